@@ -1,0 +1,30 @@
+// host_options.h: the stand-in host's own command line.
+#ifndef TARQUELLON_HOST_HOST_OPTIONS_H_
+#define TARQUELLON_HOST_HOST_OPTIONS_H_
+
+#include <string>
+
+constexpr unsigned long kMostFires = 1000000;
+constexpr unsigned long kLongestIntervalMs = 3600000;
+
+struct HostOptions {
+  unsigned long fires = 1;
+  unsigned long intervalMs = 0;
+  bool hasInput = false;
+  std::string inputPath;
+  bool allocError = false;
+  std::string moduleName = "Tarquellon";
+  bool trace = false;
+  bool help = false;
+};
+
+// Parses argv[0..argc). When firstIsProgramName, argv[0] is the program's
+// name and not an option. Answers "" on success, else one line that names
+// the option or value at fault.
+std::string parseHostOptions(int argc, const char *const *argv,
+                             bool firstIsProgramName, HostOptions *options);
+
+// The text of --help.
+const char *hostUsage();
+
+#endif  // TARQUELLON_HOST_HOST_OPTIONS_H_

@@ -1,0 +1,134 @@
+// standin_main.cc: the stand-in host's main loop: one session of the module.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host_options.h"
+#include "host/process_args.h"
+#include "host/standin_state.h"
+#include "host/zq.h"
+#include "host/zq_standin.h"
+
+namespace {
+
+constexpr int kBadCommandLine = 2;
+constexpr int kNothingToRun = 1;
+
+int commandLineError(const std::string &message) {
+  std::fprintf(stderr, "zq: %s (see --help)\n", message.c_str());
+  return kBadCommandLine;
+}
+
+// Reads the datum from path. False when the file cannot be read; a datum
+// too large to allocate room for sets the allocation-error flag instead.
+bool loadDatum(const std::string &path, std::string *error) {
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "--input: cannot read '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  std::vector<unsigned char> bytes;
+  unsigned char chunk[65536];
+  bool roomRanOut = false;
+  size_t got = 0;
+  while (!roomRanOut && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    try {
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    } catch (const std::bad_alloc &) {
+      roomRanOut = true;
+    }
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int readErrno = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = "--input: cannot read '" + path + "': " + std::strerror(readErrno);
+    return false;
+  }
+  if (roomRanOut) {
+    std::fprintf(stderr, "zq: no room for the datum in '%s'\n", path.c_str());
+    zqStandInSetAllocError(1);
+    bytes.clear();
+  }
+  if (zqStandInSetDatum(bytes.data(), bytes.size()) == 0) {
+    std::fprintf(stderr, "zq: no room for the datum in '%s'\n", path.c_str());
+  }
+  return true;
+}
+
+// Runs one session and answers 0 when every call into the module answered
+// 0, else the last nonzero status.
+int runSession(const HostOptions &options) {
+  StandInState &state = standIn();
+  if (state.funcTable == nullptr || state.funcTable[0] == nullptr) {
+    std::fprintf(stderr, "zq: the module registered no compute function\n");
+    return kNothingToRun;
+  }
+  int result = 0;
+  const auto keep = [&result](int status) {
+    if (status != 0) result = status;
+    return status;
+  };
+  if (state.metaTypeInit != nullptr) state.metaTypeInit();
+  int flags = 0;
+  const bool checkedIn = state.portCheckIn == nullptr ||
+                         keep(state.portCheckIn(1, 0, &flags)) == 0;
+  if (checkedIn) {
+    for (unsigned long fire = 0; fire < options.fires; ++fire) {
+      if (fire > 0 && options.intervalMs > 0) {
+        std::fflush(stdout);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(options.intervalMs));
+      }
+      keep(state.funcTable[0]());
+    }
+  } else {
+    std::fprintf(stderr,
+                 "zq: port check-in failed; the module does not fire\n");
+  }
+  if (state.portCheckOut != nullptr) keep(state.portCheckOut());
+  return result;
+}
+
+}  // namespace
+
+extern "C" int zqMain(int argc, char **argv, char ** /*envp*/) {
+  StandInState &state = standIn();
+  recordCall("zqMain");
+  if (state.mainIsScripted) {
+    state.mainArgs.assign(argv, argv + (argc > 0 ? argc : 0));
+    return state.scriptedMainResult;
+  }
+  // The module hands on its own name as argv[0] only when it was started
+  // with no arguments.
+  const bool firstIsProgramName = argc == 1 && processArgumentCount() <= 0;
+  HostOptions options;
+  const std::string error =
+      parseHostOptions(argc, argv, firstIsProgramName, &options);
+  if (!error.empty()) return commandLineError(error);
+  if (options.help) {
+    std::fputs(hostUsage(), stderr);
+    return 0;
+  }
+  if (options.trace) {
+    // The registrations came before the options were read: show them now.
+    for (const std::string &call : state.calls) {
+      std::fprintf(stderr, "zq: trace: %s\n", call.c_str());
+    }
+    state.trace = true;
+  }
+  zqStandInSetModuleName(options.moduleName.c_str());
+  if (options.allocError) zqStandInSetAllocError(1);
+  std::string inputError;
+  if (options.hasInput && !loadDatum(options.inputPath, &inputError)) {
+    return commandLineError(inputError);
+  }
+  const int result = runSession(options);
+  std::fflush(stdout);
+  return result;
+}

@@ -1,0 +1,80 @@
+// compute_test.cc: one firing of the module against the stand-in host.
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "host/zq_standin.h"
+#include "module/module.h"
+#include "tests/stdout_capture.h"
+
+namespace {
+
+const char kOpening[] = "Checking for free address space...\n";
+const char kClosing[] = "End of address space check\n";
+
+bool isWholeReport(const std::string &text) {
+  return text.rfind(kOpening, 0) == 0 && text.size() >= sizeof kClosing &&
+         text.compare(text.size() - (sizeof kClosing - 1), std::string::npos,
+                      kClosing) == 0;
+}
+
+// Each host call with how much of the report had been written by then.
+struct Observed {
+  StdoutCapture *capture;
+  std::vector<std::pair<std::string, size_t>> calls;
+};
+
+void observe(const char *call, void *context) {
+  auto *observed = static_cast<Observed *>(context);
+  observed->calls.emplace_back(call, observed->capture->bytesSoFar());
+}
+
+class ComputeTest : public testing::Test {
+ protected:
+  void SetUp() override { zqStandInReset(); }
+  void TearDown() override { zqStandInReset(); }
+};
+
+TEST_F(ComputeTest, TakesTheDatumBeforeTheReportAndAsksTheFlagAfterIt) {
+  for (const bool flagSet : {false, true}) {
+    SCOPED_TRACE(flagSet ? "allocation-error flag set" : "flag clear");
+    zqStandInReset();
+    zqStandInSetAllocError(flagSet ? 1 : 0);
+    StdoutCapture capture;
+    Observed observed{&capture, {}};
+    zqStandInObserve(observe, &observed);
+    const int status = moduleCompute();
+    zqStandInObserve(nullptr, nullptr);
+    const size_t reportSize = capture.bytesSoFar();
+    const std::string report = capture.finish();
+
+    EXPECT_EQ(status, flagSet ? moduleStatusAllocFailed : moduleStatusOk);
+    EXPECT_TRUE(isWholeReport(report)) << report;
+    const std::vector<std::pair<std::string, size_t>> expected = {
+        {"zqInputPortOpen(\"Dump\")", 0},
+        {"zqInputDataGet(\"Dump\")", 0},
+        {"zqDataAllocErrorGet", reportSize}};
+    EXPECT_EQ(observed.calls, expected);
+  }
+}
+
+TEST_F(ComputeTest, TheDatumNeverChangesTheReport) {
+  // Same-sized data, so that holding them changes no mapping.
+  const std::vector<std::string> data = {std::string(4096, '\0'),
+                                         std::string(4096, 'A'), [] {
+                                           std::string formats;
+                                           while (formats.size() < 4096)
+                                             formats += "%s%n%08lX\n";
+                                           return formats.substr(0, 4096);
+                                         }()};
+  ASSERT_EQ(zqStandInSetDatum(data[0].data(), data[0].size()), 1);
+  captureStdout(moduleCompute);  // settles buffers the first report may take
+  const std::string first = captureStdout(moduleCompute);
+  for (const std::string &datum : data) {
+    SCOPED_TRACE(datum.substr(0, 8));
+    ASSERT_EQ(zqStandInSetDatum(datum.data(), datum.size()), 1);
+    EXPECT_EQ(captureStdout(moduleCompute), first);
+  }
+}
+
+}  // namespace

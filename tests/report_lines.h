@@ -1,0 +1,40 @@
+// report_lines.h: reads the region lines of a printed report back.
+#ifndef TARQUELLON_TESTS_REPORT_LINES_H_
+#define TARQUELLON_TESTS_REPORT_LINES_H_
+
+#include <cinttypes>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct ReportLine {
+  std::string size;  // as printed, such as "16.004"
+  uintmax_t start;
+  uintmax_t end;
+};
+
+// The region lines of report, in order; a line of another form is kept with
+// an empty size so that a test sees it.
+inline std::vector<ReportLine> regionLines(const std::string &report) {
+  std::vector<ReportLine> lines;
+  std::istringstream in(report);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("  ", 0) != 0) continue;
+    char size[32] = {};
+    uintmax_t start = 0;
+    uintmax_t end = 0;
+    int used = 0;
+    const bool parsed = std::sscanf(line.c_str(),
+                                    "  %31[0-9.]Mb available from 0x%" SCNxMAX
+                                    " to 0x%" SCNxMAX "%n",
+                                    size, &start, &end, &used) == 3 &&
+                        static_cast<size_t>(used) == line.size();
+    lines.push_back(parsed ? ReportLine{size, start, end}
+                           : ReportLine{"", 0, 0});
+  }
+  return lines;
+}
+
+#endif  // TARQUELLON_TESTS_REPORT_LINES_H_
