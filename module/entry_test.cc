@@ -1,0 +1,85 @@
+// entry_test.cc: the program's entry, with the stand-in host's record of
+// what it registered and what zqMain received.
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "host/zq_standin.h"
+#include "module/module.h"
+
+namespace {
+
+std::vector<std::string> mainArguments() {
+  std::vector<std::string> args;
+  for (int i = 0; i < zqStandInMainArgc(); ++i) {
+    args.emplace_back(zqStandInMainArg(i));
+  }
+  return args;
+}
+
+class EntryTest : public testing::Test {
+ protected:
+  void SetUp() override { zqStandInReset(); }
+  void TearDown() override { zqStandInReset(); }
+  static int run(std::vector<std::string> args, int mainResult) {
+    std::vector<char *> argv;
+    for (std::string &arg : args) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    char *envp[] = {nullptr};
+    zqStandInScriptMain(mainResult);
+    return moduleMain(static_cast<int>(args.size()), argv.data(), envp);
+  }
+};
+
+TEST_F(EntryTest, HandsTheHostTheCommandLineLessTheProgramName) {
+  struct Case {
+    std::vector<std::string> started;
+    std::vector<std::string> hostSees;
+  };
+  const std::vector<Case> cases = {
+      {{"tarquellon"}, {"tarquellon"}},
+      {{"tarquellon", "--trace"}, {"--trace"}},
+      {{"tarquellon", "--fires=2", "b c", ""}, {"--fires=2", "b c", ""}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("argc " + std::to_string(c.started.size()));
+    zqStandInReset();
+    run(c.started, 0);
+    EXPECT_EQ(mainArguments(), c.hostSees);
+  }
+}
+
+TEST_F(EntryTest, RegistersInOrderBeforeRunningTheMainLoop) {
+  run({"tarquellon"}, 0);
+  const std::vector<std::string> expected = {
+      "set_zq_FuncTable",         "set_zq_HookTable",
+      "set_zqModuleMetaTypeInit", "set_zqPortCheckOut",
+      "set_zqPortCheckIn",        "zqMain"};
+  std::vector<std::string> calls;
+  for (size_t i = 0; i < zqStandInCallCount(); ++i) {
+    calls.emplace_back(zqStandInCall(i));
+  }
+  EXPECT_EQ(calls, expected);
+
+  const zqComputeFunc *funcTable = zqStandInFuncTable();
+  ASSERT_NE(funcTable, nullptr);
+  EXPECT_EQ(funcTable[0], &moduleCompute);
+  EXPECT_EQ(funcTable[1], nullptr);
+  const uint32_t *hookTable = zqStandInHookTable();
+  ASSERT_NE(hookTable, nullptr);
+  EXPECT_EQ(hookTable[0], 7u);
+  EXPECT_EQ(hookTable[1], 0u);
+  EXPECT_EQ(hookTable[2], 0u);
+  EXPECT_EQ(zqStandInMetaTypeInitHook(), &moduleMetaTypeInit);
+  EXPECT_EQ(zqStandInPortCheckOutHook(), &modulePortCheckOut);
+  EXPECT_EQ(zqStandInPortCheckInHook(), &modulePortCheckIn);
+}
+
+TEST_F(EntryTest, AnswersWhatTheMainLoopAnswers) {
+  for (const int result : {0, 3, 2, 1, -1, 255}) {
+    SCOPED_TRACE(result);
+    EXPECT_EQ(run({"tarquellon", "--fires=0"}, result), result);
+  }
+}
+
+}  // namespace
