@@ -27,8 +27,13 @@ end_case() {
 run() {
   "${runner[@]}" "$@" >"${work}/out" 2>"${work}/err" </dev/null
   status=$?
-  # Wine may write its own diagnostics; they are not the program's.
-  sed -i -e '/^[0-9a-f]*:\(fixme\|err\|warn\):/d' -e '\#^wine: #d' "${work}/err"
+  as_text "${work}/out" "${work}/err"
+}
+
+# A Windows program's text-mode output ends its lines in "\r\n": read it
+# as text, as a Windows user's tools do. A Linux program's stays as it is.
+as_text() {
+  if ((${#runner[@]} > 1)); then sed -i 's/\r$//' "$@"; fi
 }
 
 region_line='^  [0-9]+\.[0-9]{3}Mb available from 0x[0-9A-F]{8,} to 0x[0-9A-F]{8,}$'
@@ -149,6 +154,7 @@ end_case
 case_name="--trace, both streams together"
 "${runner[@]}" --trace --alloc-error >"${work}/both" 2>&1 </dev/null
 status=$?
+as_text "${work}/both"
 order=$(grep -E '^(zq: trace: zqInputDataGet|Checking|End of|zq: trace: zqDataAllocErrorGet)' "${work}/both" |
   cut -c1-24 | tr '\n' '|')
 [[ ${status} == 3 && ${order} == 'zq: trace: zqInputDataGe|Checking for free addres|End of address space che|zq: trace: zqDataAllocEr|' ]] ||

@@ -42,7 +42,9 @@ std::string StdoutCapture::finish() {
   dup2(savedStdout_, 1);
   close(savedStdout_);
   close(captureFd_);
-  std::ifstream file(path_, std::ios::binary);
+  // Read back as text: on Windows, the "\r\n" that text-mode standard
+  // output writes for each "\n" reads as "\n" again.
+  std::ifstream file(path_);
   std::stringstream text;
   text << file.rdbuf();
   file.close();

@@ -16,7 +16,7 @@ class StdoutCapture {
 
   // How many bytes have been written so far.
   size_t bytesSoFar();
-  // Ends the capture and answers what was written.
+  // Ends the capture and answers what was written, read as text.
   std::string finish();
 
  private:
