@@ -52,9 +52,8 @@ TEST_F(EntryTest, HandsTheHostTheCommandLineLessTheProgramName) {
 TEST_F(EntryTest, RegistersInOrderBeforeRunningTheMainLoop) {
   run({"tarquellon"}, 0);
   const std::vector<std::string> expected = {
-      "set_zq_FuncTable",         "set_zq_HookTable",
-      "set_zqModuleMetaTypeInit", "set_zqPortCheckOut",
-      "set_zqPortCheckIn",        "zqMain"};
+      "set_zq_FuncTable",   "set_zq_HookTable",  "set_zqModuleMetaTypeInit",
+      "set_zqPortCheckOut", "set_zqPortCheckIn", "zqMain"};
   std::vector<std::string> calls;
   for (size_t i = 0; i < zqStandInCallCount(); ++i) {
     calls.emplace_back(zqStandInCall(i));

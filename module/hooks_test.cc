@@ -1,5 +1,6 @@
 // hooks_test.cc: meta-type set-up, check-in and check-out against the
 // stand-in host.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,18 @@ class HooksTest : public testing::Test {
  protected:
   void SetUp() override {
     zqStandInReset();
-    typeCheckSpace = nullptr;
+    forgetTypeCheckSpace();
     callocControl() = CallocControl{};
   }
   void TearDown() override {
     callocControl() = CallocControl{};
+    forgetTypeCheckSpace();
     zqStandInReset();
+  }
+  // The module never frees the area; each test starts without one.
+  static void forgetTypeCheckSpace() {
+    std::free(typeCheckSpace);
+    typeCheckSpace = nullptr;
   }
   int checkIn() {
     int flags = 0;
@@ -48,9 +55,9 @@ TEST_F(HooksTest, CheckInSetsUpTypeCheckingOnceForItsOwnNameOnly) {
     const char *served;  // null: the host answers no name
     int allocations;
   };
-  const std::vector<Case> cases = {{"Tarquellon", 1},  {"Tarquellonx", 0},
-                                   {"tarquellon", 0},  {"Tarquello", 0},
-                                   {"", 0},            {nullptr, 0}};
+  const std::vector<Case> cases = {{"Tarquellon", 1}, {"Tarquellonx", 0},
+                                   {"tarquellon", 0}, {"Tarquello", 0},
+                                   {"", 0},           {nullptr, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.served == nullptr ? "null name" : c.served);
     SetUp();

@@ -1,0 +1,76 @@
+// maps_reader_fuzzer.cc: feeds the maps reader and its region answers
+// arbitrary text through arbitrary buffer and read sizes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "survey/maps_reader.h"
+#include "survey/maps_regions.h"
+#include "survey/maps_test_source.h"
+
+namespace {
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// Every mapping read is non-empty and lies above the one before; the reader
+// ends, and stays ended, within one answer per byte.
+void readMappings(const char *text, size_t size, size_t capacity,
+                  size_t largestRead) {
+  MemoryMaps maps{text, size, largestRead};
+  std::vector<char> buffer(capacity);
+  MapsReader reader{};
+  mapsReaderInit(&reader, memoryMapsSource(&maps), buffer.data(), capacity);
+  Mapping mapping{};
+  uintptr_t previousEnd = 0;
+  MapsStatus status = MapsStatus::mapping;
+  for (size_t answers = 0; answers <= size + 1; ++answers) {
+    status = mapsReaderNext(&reader, &mapping);
+    if (status != MapsStatus::mapping) break;
+    check(mapping.start < mapping.end);
+    check(mapping.start >= previousEnd);
+    previousEnd = mapping.end;
+  }
+  check(status != MapsStatus::mapping);
+  check(mapsReaderNext(&reader, &mapping) == status);
+}
+
+// The regions answered from the lowest address up never go backwards, never
+// overlap, are never empty, and stop at top.
+void walkRegions(const char *text, size_t size, size_t capacity,
+                 size_t largestRead, uintptr_t lowest, uintptr_t top) {
+  MemoryMaps maps{text, size, largestRead};
+  std::vector<char> buffer(capacity);
+  MapsRegions regions{};
+  mapsRegionsInit(&regions, memoryMapsSource(&maps), buffer.data(), capacity,
+                  top);
+  uintptr_t cursor = lowest;
+  for (size_t answers = 0; cursor < top; ++answers) {
+    check(answers <= 2 * size + 2);
+    RegionAnswer answer{};
+    if (!mapsRegionAt(&regions, cursor, &answer)) break;
+    check(answer.size > 0);
+    check(cursor + answer.size > cursor);
+    if (answer.isFree) check(cursor + answer.size <= top);
+    cursor += answer.size;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 3) return 0;
+  const size_t capacity = 1 + data[0];
+  const size_t largestRead = data[1] % 64;
+  const uintptr_t lowest = static_cast<uintptr_t>(data[2]) << 12;
+  const char *text = reinterpret_cast<const char *>(data + 3);
+  const size_t textSize = size - 3;
+  readMappings(text, textSize, capacity, largestRead);
+  const uintptr_t top = sizeof(uintptr_t) == 8
+                            ? static_cast<uintptr_t>(0x7ffffffff000ULL)
+                            : static_cast<uintptr_t>(0xffffe000UL);
+  walkRegions(text, textSize, capacity, largestRead, lowest, top);
+  return 0;
+}

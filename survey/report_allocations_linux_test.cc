@@ -1,0 +1,67 @@
+// report_allocations_linux_test.cc: a whole report takes nothing from the
+// heap. This binary's malloc, calloc and realloc stand in for the C
+// library's (glibc lets a program interpose them) and count the calls made
+// while a test asks them to, by any code in the process, the C library's
+// own printf included.
+#include <cstddef>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "survey/survey.h"
+#include "tests/stdout_capture.h"
+
+extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *block, size_t size);
+}
+
+namespace {
+bool counting = false;
+int allocations = 0;
+
+void countAllocation() {
+  if (counting) ++allocations;
+}
+}  // namespace
+
+extern "C" void *malloc(size_t size) {
+  countAllocation();
+  return __libc_malloc(size);
+}
+
+extern "C" void *calloc(size_t count, size_t size) {
+  countAllocation();
+  return __libc_calloc(count, size);
+}
+
+extern "C" void *realloc(void *block, size_t size) {
+  countAllocation();
+  return __libc_realloc(block, size);
+}
+
+namespace {
+
+TEST(ReportAllocations, AWholeReportAllocatesNothing) {
+  StdoutCapture capture;
+  std::printf("standard output already in use\n");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    allocations = 0;
+    counting = true;
+    addressSpaceCheck();
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+  }
+  const std::string report = capture.finish();
+  EXPECT_NE(report.find("End of address space check\n"), std::string::npos);
+
+  // The counter itself counts.
+  counting = true;
+  void *block = std::malloc(16);
+  counting = false;
+  std::free(block);
+  EXPECT_EQ(allocations, 1);
+}
+
+}  // namespace
