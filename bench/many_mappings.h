@@ -1,0 +1,26 @@
+// many_mappings.h: fills a process with a given number of mappings.
+#ifndef TARQUELLON_BENCH_MANY_MAPPINGS_H_
+#define TARQUELLON_BENCH_MANY_MAPPINGS_H_
+
+#include <cstddef>
+
+// A reservation made of `count` mappings of one page each, for the life of
+// the object. Sparse: a free gap of 17 MiB follows each mapping, so every
+// gap is listed in the report. Dense: the pages adjoin, with alternating
+// protections so that the kernel cannot merge them.
+class ManyMappings {
+ public:
+  enum Layout { dense, sparse };
+  ManyMappings(size_t count, Layout layout);
+  ~ManyMappings();
+  ManyMappings(const ManyMappings &) = delete;
+  ManyMappings &operator=(const ManyMappings &) = delete;
+
+  bool ok() const { return base_ != nullptr; }
+
+ private:
+  void *base_ = nullptr;
+  size_t size_ = 0;
+};
+
+#endif  // TARQUELLON_BENCH_MANY_MAPPINGS_H_
