@@ -57,6 +57,20 @@ class NullStdout {
   int saved_;
 };
 
+double timeReport() {
+  NullStdout quiet;
+  const Clock::time_point start = Clock::now();
+  addressSpaceCheck();
+  std::fflush(stdout);
+  return secondsSince(start);
+}
+
+double timeBareRead() {
+  const Clock::time_point start = Clock::now();
+  readMapsBare();
+  return secondsSince(start);
+}
+
 void reportAgainstFloor(benchmark::State &state, ManyMappings::Layout layout) {
   const auto count = static_cast<size_t>(state.range(0));
   ManyMappings mappings(count, layout);
@@ -66,18 +80,14 @@ void reportAgainstFloor(benchmark::State &state, ManyMappings::Layout layout) {
   }
   double reportSeconds = 0;
   double floorSeconds = 0;
+  bool floorFirst = false;
   for (auto _ : state) {
-    Clock::time_point start;
-    {
-      NullStdout quiet;
-      start = Clock::now();
-      addressSpaceCheck();
-      std::fflush(stdout);
-    }
-    const double report = secondsSince(start);
-    start = Clock::now();
-    readMapsBare();
-    const double floor = secondsSince(start);
+    // Taken in turns, first one then the other, so that neither gains from
+    // going second.
+    const double floor0 = floorFirst ? timeBareRead() : 0;
+    const double report = timeReport();
+    const double floor = floorFirst ? floor0 : timeBareRead();
+    floorFirst = !floorFirst;
     reportSeconds += report;
     floorSeconds += floor;
     state.SetIterationTime(report);

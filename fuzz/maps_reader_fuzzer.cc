@@ -16,8 +16,14 @@ void check(bool holds) {
 }
 
 // Every mapping read is non-empty and lies above the one before; the reader
-// ends, and stays ended, within one answer per byte.
-void readMappings(const char *text, size_t size, size_t capacity,
+// ends, and stays ended, within one answer per byte. Answers what it read,
+// and how it ended.
+struct Read {
+  std::vector<Mapping> mappings;
+  MapsStatus last;
+};
+
+Read readMappings(const char *text, size_t size, size_t capacity,
                   size_t largestRead) {
   MemoryMaps maps{text, size, largestRead};
   std::vector<char> buffer(capacity);
@@ -25,16 +31,29 @@ void readMappings(const char *text, size_t size, size_t capacity,
   mapsReaderInit(&reader, memoryMapsSource(&maps), buffer.data(), capacity);
   Mapping mapping{};
   uintptr_t previousEnd = 0;
-  MapsStatus status = MapsStatus::mapping;
+  Read read{{}, MapsStatus::mapping};
   for (size_t answers = 0; answers <= size + 1; ++answers) {
-    status = mapsReaderNext(&reader, &mapping);
-    if (status != MapsStatus::mapping) break;
+    read.last = mapsReaderNext(&reader, &mapping);
+    if (read.last != MapsStatus::mapping) break;
     check(mapping.start < mapping.end);
     check(mapping.start >= previousEnd);
     previousEnd = mapping.end;
+    read.mappings.push_back(mapping);
   }
-  check(status != MapsStatus::mapping);
-  check(mapsReaderNext(&reader, &mapping) == status);
+  check(read.last != MapsStatus::mapping);
+  check(mapsReaderNext(&reader, &mapping) == read.last);
+  return read;
+}
+
+bool operator==(const Read &a, const Read &b) {
+  if (a.last != b.last || a.mappings.size() != b.mappings.size()) return false;
+  for (size_t i = 0; i < a.mappings.size(); ++i) {
+    if (a.mappings[i].start != b.mappings[i].start ||
+        a.mappings[i].end != b.mappings[i].end) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The regions answered from the lowest address up never go backwards, never
@@ -67,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uintptr_t lowest = static_cast<uintptr_t>(data[2]) << 12;
   const char *text = reinterpret_cast<const char *>(data + 3);
   const size_t textSize = size - 3;
-  readMappings(text, textSize, capacity, largestRead);
+  // However the text is cut into reads and buffers, it reads the same as
+  // through one buffer that holds all of it.
+  check(readMappings(text, textSize, capacity, largestRead) ==
+        readMappings(text, textSize, textSize + 1, 0));
   const uintptr_t top = sizeof(uintptr_t) == 8
                             ? static_cast<uintptr_t>(0x7ffffffff000ULL)
                             : static_cast<uintptr_t>(0xffffe000UL);

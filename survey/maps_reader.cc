@@ -27,34 +27,39 @@ int hexDigitValue(char c) {
   return kHexDigits.value[static_cast<unsigned char>(c)];
 }
 
-// The value of the hexadecimal number [from, to): false where it is empty,
-// too wide, or holds a byte that is not a digit. The loop has no branch that
-// depends on the text: reading /proc/self/maps enters the kernel every few
-// kilobytes, and after a system call the branch predictor has often
-// forgotten what it learnt.
-bool hexValue(const char *from, const char *to, uintptr_t *value) {
-  const auto digits = static_cast<size_t>(to - from);
-  if (digits == 0 || digits > kMostDigits) return false;
+// Reads the hexadecimal digits at *at, before end, into *value; answers
+// how many there were. *at moves past them.
+size_t readHexDigits(const char **at, const char *end, uintptr_t *value) {
+  const char *c = *at;
   uintptr_t result = 0;
-  int notDigit = 0;
-  for (size_t i = 0; i < digits; ++i) {
-    const int digit = hexDigitValue(from[i]);
-    notDigit |= digit;
-    result = (result << 4) | static_cast<uintptr_t>(digit & 0xf);
+  for (int digit = 0; c < end && (digit = hexDigitValue(*c)) >= 0; ++c) {
+    result = (result << 4) | static_cast<uintptr_t>(digit);
   }
+  const auto digits = static_cast<size_t>(c - *at);
+  *at = c;
   *value = result;
-  return notDigit >= 0;
+  return digits;
 }
 
-// Reads "start-end " from the front of the whole line [line, end).
-bool parseRange(const char *line, const char *end, Mapping *range) {
-  const auto *dash = static_cast<const char *>(
-      std::memchr(line, '-', static_cast<size_t>(end - line)));
-  if (dash == nullptr) return false;
-  const auto *space = static_cast<const char *>(
-      std::memchr(dash + 1, ' ', static_cast<size_t>(end - dash - 1)));
-  return space != nullptr && hexValue(line, dash, &range->start) &&
-         hexValue(dash + 1, space, &range->end);
+bool isAddressWidth(size_t digits) {
+  return digits > 0 && digits <= kMostDigits;
+}
+
+enum class Parse { ok, malformed, cut };
+
+// Reads "start-end " from the front of [line, end); *rest is then the first
+// byte after it. Cut where the buffer ends first.
+Parse parseRange(const char *line, const char *end, Mapping *range,
+                 const char **rest) {
+  const char *at = line;
+  const size_t startDigits = readHexDigits(&at, end, &range->start);
+  if (at == end) return Parse::cut;
+  if (!isAddressWidth(startDigits) || *at++ != '-') return Parse::malformed;
+  const size_t endDigits = readHexDigits(&at, end, &range->end);
+  if (at == end) return Parse::cut;
+  if (!isAddressWidth(endDigits) || *at != ' ') return Parse::malformed;
+  *rest = at + 1;
+  return Parse::ok;
 }
 
 MapsStatus fail(MapsReader *reader) {
@@ -87,43 +92,47 @@ MapsStatus finishLine(MapsReader *reader, Mapping range, Mapping *mapping) {
   return MapsStatus::mapping;
 }
 
-// A line that does not lie whole in the buffer, read a byte at a time across
-// refills, with the same rules as parseRange.
-MapsStatus readSplitLine(MapsReader *reader, Mapping *mapping) {
-  enum class Field { start, end, rest };
-  Field field = Field::start;
+// Moves past the next newline, across refills; the text may also end
+// there. False where the source failed.
+bool skipRestOfLine(MapsReader *reader) {
+  for (;;) {
+    const char *from = reader->buffer + reader->position;
+    const size_t left = reader->filled - reader->position;
+    const auto *newline = static_cast<const char *>(
+        left == 0 ? nullptr : std::memchr(from, '\n', left));
+    if (newline != nullptr) {
+      reader->position += static_cast<size_t>(newline - from + 1);
+      return true;
+    }
+    reader->position = reader->filled;
+    if (!refill(reader)) return !reader->hasFailed;
+  }
+}
+
+// A line whose range the buffer cuts, read a byte at a time across refills
+// by the same rules as parseRange.
+MapsStatus readCutLine(MapsReader *reader, Mapping *mapping) {
+  bool inStart = true;
   Mapping range{0, 0};
   size_t digits = 0;
   for (;;) {
     if (reader->position == reader->filled && !refill(reader)) {
       if (reader->hasFailed) return MapsStatus::failed;
-      if (field == Field::rest) return finishLine(reader, range, mapping);
-      if (field == Field::start && digits == 0) return MapsStatus::end;
+      if (inStart && digits == 0) return MapsStatus::end;
       return fail(reader);
-    }
-    if (field == Field::rest) {
-      const char *from = reader->buffer + reader->position;
-      const size_t left = reader->filled - reader->position;
-      const auto *newline =
-          static_cast<const char *>(std::memchr(from, '\n', left));
-      if (newline == nullptr) {
-        reader->position = reader->filled;
-        continue;
-      }
-      reader->position += static_cast<size_t>(newline - from + 1);
-      return finishLine(reader, range, mapping);
     }
     const char c = reader->buffer[reader->position++];
     const int digit = hexDigitValue(c);
-    uintptr_t *value = field == Field::start ? &range.start : &range.end;
     if (digit >= 0 && digits < kMostDigits) {
+      uintptr_t *value = inStart ? &range.start : &range.end;
       *value = (*value << 4) | static_cast<uintptr_t>(digit);
       ++digits;
-    } else if (digits > 0 && digit < 0 && field == Field::start && c == '-') {
-      field = Field::end;
+    } else if (digits > 0 && inStart && c == '-') {
+      inStart = false;
       digits = 0;
-    } else if (digits > 0 && digit < 0 && field == Field::end && c == ' ') {
-      field = Field::rest;
+    } else if (digits > 0 && !inStart && c == ' ') {
+      if (!skipRestOfLine(reader)) return MapsStatus::failed;
+      return finishLine(reader, range, mapping);
     } else {
       return fail(reader);
     }
@@ -139,14 +148,19 @@ void mapsReaderInit(MapsReader *reader, MapsSource source, char *buffer,
 
 MapsStatus mapsReaderNext(MapsReader *reader, Mapping *mapping) {
   if (reader->hasFailed) return MapsStatus::failed;
-  // Most lines lie whole in the buffer: those are parsed where they are.
-  const char *from = reader->buffer + reader->position;
-  const size_t left = reader->filled - reader->position;
-  const auto *newline = static_cast<const char *>(
-      left == 0 ? nullptr : std::memchr(from, '\n', left));
-  if (newline == nullptr) return readSplitLine(reader, mapping);
+  // Most ranges lie whole in the buffer: those are parsed where they are.
   Mapping range{0, 0};
-  if (!parseRange(from, newline, &range)) return fail(reader);
-  reader->position += static_cast<size_t>(newline - from + 1);
+  const char *rest = nullptr;
+  switch (parseRange(reader->buffer + reader->position,
+                     reader->buffer + reader->filled, &range, &rest)) {
+    case Parse::malformed:
+      return fail(reader);
+    case Parse::cut:
+      return readCutLine(reader, mapping);
+    case Parse::ok:
+      break;
+  }
+  reader->position = static_cast<size_t>(rest - reader->buffer);
+  if (!skipRestOfLine(reader)) return MapsStatus::failed;
   return finishLine(reader, range, mapping);
 }
