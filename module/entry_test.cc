@@ -6,6 +6,7 @@
 #include "gtest/gtest.h"
 #include "host/zq_standin.h"
 #include "module/module.h"
+#include "tests/standin_calls.h"
 
 namespace {
 
@@ -54,11 +55,7 @@ TEST_F(EntryTest, RegistersInOrderBeforeRunningTheMainLoop) {
   const std::vector<std::string> expected = {
       "set_zq_FuncTable",   "set_zq_HookTable",  "set_zqModuleMetaTypeInit",
       "set_zqPortCheckOut", "set_zqPortCheckIn", "zqMain"};
-  std::vector<std::string> calls;
-  for (size_t i = 0; i < zqStandInCallCount(); ++i) {
-    calls.emplace_back(zqStandInCall(i));
-  }
-  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(recordedCalls(), expected);
 
   const zqComputeFunc *funcTable = zqStandInFuncTable();
   ASSERT_NE(funcTable, nullptr);

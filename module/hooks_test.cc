@@ -8,16 +8,9 @@
 #include "host/zq_standin.h"
 #include "module/module.h"
 #include "tests/failing_calloc.h"
+#include "tests/standin_calls.h"
 
 namespace {
-
-std::vector<std::string> recordedCalls() {
-  std::vector<std::string> calls;
-  for (size_t i = 0; i < zqStandInCallCount(); ++i) {
-    calls.emplace_back(zqStandInCall(i));
-  }
-  return calls;
-}
 
 class HooksTest : public testing::Test {
  protected:

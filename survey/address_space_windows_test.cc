@@ -8,31 +8,14 @@
 
 #include "gtest/gtest.h"
 #include "survey/survey.h"
+#include "tests/hole_layout.h"
 #include "tests/report_lines.h"
 #include "tests/stdout_capture.h"
 
 namespace {
 
-constexpr uintptr_t kMiB = 0x100000;
-constexpr uintptr_t kPage = 0x1000;
-constexpr uintptr_t kFlank = 16 * kMiB;
-
-struct Range {
-  uintptr_t offset;
-  uintptr_t size;
-};
-
-// Reservations start on the 64 KiB allocation granularity but end on any
-// page, so the second flank is a page short of it: the hole after it is
-// then 16 MiB and one page.
-const Range kFlanks[] = {{0, kFlank},
-                         {2 * kFlank, kFlank - kPage},
-                         {4 * kFlank, kFlank},
-                         {5 * kFlank + 40 * kMiB, kFlank}};
-const Range kHoles[] = {{kFlank, 16 * kMiB},
-                        {3 * kFlank - kPage, 16 * kMiB + kPage},
-                        {5 * kFlank, 40 * kMiB}};
-constexpr uintptr_t kTotal = 6 * kFlank + 40 * kMiB;
+using holes::kFlanks;
+using holes::Range;
 
 void releaseFlanks(const std::vector<void *> &flanks) {
   for (void *flank : flanks) VirtualFree(flank, 0, MEM_RELEASE);
@@ -49,7 +32,7 @@ uintptr_t findRoom(uintptr_t from) {
     const uintptr_t start =
         (cursor + kGranularity - 1) / kGranularity * kGranularity;
     if (info.State == MEM_FREE && cursor + info.RegionSize > start &&
-        cursor + info.RegionSize - start >= kTotal) {
+        cursor + info.RegionSize - start >= holes::kLayoutSize) {
       return start;
     }
   }
@@ -89,29 +72,7 @@ TEST(WindowsAddressSpace, ListsHolesLargerThanSixteenMebibytesExactly) {
   const std::string report = captureStdout(addressSpaceCheck);
   releaseFlanks(flanks);
 
-  int found = 0;
-  for (const ReportLine &line : regionLines(report)) {
-    SCOPED_TRACE(line.size);
-    ASSERT_FALSE(line.size.empty()) << report;
-    const uintmax_t holeA = base + kHoles[0].offset;
-    EXPECT_FALSE(line.start <= holeA && holeA < line.end) << "16 MiB listed";
-    for (const Range &part : kFlanks) {
-      EXPECT_FALSE(line.start < base + part.offset + part.size &&
-                   base + part.offset < line.end)
-          << "a line reaches into a reserved part";
-    }
-    if (line.start == base + kHoles[1].offset) {
-      EXPECT_EQ(line.size, "16.004");
-      EXPECT_EQ(line.end, line.start + 16 * kMiB + kPage);
-      ++found;
-    }
-    if (line.start == base + kHoles[2].offset) {
-      EXPECT_EQ(line.size, "40.000");
-      EXPECT_EQ(line.end, line.start + 40 * kMiB);
-      ++found;
-    }
-  }
-  EXPECT_EQ(found, 2) << std::hex << "holes from 0x" << base << "\n" << report;
+  holes::expectHolesListed(report, base);
   if (sizeof(void *) == 8) {
     EXPECT_GT(base, 0xffffffffu) << "the holes should lie above 4 GiB";
   }

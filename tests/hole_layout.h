@@ -1,0 +1,69 @@
+// hole_layout.h: the holes that the address-space tests leave between
+// reservations of their own, and what the report must say of them.
+#ifndef TARQUELLON_TESTS_HOLE_LAYOUT_H_
+#define TARQUELLON_TESTS_HOLE_LAYOUT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "tests/report_lines.h"
+
+namespace holes {
+
+constexpr uintptr_t kMiB = 0x100000;
+constexpr uintptr_t kPage = 0x1000;
+constexpr uintptr_t kFlank = 16 * kMiB;
+
+struct Range {
+  uintptr_t offset;
+  uintptr_t size;
+};
+
+// [flank][16 MiB][flank less a page][16 MiB + 4 KiB][flank][40 MiB][flank]
+// Every flank starts on a 64 KiB boundary, where Windows reservations must;
+// the second ends a page short of one, so the hole after it is 16 MiB and
+// one page.
+constexpr Range kFlanks[] = {{0, kFlank},
+                             {2 * kFlank, kFlank - kPage},
+                             {4 * kFlank, kFlank},
+                             {5 * kFlank + 40 * kMiB, kFlank}};
+constexpr Range kHoles[] = {{kFlank, 16 * kMiB},
+                            {3 * kFlank - kPage, 16 * kMiB + kPage},
+                            {5 * kFlank, 40 * kMiB}};
+constexpr uintptr_t kLayoutSize = 6 * kFlank + 40 * kMiB;
+
+// Checks a report of a process that holds the layout at base: the 16 MiB
+// hole is not listed, the other two are, with their exact addresses and
+// sizes, and no line reaches into a flank.
+inline void expectHolesListed(const std::string &report, uintptr_t base) {
+  ASSERT_EQ(report.rfind("Checking for free address space...\n", 0), 0u);
+  const std::string closing = "End of address space check\n";
+  ASSERT_GE(report.size(), closing.size());
+  EXPECT_EQ(report.substr(report.size() - closing.size()), closing);
+  int found = 0;
+  for (const ReportLine &line : regionLines(report)) {
+    SCOPED_TRACE(line.size);
+    ASSERT_FALSE(line.size.empty()) << report;
+    EXPECT_LT(line.start, line.end);
+    const uintmax_t sixteen = base + kHoles[0].offset;
+    EXPECT_FALSE(line.start <= sixteen && sixteen < line.end)
+        << "16 MiB listed";
+    for (const Range &flank : kFlanks) {
+      EXPECT_FALSE(line.start < base + flank.offset + flank.size &&
+                   base + flank.offset < line.end)
+          << "a line reaches into a reserved part";
+    }
+    for (const Range &hole : {kHoles[1], kHoles[2]}) {
+      if (line.start != base + hole.offset) continue;
+      EXPECT_EQ(line.size, hole.size == 40 * kMiB ? "40.000" : "16.004");
+      EXPECT_EQ(line.end, line.start + hole.size);
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, 2) << std::hex << "holes from 0x" << base << "\n" << report;
+}
+
+}  // namespace holes
+
+#endif  // TARQUELLON_TESTS_HOLE_LAYOUT_H_
