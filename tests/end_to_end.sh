@@ -122,6 +122,24 @@ popd >/dev/null
 expect 0 1
 end_case
 
+# A datum the host has no room for sets its allocation-error flag: the
+# report comes in full, then status 3. The room is cut with an address-space
+# limit, which only a plain Linux build can run under (Wine and the
+# sanitizers reserve far more address space than the limit leaves).
+if ((${#runner[@]} == 1)) && ! grep -qa __asan_init "${program}"; then
+  case_name="--input=FILE too large for the host"
+  truncate -s 256M "${work}/huge.bin"
+  status=$(
+    ulimit -v 131072
+    "${program}" --input="${work}/huge.bin" >"${work}/out" 2>"${work}/err" </dev/null
+    echo $?
+  )
+  expect 3 1
+  grep -q 'no room for the datum' "${work}/err" ||
+    fail "${case_name}: the host did not say it had no room"
+  end_case
+fi
+
 case_name="--help"
 run --help
 [[ ${status} == 0 && ! -s ${work}/out ]] && grep -q -- '--fires=N' "${work}/err" ||
