@@ -135,6 +135,29 @@ TEST(MapsReader, StopsAtTheFirstLineThatIsNotAMapping) {
   }
 }
 
+TEST(MapsReader, TakesEveryHexadecimalDigitAndNoOtherByte) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool isDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+                         (c >= 'A' && c <= 'F');
+    const int value = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    const std::string text = std::string("123") + c + "4567-ffffffff r\n";
+    for (const size_t capacity : {size_t{1}, size_t{4096}}) {
+      SCOPED_TRACE("byte " + std::to_string(byte) + ", buffer " +
+                   std::to_string(capacity));
+      const ReadResult result = readAll(text, capacity, 0);
+      if (isDigit) {
+        const auto start = static_cast<uintptr_t>(0x12304567 | value << 16);
+        EXPECT_EQ(result.mappings, (Mappings{{start, 0xffffffff}}));
+        EXPECT_EQ(result.last, MapsStatus::end);
+      } else {
+        EXPECT_TRUE(result.mappings.empty());
+        EXPECT_EQ(result.last, MapsStatus::failed);
+      }
+    }
+  }
+}
+
 TEST(MapsReader, FailsWhereTheSourceFails) {
   const ReadResult result = readAll("1000-2000 r\n3000-", 4096, 0, true);
   EXPECT_EQ(result.mappings, (Mappings{{0x1000, 0x2000}}));
