@@ -23,73 +23,21 @@ struct HexDigits {
 };
 constexpr HexDigits kHexDigits;
 
-constexpr bool isLittleEndian() {
-  return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-}
-
 int hexDigitValue(char c) {
   return kHexDigits.value[static_cast<unsigned char>(c)];
 }
 
-constexpr uint64_t kEachByte = 0x0101010101010101ULL;
-constexpr uint64_t kHighBits = 0x80 * kEachByte;
-
-// The high bit of each of the eight bytes that is a hexadecimal digit.
-// With every high bit clear no byte carries into the next, and a byte's high
-// bit after adding 0x80 - k tells whether it is at least k.
-uint64_t hexDigitBytes(uint64_t bytes) {
-  const uint64_t folded = bytes | (0x20 * kEachByte);  // 'A'-'F' to 'a'-'f'
-  const uint64_t isDigit =
-      (bytes + 0x50 * kEachByte) & ~(bytes + 0x46 * kEachByte);
-  const uint64_t isLetter =
-      (folded + 0x1f * kEachByte) & ~(folded + 0x19 * kEachByte);
-  return (isDigit | isLetter) & ~bytes & kHighBits;
-}
-
-// The value of eight bytes read as hexadecimal digits, the first one the
-// most significant. Bytes that are not digits give nonsense only in the
-// places of the digits after them.
-uint64_t eightDigitValue(uint64_t bytes) {
-  const uint64_t folded = bytes | (0x20 * kEachByte);
-  uint64_t v = (folded & 0x0f * kEachByte) + ((folded >> 6) & kEachByte) * 9;
-  v = ((v & 0x0f000f000f000f00ULL) >> 8) | ((v & 0x000f000f000f000fULL) << 4);
-  v = ((v & 0x00ff000000ff0000ULL) >> 16) | ((v & 0x000000ff000000ffULL) << 8);
-  return ((v & 0x0000ffff00000000ULL) >> 32) |
-         ((v & 0x000000000000ffffULL) << 16);
-}
-
 // Reads the hexadecimal digits at *at, before end, into *value; answers
-// how many there were (more than kMostDigits: too many). *at moves past
-// them. Eight bytes are looked at a time while the buffer holds them: this
-// is the report's inner loop, and a loop over single digits costs more than
-// the kernel's own formatting of them.
+// how many there were. *at moves past them.
 size_t readHexDigits(const char **at, const char *end, uintptr_t *value) {
   const char *c = *at;
-  uint64_t result = 0;
-  size_t digits = 0;
-  bool runEnded = false;
-  while (!runEnded && digits <= kMostDigits && end - c >= 8) {
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, c, sizeof bytes);
-    if (!isLittleEndian()) bytes = __builtin_bswap64(bytes);
-    const uint64_t notDigits = ~hexDigitBytes(bytes) & kHighBits;
-    const auto run = static_cast<unsigned>(
-        notDigits == 0 ? 8 : __builtin_ctzll(notDigits) / 8);
-    if (run > 0) {
-      result =
-          (result << (4 * run)) | (eightDigitValue(bytes) >> (32 - 4 * run));
-    }
-    digits += run;
-    c += run;
-    runEnded = run < 8;
+  uintptr_t result = 0;
+  for (int digit = 0; c < end && (digit = hexDigitValue(*c)) >= 0; ++c) {
+    result = (result << 4) | static_cast<uintptr_t>(digit);
   }
-  for (int digit = 0; !runEnded && c < end && (digit = hexDigitValue(*c)) >= 0;
-       ++c) {
-    result = (result << 4) | static_cast<uint64_t>(digit);
-    ++digits;
-  }
+  const auto digits = static_cast<size_t>(c - *at);
   *at = c;
-  *value = static_cast<uintptr_t>(result);
+  *value = result;
   return digits;
 }
 
@@ -200,6 +148,9 @@ void mapsReaderInit(MapsReader *reader, MapsSource source, char *buffer,
 
 MapsStatus mapsReaderNext(MapsReader *reader, Mapping *mapping) {
   if (reader->hasFailed) return MapsStatus::failed;
+  if (reader->position == reader->filled && !refill(reader)) {
+    return reader->hasFailed ? MapsStatus::failed : MapsStatus::end;
+  }
   // Most ranges lie whole in the buffer: those are parsed where they are.
   Mapping range{0, 0};
   const char *rest = nullptr;
