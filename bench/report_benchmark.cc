@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,27 @@ double timeBareRead() {
   return secondsSince(start);
 }
 
+// Timings taken in pairs, one of each of two things; medians, which a
+// shared machine's stray slow runs move less than means.
+class Pairs {
+ public:
+  void add(double first, double second) {
+    first_.push_back(first);
+    second_.push_back(second);
+    ratio_.push_back(first / second);
+  }
+  double first() const { return median(first_); }
+  double second() const { return median(second_); }
+  double ratio() const { return median(ratio_); }
+
+ private:
+  static double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+  }
+  std::vector<double> first_, second_, ratio_;
+};
+
 void reportAgainstFloor(benchmark::State &state, ManyMappings::Layout layout) {
   const auto count = static_cast<size_t>(state.range(0));
   ManyMappings mappings(count, layout);
@@ -78,8 +100,7 @@ void reportAgainstFloor(benchmark::State &state, ManyMappings::Layout layout) {
     state.SkipWithError("cannot make the mappings");
     return;
   }
-  double reportSeconds = 0;
-  double floorSeconds = 0;
+  Pairs reportAndFloor;
   bool floorFirst = false;
   for (auto _ : state) {
     // Taken in turns, first one then the other, so that neither gains from
@@ -88,15 +109,14 @@ void reportAgainstFloor(benchmark::State &state, ManyMappings::Layout layout) {
     const double report = timeReport();
     const double floor = floorFirst ? floor0 : timeBareRead();
     floorFirst = !floorFirst;
-    reportSeconds += report;
-    floorSeconds += floor;
+    reportAndFloor.add(report, floor);
     state.SetIterationTime(report);
   }
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters["floor_us"] = floorSeconds / iterations * 1e6;
-  state.counters["report/floor"] = reportSeconds / floorSeconds;
+  state.counters["report_us"] = reportAndFloor.first() * 1e6;
+  state.counters["floor_us"] = reportAndFloor.second() * 1e6;
+  state.counters["report/floor"] = reportAndFloor.ratio();
   state.counters["ns/mapping"] =
-      reportSeconds / iterations * 1e9 / static_cast<double>(count);
+      reportAndFloor.first() * 1e9 / static_cast<double>(count);
 }
 
 void BM_ParseHeavy(benchmark::State &state) {
@@ -142,8 +162,7 @@ void BM_WholeProgram(benchmark::State &state) {
   const std::vector<std::string> env = {
       "LD_PRELOAD=" TARQUELLON_PRELOAD,
       "TARQUELLON_BENCH_MAPPINGS=" + std::to_string(state.range(0))};
-  double programSeconds = 0;
-  double catSeconds = 0;
+  Pairs programAndCat;
   for (auto _ : state) {
     const double program = runProgram({TARQUELLON_PROGRAM}, env);
     const double cat = runProgram({"/bin/cat", "/proc/self/maps"}, env);
@@ -151,13 +170,12 @@ void BM_WholeProgram(benchmark::State &state) {
       state.SkipWithError("a program failed");
       return;
     }
-    programSeconds += program;
-    catSeconds += cat;
+    programAndCat.add(program, cat);
     state.SetIterationTime(program);
   }
-  state.counters["cat_us"] =
-      catSeconds / static_cast<double>(state.iterations()) * 1e6;
-  state.counters["program/cat"] = programSeconds / catSeconds;
+  state.counters["program_us"] = programAndCat.first() * 1e6;
+  state.counters["cat_us"] = programAndCat.second() * 1e6;
+  state.counters["program/cat"] = programAndCat.ratio();
 }
 
 void mappingCounts(benchmark::internal::Benchmark *bench) {
@@ -167,7 +185,7 @@ void mappingCounts(benchmark::internal::Benchmark *bench) {
 
 BENCHMARK(BM_ParseHeavy)->Apply(mappingCounts);
 BENCHMARK(BM_PrintHeavy)->Apply(mappingCounts);
-BENCHMARK(BM_WholeProgram)->Apply(mappingCounts);
+BENCHMARK(BM_WholeProgram)->Apply(mappingCounts)->MinTime(3);
 
 }  // namespace
 
