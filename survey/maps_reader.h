@@ -27,7 +27,8 @@ enum class MapsStatus {
 
 // Reads the text through a buffer of the caller's, which may be of any size
 // from one byte: lines may be split across reads and may be longer than the
-// buffer. Each line must begin "start-end " (hexadecimal); the rest of the
+// buffer. Each line must begin "start-end ", two hexadecimal numbers of at
+// most as many digits as a pointer holds; the rest of the
 // line (permissions, offset, device, inode, a name that may hold spaces) is
 // skipped. Mappings must rise: one that is empty, goes backwards or overlaps
 // the one before makes the text malformed. Once failed, it stays failed.

@@ -2,7 +2,6 @@
 #include "survey/region_walk.h"
 
 #include <cstdio>
-#include <type_traits>
 
 namespace {
 
