@@ -24,21 +24,27 @@ int commandLineError(const std::string &message) {
   return kBadCommandLine;
 }
 
-// Reads the datum from path. False when the file cannot be read; a datum
-// too large to allocate room for sets the allocation-error flag instead.
+std::string cannotRead(const std::string &path, int error) {
+  return "--input: cannot read '" + path + "': " + std::strerror(error);
+}
+
+// Reads the datum on "Dump" from path. False when the file cannot be read;
+// a datum the host has no room for leaves the datum empty and sets the
+// allocation-error flag instead, as a host's failed data allocation does.
 bool loadDatum(const std::string &path, std::string *error) {
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    *error = "--input: cannot read '" + path + "': " + std::strerror(errno);
+    *error = cannotRead(path, errno);
     return false;
   }
-  std::vector<unsigned char> bytes;
+  std::vector<unsigned char> &datum = standIn().dumpPort.datum.bytes;
+  datum.clear();
   unsigned char chunk[65536];
   bool roomRanOut = false;
   size_t got = 0;
   while (!roomRanOut && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
     try {
-      bytes.insert(bytes.end(), chunk, chunk + got);
+      datum.insert(datum.end(), chunk, chunk + got);
     } catch (const std::bad_alloc &) {
       roomRanOut = true;
     }
@@ -46,17 +52,17 @@ bool loadDatum(const std::string &path, std::string *error) {
   const bool failed = std::ferror(file) != 0;
   const int readErrno = errno;
   std::fclose(file);
+  if (failed || roomRanOut) {
+    datum.clear();
+    datum.shrink_to_fit();
+  }
   if (failed) {
-    *error = "--input: cannot read '" + path + "': " + std::strerror(readErrno);
+    *error = cannotRead(path, readErrno);
     return false;
   }
   if (roomRanOut) {
     std::fprintf(stderr, "zq: no room for the datum in '%s'\n", path.c_str());
     zqStandInSetAllocError(1);
-    bytes.clear();
-  }
-  if (zqStandInSetDatum(bytes.data(), bytes.size()) == 0) {
-    std::fprintf(stderr, "zq: no room for the datum in '%s'\n", path.c_str());
   }
   return true;
 }
