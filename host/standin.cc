@@ -21,14 +21,16 @@ StandInState &standIn() {
   return state;
 }
 
+void traceCall(const std::string &call) {
+  // The report is on standard output: flush it first so that a reader of
+  // both streams sees the calls where they happened.
+  std::fflush(stdout);
+  std::fprintf(stderr, "zq: trace: %s\n", call.c_str());
+}
+
 void recordCall(std::string call) {
   StandInState &state = standIn();
-  if (state.trace) {
-    // The report is on standard output: flush it first so that a reader of
-    // both streams sees the calls where they happened.
-    std::fflush(stdout);
-    std::fprintf(stderr, "zq: trace: %s\n", call.c_str());
-  }
+  if (state.trace) traceCall(call);
   if (state.observer != nullptr)
     state.observer(call.c_str(), state.observerContext);
   state.calls.push_back(std::move(call));

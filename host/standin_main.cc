@@ -123,9 +123,7 @@ extern "C" int zqMain(int argc, char **argv, char ** /*envp*/) {
   }
   if (options.trace) {
     // The registrations came before the options were read: show them now.
-    for (const std::string &call : state.calls) {
-      std::fprintf(stderr, "zq: trace: %s\n", call.c_str());
-    }
+    for (const std::string &call : state.calls) traceCall(call);
     state.trace = true;
   }
   zqStandInSetModuleName(options.moduleName.c_str());

@@ -42,6 +42,9 @@ struct StandInState {
 
 StandInState &standIn();
 
+// Shows one host call on standard error.
+void traceCall(const std::string &call);
+
 // Records one host call the module made, shows it on standard error when
 // tracing, and tells the observer.
 void recordCall(std::string call);
