@@ -49,15 +49,26 @@ enum class Parse { ok, malformed, cut };
 
 // Reads "start-end " from the front of [line, end); *rest is then the first
 // byte after it. Cut where the buffer ends first.
-Parse parseRange(const char *line, const char *end, Mapping *range,
-                 const char **rest) {
+Parse parseRange(MapsReader *reader, const char *line, const char *end,
+                 Mapping *range, const char **rest) {
   const char *at = line;
-  const size_t startDigits = readHexDigits(&at, end, &range->start);
-  if (at == end) return Parse::cut;
-  if (!isAddressWidth(startDigits) || *at++ != '-') return Parse::malformed;
+  const size_t known = reader->previousEndDigits;
+  if (known != 0 && static_cast<size_t>(end - line) > known &&
+      line[known] == '-' &&
+      std::memcmp(line, reader->previousEndText, known) == 0) {
+    range->start = reader->previousEnd;
+    at += known + 1;
+  } else {
+    const size_t startDigits = readHexDigits(&at, end, &range->start);
+    if (at == end) return Parse::cut;
+    if (!isAddressWidth(startDigits) || *at++ != '-') return Parse::malformed;
+  }
+  const char *endText = at;
   const size_t endDigits = readHexDigits(&at, end, &range->end);
   if (at == end) return Parse::cut;
   if (!isAddressWidth(endDigits) || *at != ' ') return Parse::malformed;
+  std::memcpy(reader->previousEndText, endText, endDigits);
+  reader->previousEndDigits = endDigits;
   *rest = at + 1;
   return Parse::ok;
 }
@@ -132,6 +143,7 @@ MapsStatus readCutLine(MapsReader *reader, Mapping *mapping) {
       digits = 0;
     } else if (digits > 0 && !inStart && c == ' ') {
       if (!skipRestOfLine(reader)) return MapsStatus::failed;
+      reader->previousEndDigits = 0;
       return finishLine(reader, range, mapping);
     } else {
       return fail(reader);
@@ -143,7 +155,8 @@ MapsStatus readCutLine(MapsReader *reader, Mapping *mapping) {
 
 void mapsReaderInit(MapsReader *reader, MapsSource source, char *buffer,
                     size_t capacity) {
-  *reader = MapsReader{source, buffer, capacity, 0, 0, false, capacity == 0, 0};
+  *reader = MapsReader{source, buffer,        capacity, 0,  0,
+                       false,  capacity == 0, 0,        {}, 0};
 }
 
 MapsStatus mapsReaderNext(MapsReader *reader, Mapping *mapping) {
@@ -154,7 +167,7 @@ MapsStatus mapsReaderNext(MapsReader *reader, Mapping *mapping) {
   // Most ranges lie whole in the buffer: those are parsed where they are.
   Mapping range{0, 0};
   const char *rest = nullptr;
-  switch (parseRange(reader->buffer + reader->position,
+  switch (parseRange(reader, reader->buffer + reader->position,
                      reader->buffer + reader->filled, &range, &rest)) {
     case Parse::malformed:
       return fail(reader);

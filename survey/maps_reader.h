@@ -41,6 +41,11 @@ struct MapsReader {
   bool sourceEnded;
   bool hasFailed;
   uintptr_t previousEnd;
+  // The digits of the last end address read where it lay in the buffer
+  // (none: 0), so that a start that repeats them, as that of an adjoining
+  // mapping does, is known without reading its digits again.
+  char previousEndText[2 * sizeof(uintptr_t)];
+  size_t previousEndDigits;
 };
 
 void mapsReaderInit(MapsReader *reader, MapsSource source, char *buffer,

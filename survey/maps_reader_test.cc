@@ -123,6 +123,14 @@ TEST(MapsReader, StopsAtTheFirstLineThatIsNotAMapping) {
        first + "2000-3000 r\n",
        {{0x1000, 0x2000}, {0x2000, 0x3000}},
        MapsStatus::end},
+      {"a start that begins like the end before",
+       first + "20000-30000 r\n",
+       {{0x1000, 0x2000}, {0x20000, 0x30000}},
+       MapsStatus::end},
+      {"an empty mapping that adjoins", first + "2000-2000 r\n", one,
+       MapsStatus::failed},
+      {"an adjoining start with no end", first + "2000- r\n", one,
+       MapsStatus::failed},
   };
   for (const Case &c : cases) {
     for (const size_t capacity : {size_t{1}, size_t{5}, size_t{4096}}) {
