@@ -67,7 +67,7 @@ Parse parseRange(MapsReader *reader, const char *line, const char *end,
   const size_t endDigits = readHexDigits(&at, end, &range->end);
   if (at == end) return Parse::cut;
   if (!isAddressWidth(endDigits) || *at != ' ') return Parse::malformed;
-  std::memcpy(reader->previousEndText, endText, endDigits);
+  reader->previousEndText = endText;
   reader->previousEndDigits = endDigits;
   *rest = at + 1;
   return Parse::ok;
@@ -91,6 +91,7 @@ bool refill(MapsReader *reader) {
   }
   reader->position = 0;
   reader->filled = static_cast<size_t>(got);
+  reader->previousEndDigits = 0;  // the text it pointed at is gone
   return true;
 }
 
@@ -155,8 +156,8 @@ MapsStatus readCutLine(MapsReader *reader, Mapping *mapping) {
 
 void mapsReaderInit(MapsReader *reader, MapsSource source, char *buffer,
                     size_t capacity) {
-  *reader = MapsReader{source, buffer,        capacity, 0,  0,
-                       false,  capacity == 0, 0,        {}, 0};
+  *reader = MapsReader{source, buffer,        capacity, 0,       0,
+                       false,  capacity == 0, 0,        nullptr, 0};
 }
 
 MapsStatus mapsReaderNext(MapsReader *reader, Mapping *mapping) {

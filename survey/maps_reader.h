@@ -41,10 +41,10 @@ struct MapsReader {
   bool sourceEnded;
   bool hasFailed;
   uintptr_t previousEnd;
-  // The digits of the last end address read where it lay in the buffer
-  // (none: 0), so that a start that repeats them, as that of an adjoining
+  // Where the digits of the last end address lie in the buffer (none: 0
+  // digits), so that a start that repeats them, as that of an adjoining
   // mapping does, is known without reading its digits again.
-  char previousEndText[2 * sizeof(uintptr_t)];
+  const char *previousEndText;
   size_t previousEndDigits;
 };
 
