@@ -122,7 +122,8 @@ bool skipRestOfLine(MapsReader *reader) {
 }
 
 // A line whose range the buffer cuts, read a byte at a time across refills
-// by the same rules as parseRange.
+// by the same rules as parseRange. Reading past the cut refills the buffer,
+// so no end text of an earlier line is left to match against.
 MapsStatus readCutLine(MapsReader *reader, Mapping *mapping) {
   bool inStart = true;
   Mapping range{0, 0};
@@ -144,7 +145,6 @@ MapsStatus readCutLine(MapsReader *reader, Mapping *mapping) {
       digits = 0;
     } else if (digits > 0 && !inStart && c == ' ') {
       if (!skipRestOfLine(reader)) return MapsStatus::failed;
-      reader->previousEndDigits = 0;
       return finishLine(reader, range, mapping);
     } else {
       return fail(reader);
@@ -156,8 +156,11 @@ MapsStatus readCutLine(MapsReader *reader, Mapping *mapping) {
 
 void mapsReaderInit(MapsReader *reader, MapsSource source, char *buffer,
                     size_t capacity) {
-  *reader = MapsReader{source, buffer,        capacity, 0,       0,
-                       false,  capacity == 0, 0,        nullptr, 0};
+  *reader = MapsReader{};
+  reader->source = source;
+  reader->buffer = buffer;
+  reader->capacity = capacity;
+  reader->hasFailed = capacity == 0;
 }
 
 MapsStatus mapsReaderNext(MapsReader *reader, Mapping *mapping) {

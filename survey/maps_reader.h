@@ -33,19 +33,20 @@ enum class MapsStatus {
 // skipped. Mappings must rise: one that is empty, goes backwards or overlaps
 // the one before makes the text malformed. Once failed, it stays failed.
 struct MapsReader {
-  MapsSource source;
-  char *buffer;
-  size_t capacity;
-  size_t position;
-  size_t filled;
-  bool sourceEnded;
-  bool hasFailed;
-  uintptr_t previousEnd;
+  MapsSource source{};
+  char *buffer = nullptr;
+  size_t capacity = 0;
+  size_t position = 0;
+  size_t filled = 0;
+  bool sourceEnded = false;
+  bool hasFailed = false;
+  uintptr_t previousEnd = 0;
   // Where the digits of the last end address lie in the buffer (none: 0
   // digits), so that a start that repeats them, as that of an adjoining
-  // mapping does, is known without reading its digits again.
-  const char *previousEndText;
-  size_t previousEndDigits;
+  // mapping does, is known without reading its digits again. A refill
+  // forgets them.
+  const char *previousEndText = nullptr;
+  size_t previousEndDigits = 0;
 };
 
 void mapsReaderInit(MapsReader *reader, MapsSource source, char *buffer,
