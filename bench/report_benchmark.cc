@@ -61,7 +61,8 @@ class NullStdout {
 double timeReport() {
   NullStdout quiet;
   const Clock::time_point start = Clock::now();
-  addressSpaceCheck();
+  SurveyFault fault;
+  if (!addressSpaceCheck(&fault)) std::fprintf(stderr, "%s\n", fault.message);
   std::fflush(stdout);
   return secondsSince(start);
 }

@@ -16,12 +16,12 @@ std::string parse(std::vector<const char *> args, bool firstIsName,
 
 TEST(HostOptions, ReadsEachOption) {
   HostOptions options;
-  ASSERT_EQ(parse({"--fires=12", "--interval=250", "--input=a b.bin",
+  ASSERT_EQ(parse({"--fires=19", "--interval=909", "--input=a b.bin",
                    "--alloc-error", "--module-name=other", "--trace"},
                   false, &options),
             "");
-  EXPECT_EQ(options.fires, 12u);
-  EXPECT_EQ(options.intervalMs, 250u);
+  EXPECT_EQ(options.fires, 19u);
+  EXPECT_EQ(options.intervalMs, 909u);
   EXPECT_TRUE(options.hasInput);
   EXPECT_EQ(options.inputPath, "a b.bin");
   EXPECT_TRUE(options.allocError);

@@ -118,7 +118,7 @@ const zqDatum *zqInputDataGet(zqPort *port) {
 
 int zqDataAllocErrorGet(void) {
   recordCall("zqDataAllocErrorGet");
-  return standIn().allocError ? 1 : 0;
+  return standIn().allocError;
 }
 
 void zqStandInReset(void) {
@@ -128,7 +128,7 @@ void zqStandInReset(void) {
   state.trace = trace;
 }
 
-void zqStandInSetAllocError(int isSet) { standIn().allocError = isSet != 0; }
+void zqStandInSetAllocError(int value) { standIn().allocError = value; }
 
 int zqStandInSetDatum(const void *bytes, size_t size) {
   std::vector<unsigned char> &datum = standIn().dumpPort.datum.bytes;
@@ -139,7 +139,7 @@ int zqStandInSetDatum(const void *bytes, size_t size) {
   } catch (const std::bad_alloc &) {
     datum.clear();
     datum.shrink_to_fit();
-    standIn().allocError = true;
+    standIn().allocError = 1;
     return 0;
   }
   return 1;

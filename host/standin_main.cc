@@ -16,8 +16,9 @@
 
 namespace {
 
+// The host's own exit statuses, apart from the module's.
+constexpr int kHostFailed = 1;
 constexpr int kBadCommandLine = 2;
-constexpr int kNothingToRun = 1;
 
 int commandLineError(const std::string &message) {
   std::fprintf(stderr, "zq: %s (see --help)\n", message.c_str());
@@ -67,13 +68,41 @@ bool loadDatum(const std::string &path, std::string *error) {
   return true;
 }
 
+// Flushes standard output. False where it could not be written, now or by
+// a write since errno was last cleared: *error is then the errno of the
+// failed write, or 0 where that is not known. A buffered stream fails here,
+// at the flush; msvcrt writes each line of a stream that is not a console
+// at once, so there it is the write itself that fails and leaves errno.
+bool flushStdout(int *error) {
+  const int errnoOfWrites = errno;
+  errno = 0;
+  const bool flushFailed = std::fflush(stdout) != 0;
+  *error = flushFailed ? errno : errnoOfWrites;
+  return !flushFailed && std::ferror(stdout) == 0;
+}
+
+// Says that standard output was lost and answers the host's own status.
+int outputLost(int error) {
+  std::fprintf(stderr, "zq: cannot write standard output: %s\n",
+               error != 0 ? std::strerror(error) : "an earlier write failed");
+  return kHostFailed;
+}
+
+// Answers status, or the host's own status where standard output could not
+// be written.
+int finishOutput(int status) {
+  int error = 0;
+  return flushStdout(&error) ? status : outputLost(error);
+}
+
 // Runs one session and answers 0 when every call into the module answered
-// 0, else the last nonzero status.
+// 0, else the last nonzero status. The firings stop where standard output
+// can no longer be written, and the session answers the host's own status.
 int runSession(const HostOptions &options) {
   StandInState &state = standIn();
   if (state.funcTable == nullptr || state.funcTable[0] == nullptr) {
     std::fprintf(stderr, "zq: the module registered no compute function\n");
-    return kNothingToRun;
+    return kHostFailed;
   }
   int result = 0;
   const auto keep = [&result](int status) {
@@ -84,21 +113,25 @@ int runSession(const HostOptions &options) {
   int flags = 0;
   const bool checkedIn = state.portCheckIn == nullptr ||
                          keep(state.portCheckIn(1, 0, &flags)) == 0;
+  int writeError = 0;
+  bool written = true;
   if (checkedIn) {
-    for (unsigned long fire = 0; fire < options.fires; ++fire) {
+    for (unsigned long fire = 0; written && fire < options.fires; ++fire) {
       if (fire > 0 && options.intervalMs > 0) {
-        std::fflush(stdout);
         std::this_thread::sleep_for(
             std::chrono::milliseconds(options.intervalMs));
       }
+      errno = 0;
       keep(state.funcTable[0]());
+      // Each report goes out whole before the next firing.
+      written = flushStdout(&writeError);
     }
   } else {
     std::fprintf(stderr,
                  "zq: port check-in failed; the module does not fire\n");
   }
   if (state.portCheckOut != nullptr) keep(state.portCheckOut());
-  return result;
+  return written ? finishOutput(result) : outputLost(writeError);
 }
 
 }  // namespace
@@ -118,8 +151,9 @@ extern "C" int zqMain(int argc, char **argv, char ** /*envp*/) {
       parseHostOptions(argc, argv, firstIsProgramName, &options);
   if (!error.empty()) return commandLineError(error);
   if (options.help) {
-    std::fputs(hostUsage(), stderr);
-    return 0;
+    errno = 0;
+    std::fputs(hostUsage(), stdout);
+    return finishOutput(0);
   }
   if (options.trace) {
     // The registrations came before the options were read: show them now.
@@ -132,7 +166,5 @@ extern "C" int zqMain(int argc, char **argv, char ** /*envp*/) {
   if (options.hasInput && !loadDatum(options.inputPath, &inputError)) {
     return commandLineError(inputError);
   }
-  const int result = runSession(options);
-  std::fflush(stdout);
-  return result;
+  return runSession(options);
 }

@@ -26,7 +26,7 @@ struct StandInState {
   zqPortCheckInHook portCheckIn = nullptr;
 
   zqPort dumpPort{"Dump", {}};
-  bool allocError = false;
+  int allocError = 0;  // what zqDataAllocErrorGet answers
   bool servesNullName = false;
   std::string moduleName = "Tarquellon";
 

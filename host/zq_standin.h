@@ -19,7 +19,8 @@ extern "C" {
 /* Forgets every registration and recorded call, clears the allocation-error
  * flag, empties the datum and serves "Tarquellon" again. */
 ZQ_API void zqStandInReset(void);
-ZQ_API void zqStandInSetAllocError(int isSet);
+/* What zqDataAllocErrorGet answers from now on: any int, 0 for none. */
+ZQ_API void zqStandInSetAllocError(int value);
 /* The datum on "Dump" becomes a copy of size bytes; 0 when it could not be
  * allocated (the allocation-error flag is then set and the datum empty). */
 ZQ_API int zqStandInSetDatum(const void *bytes, size_t size);

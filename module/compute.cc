@@ -10,6 +10,9 @@ const char dumpPortName[] = "Dump";
 int moduleCompute() {
   zqPort *port = zqInputPortOpen(dumpPortName);
   static_cast<void>(zqInputDataGet(port));
-  addressSpaceCheck();
+  // A report cut short still ends in its closing line; the user is told
+  // why it is not whole.
+  SurveyFault fault;
+  if (!addressSpaceCheck(&fault)) zqModAlert(fault.message);
   return zqDataAllocErrorGet() != 0 ? moduleStatusAllocFailed : moduleStatusOk;
 }

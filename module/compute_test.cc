@@ -36,10 +36,11 @@ class ComputeTest : public testing::Test {
 };
 
 TEST_F(ComputeTest, TakesTheDatumBeforeTheReportAndAsksTheFlagAfterIt) {
-  for (const bool flagSet : {false, true}) {
-    SCOPED_TRACE(flagSet ? "allocation-error flag set" : "flag clear");
+  for (const int flag : {0, 1, 2, -1}) {
+    SCOPED_TRACE("allocation-error flag " + std::to_string(flag));
+    const bool flagSet = flag != 0;
     zqStandInReset();
-    zqStandInSetAllocError(flagSet ? 1 : 0);
+    zqStandInSetAllocError(flag);
     StdoutCapture capture;
     Observed observed{&capture, {}};
     zqStandInObserve(observe, &observed);

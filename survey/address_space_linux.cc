@@ -1,10 +1,14 @@
 // address_space_linux.cc: the report's bounds and regions on Linux, from
 // vm.mmap_min_addr and /proc/self/maps.
+#include "survey/address_space_linux.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "survey/maps_regions.h"
 #include "survey/region_walk.h"
@@ -35,23 +39,51 @@ char mapsBuffer[kMapsBufferSize];
 
 long readFd(void *context, char *into, size_t capacity) {
   const int fd = *static_cast<int *>(context);
-  if (fd < 0) return -1;
   for (;;) {
     const ssize_t got = read(fd, into, capacity);
     if (got >= 0 || errno != EINTR) return static_cast<long>(got);
   }
 }
 
-// The lowest address a process may map: vm.mmap_min_addr rounded up to a
-// page, and at least one page, since page 0 is never mapped.
-uintptr_t lowestMappableAddress() {
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+// The regions of one report, or why there are none: what failed before the
+// maps text could be read.
+struct MapsSpace {
+  const char *name;
+  MapsRegions regions;
+  char unready[256];
+};
+
+bool mapsSpaceRegionAt(void *context, uintptr_t address, RegionAnswer *answer) {
+  auto *space = static_cast<MapsSpace *>(context);
+  return space->unready[0] == '\0' &&
+         mapsRegionAt(&space->regions, address, answer);
+}
+
+void describeMapsSpace(void *context, char *text, size_t size) {
+  const auto *space = static_cast<const MapsSpace *>(context);
+  if (space->unready[0] != '\0') {
+    std::snprintf(text, size, "%s", space->unready);
+  } else {
+    mapsFaultText(space->regions.reader, space->name, text, size);
+  }
+}
+
+// Walks space (whose regions are set up, or unready says why not).
+bool report(MapsSpace *space, uintptr_t lowest, uintptr_t top,
+            SurveyFault *fault) {
+  const AddressSpace walk{lowest, top - 1, space, mapsSpaceRegionAt,
+                          describeMapsSpace};
+  return reportFreeRegions(walk, fault);
+}
+
+}  // namespace
+
+uintptr_t lowestMappableAddress(const char *minAddrPath, uintptr_t page) {
   uintptr_t lowest = 0;
-  const int fd = open("/proc/sys/vm/mmap_min_addr", O_RDONLY | O_CLOEXEC);
+  int fd = open(minAddrPath, O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     char text[32];
-    int descriptor = fd;
-    const long got = readFd(&descriptor, text, sizeof text);
+    const long got = readFd(&fd, text, sizeof text);
     for (long i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) {
       if (lowest > (UINTPTR_MAX - 9) / 10) break;
       lowest = lowest * 10 + static_cast<uintptr_t>(text[i] - '0');
@@ -62,15 +94,42 @@ uintptr_t lowestMappableAddress() {
   return lowest < page ? page : lowest;
 }
 
-}  // namespace
+bool reportFromMaps(MapsSource source, const char *name, uintptr_t lowest,
+                    uintptr_t top, SurveyFault *fault) {
+  MapsSpace space{name, {}, ""};
+  mapsRegionsInit(&space.regions, source, mapsBuffer, kMapsBufferSize, top);
+  return report(&space, lowest, top, fault);
+}
 
-void addressSpaceCheck() {
-  int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-  MapsRegions regions{};
-  mapsRegionsInit(&regions, MapsSource{&fd, readFd}, mapsBuffer,
-                  kMapsBufferSize, kUserSpaceEnd);
-  const AddressSpace space{lowestMappableAddress(), kUserSpaceEnd - 1, &regions,
-                           mapsRegionAt};
-  reportFreeRegions(space);
-  if (fd >= 0) close(fd);
+bool reportFromMapsFile(const char *path, uintptr_t lowest, uintptr_t top,
+                        SurveyFault *fault) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    MapsSpace space{path, {}, ""};
+    std::snprintf(space.unready, sizeof space.unready, "cannot open %s: %s",
+                  path, std::strerror(errno));
+    return report(&space, lowest, top, fault);
+  }
+  const bool whole =
+      reportFromMaps(MapsSource{&fd, readFd}, path, lowest, top, fault);
+  close(fd);
+  return whole;
+}
+
+bool reportProcessSpace(long pageSize, SurveyFault *fault) {
+  if (pageSize <= 0 || (pageSize & (pageSize - 1)) != 0) {
+    MapsSpace space{"", {}, ""};
+    std::snprintf(space.unready, sizeof space.unready,
+                  "cannot tell the page size: sysconf(_SC_PAGESIZE) answered "
+                  "%ld",
+                  pageSize);
+    return report(&space, 0, kUserSpaceEnd, fault);
+  }
+  const uintptr_t lowest = lowestMappableAddress(
+      "/proc/sys/vm/mmap_min_addr", static_cast<uintptr_t>(pageSize));
+  return reportFromMapsFile("/proc/self/maps", lowest, kUserSpaceEnd, fault);
+}
+
+bool addressSpaceCheck(SurveyFault *fault) {
+  return reportProcessSpace(sysconf(_SC_PAGESIZE), fault);
 }

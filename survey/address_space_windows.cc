@@ -1,33 +1,56 @@
 // address_space_windows.cc: the report's bounds and regions on Windows, from
 // GetSystemInfo and VirtualQuery.
+#include "survey/address_space_windows.h"
+
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "survey/region_walk.h"
 #include "survey/survey.h"
 
-namespace {
-
-bool virtualQueryRegionAt(void * /*context*/, uintptr_t address,
+bool virtualQueryRegionAt(void *context, uintptr_t address,
                           RegionAnswer *answer) {
-  // The call's own result is not looked at: where it fails it leaves the
-  // zeroed record as it is, and a region of size zero ends the walk.
+  // Of the record only RegionSize and State are used: the walk asks at the
+  // base of each region. The call's result is looked at only to tell a
+  // failed query, which leaves the record as it was.
   MEMORY_BASIC_INFORMATION info{};
-  VirtualQuery(reinterpret_cast<LPCVOID>(address), &info, sizeof info);
+  if (VirtualQuery(reinterpret_cast<LPCVOID>(address), &info, sizeof info) ==
+      0) {
+    static_cast<VirtualQueryContext *>(context)->lastError = GetLastError();
+    return false;
+  }
   *answer = RegionAnswer{static_cast<uintptr_t>(info.RegionSize),
                          info.State == MEM_FREE};
   return true;
 }
 
-}  // namespace
+void describeVirtualQueryFault(void *context, char *text, size_t size) {
+  const DWORD error = static_cast<VirtualQueryContext *>(context)->lastError;
+  char reason[256] = "";
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reason, sizeof reason, nullptr);
+  // The system's text ends in a line break (and often a full stop); the
+  // message is one line.
+  for (DWORD end = length; end > 0; --end) {
+    const char c = reason[end - 1];
+    if (c != '\r' && c != '\n' && c != ' ' && c != '.') break;
+    reason[end - 1] = '\0';
+  }
+  std::snprintf(text, size, "VirtualQuery failed: %s (error %lu)",
+                length == 0 ? "no text for the error" : reason,
+                static_cast<unsigned long>(error));
+}
 
-void addressSpaceCheck() {
+bool addressSpaceCheck(SurveyFault *fault) {
   SYSTEM_INFO system{};
   GetSystemInfo(&system);
+  VirtualQueryContext query{0};
   const AddressSpace space{
       reinterpret_cast<uintptr_t>(system.lpMinimumApplicationAddress),
-      reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress), nullptr,
-      virtualQueryRegionAt};
-  reportFreeRegions(space);
+      reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress), &query,
+      virtualQueryRegionAt, describeVirtualQueryFault};
+  return reportFreeRegions(space, fault);
 }

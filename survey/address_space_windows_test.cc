@@ -1,13 +1,18 @@
 // address_space_windows_test.cc: the report of this very process, around
-// holes the test leaves between reservations of its own.
+// holes the test leaves between reservations of its own, also while another
+// thread changes them, and against the test's own walk with VirtualQuery.
+#include "survey/address_space_windows.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "survey/survey.h"
+#include "tests/churn.h"
 #include "tests/hole_layout.h"
 #include "tests/report_lines.h"
 #include "tests/stdout_capture.h"
@@ -16,6 +21,20 @@ namespace {
 
 using holes::kFlanks;
 using holes::Range;
+
+struct Report {
+  std::string printed;
+  bool whole;
+  std::string fault;
+};
+
+Report reportOwnSpace() {
+  SurveyFault fault{};
+  bool whole = false;
+  const std::string printed =
+      captureStdout([&] { whole = addressSpaceCheck(&fault); });
+  return {printed, whole, whole ? "" : fault.message};
+}
 
 void releaseFlanks(const std::vector<void *> &flanks) {
   for (void *flank : flanks) VirtualFree(flank, 0, MEM_RELEASE);
@@ -65,38 +84,172 @@ bool reserveFlanks(uintptr_t *base, std::vector<void *> *flanks) {
   return false;
 }
 
-TEST(WindowsAddressSpace, ListsHolesLargerThanSixteenMebibytesExactly) {
-  uintptr_t base = 0;
-  std::vector<void *> flanks;
-  ASSERT_TRUE(reserveFlanks(&base, &flanks));
-  const std::string report = captureStdout(addressSpaceCheck);
-  releaseFlanks(flanks);
+// The layout's flanks, reserved for as long as it lives.
+class HoleLayout {
+ public:
+  HoleLayout() {
+    if (!reserveFlanks(&base_, &flanks_)) {
+      ADD_FAILURE() << "no room for the layout";
+      base_ = 0;
+    }
+  }
+  ~HoleLayout() { releaseFlanks(flanks_); }
+  HoleLayout(const HoleLayout &) = delete;
+  HoleLayout &operator=(const HoleLayout &) = delete;
 
-  holes::expectHolesListed(report, base);
+  uintptr_t base() const { return base_; }
+
+ private:
+  uintptr_t base_ = 0;
+  std::vector<void *> flanks_;
+};
+
+TEST(WindowsAddressSpace, ListsHolesLargerThanSixteenMebibytesExactly) {
+  const HoleLayout layout;
+  ASSERT_NE(layout.base(), 0u);
+  const Report report = reportOwnSpace();
+  EXPECT_TRUE(report.whole) << report.fault;
+  holes::expectHolesListed(report.printed, layout.base());
   if (sizeof(void *) == 8) {
-    EXPECT_GT(base, 0xffffffffu) << "the holes should lie above 4 GiB";
+    EXPECT_GT(layout.base(), 0xffffffffu) << "the holes should lie above 4 GiB";
   }
 }
 
-TEST(WindowsAddressSpace, ListsOnlyAddressesWithinTheApplicationBounds) {
+TEST(WindowsAddressSpace, StaysWholeWhileAnotherThreadChangesItsPages) {
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const uintptr_t page = system.dwPageSize;
+  uintptr_t churnBase = 0;
+  const auto pageAt = [&](uint32_t index) {
+    return reinterpret_cast<void *>(churnBase + index * page);
+  };
+  // Commits, protects and decommits runs of pages inside a reserved flank,
+  // which splits and joins its regions.
+  Churn churn([&](uint32_t step) {
+    const uint32_t random = churnRandom(step);
+    const uint32_t count = 1 + random % 16;
+    const uint32_t first = (random >> 8) % (holes::kChurnPages - count);
+    const SIZE_T size = count * page;
+    DWORD old = 0;
+    switch ((random >> 20) % 3) {
+      case 0:
+        VirtualAlloc(pageAt(first), size, MEM_COMMIT, PAGE_READWRITE);
+        break;
+      case 1:
+        VirtualProtect(pageAt(first), size, PAGE_READONLY, &old);
+        break;
+      default:
+        VirtualFree(pageAt(first), size, MEM_DECOMMIT);
+    }
+  });
+  const HoleLayout layout;
+  ASSERT_NE(layout.base(), 0u);
+  churnBase = layout.base() + holes::kChurnOffset;
+  churn.start();
+  while (churn.steps() == 0) Sleep(1);
+  const int reports = forAWhile(200, 30, [&] {
+    const Report report = reportOwnSpace();
+    ASSERT_TRUE(report.whole) << report.fault << "\n" << report.printed;
+    holes::expectHolesListed(report.printed, layout.base());
+  });
+  EXPECT_GT(reports, 20);
+}
+
+// Every free run over 16 MiB, from the test's own walk with VirtualQuery
+// over the application bounds: adjacent free answers make one run.
+std::vector<std::pair<uintmax_t, uintmax_t>> freeRunsByVirtualQuery() {
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const auto highest =
+      reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress);
+  std::vector<std::pair<uintmax_t, uintmax_t>> runs;
+  uintmax_t runStart = 0;
+  uintmax_t runEnd = 0;
+  const auto endRun = [&] {
+    if (runEnd - runStart > holes::kFlank) runs.emplace_back(runStart, runEnd);
+    runStart = runEnd = 0;
+  };
+  MEMORY_BASIC_INFORMATION info{};
+  for (auto cursor =
+           reinterpret_cast<uintptr_t>(system.lpMinimumApplicationAddress);
+       cursor < highest &&
+       VirtualQuery(reinterpret_cast<LPCVOID>(cursor), &info, sizeof info) != 0;
+       cursor =
+           reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize) {
+    const auto start = reinterpret_cast<uintmax_t>(info.BaseAddress);
+    if (info.State != MEM_FREE) {
+      endRun();
+      continue;
+    }
+    if (runEnd != start) {
+      endRun();
+      runStart = start;
+    }
+    runEnd = start + info.RegionSize;
+  }
+  endRun();
+  return runs;
+}
+
+TEST(WindowsAddressSpaceBounds, ListsEveryFreeRunThatVirtualQueryAnswers) {
+  // The process may change between the two walks (Wine's own threads map
+  // memory too): a few tries for two that agree.
+  std::vector<std::pair<uintmax_t, uintmax_t>> listed;
+  std::vector<std::pair<uintmax_t, uintmax_t>> expected;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    expected = freeRunsByVirtualQuery();
+    const Report report = reportOwnSpace();
+    ASSERT_TRUE(report.whole) << report.fault;
+    listed.clear();
+    for (const ReportLine &line : regionLines(report.printed)) {
+      ASSERT_FALSE(line.size.empty()) << report.printed;
+      listed.emplace_back(line.start, line.end);
+    }
+    if (listed == expected) break;
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_FALSE(listed.empty());
+}
+
+TEST(WindowsAddressSpaceBounds, ListsOnlyAddressesWithinTheApplicationBounds) {
   SYSTEM_INFO system{};
   GetSystemInfo(&system);
   const auto lowest =
       reinterpret_cast<uintmax_t>(system.lpMinimumApplicationAddress);
   const auto highest =
       reinterpret_cast<uintmax_t>(system.lpMaximumApplicationAddress);
-  const std::string report = captureStdout(addressSpaceCheck);
-  const std::vector<ReportLine> lines = regionLines(report);
-  ASSERT_FALSE(lines.empty()) << report;
+  const Report report = reportOwnSpace();
+  const std::vector<ReportLine> lines = regionLines(report.printed);
+  ASSERT_FALSE(lines.empty()) << report.printed;
   uintmax_t previousEnd = 0;
   for (const ReportLine &line : lines) {
     SCOPED_TRACE(line.size);
-    ASSERT_FALSE(line.size.empty()) << report;
+    ASSERT_FALSE(line.size.empty()) << report.printed;
     EXPECT_GE(line.start, lowest);
     EXPECT_LE(line.end, highest + 1);
-    EXPECT_GE(line.start, previousEnd) << "lines rise";
+    EXPECT_GT(line.start, previousEnd) << "lines rise, each run once";
     previousEnd = line.end;
   }
+}
+
+TEST(WindowsAddressSpaceBounds, AQueryThatFailsSaysWhy) {
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  // Past the application's part of the space, VirtualQuery answers 0 with
+  // ERROR_INVALID_PARAMETER.
+  const uintptr_t beyond =
+      reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress) + 1;
+  VirtualQueryContext context{0};
+  RegionAnswer answer{123, true};
+  EXPECT_FALSE(virtualQueryRegionAt(&context, beyond, &answer));
+  EXPECT_EQ(context.lastError, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  char text[256];
+  describeVirtualQueryFault(&context, text, sizeof text);
+  const std::string described = text;
+  EXPECT_EQ(described.rfind("VirtualQuery failed: ", 0), 0u) << described;
+  EXPECT_NE(described.find("(error 87)"), std::string::npos) << described;
+  EXPECT_EQ(described.find('\n'), std::string::npos) << described;
+  EXPECT_EQ(described.find('\r'), std::string::npos) << described;
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // reads of many sizes.
 #include "survey/maps_reader.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "survey/maps_test_source.h"
+#include "tests/guarded_bytes.h"
 
 namespace {
 
@@ -16,16 +19,21 @@ using Mappings = std::vector<std::pair<uintptr_t, uintptr_t>>;
 struct ReadResult {
   Mappings mappings;
   MapsStatus last;
+  MapsFault fault;
+  std::string faultText;  // empty unless it failed
 };
 
+// Reads the whole text, which sits hard against a no-access page, as does
+// the reader's buffer: a read past either faults on every target.
 ReadResult readAll(const std::string &text, size_t capacity, size_t largestRead,
-                   bool failAtEnd = false) {
-  MemoryMaps maps{text.data(), text.size(), largestRead};
-  maps.failAtEnd = failAtEnd;
-  std::vector<char> buffer(capacity);
+                   size_t failAt = SIZE_MAX) {
+  GuardedBytes guardedText(text);
+  GuardedBytes buffer(capacity);
+  MemoryMaps maps{guardedText.data(), text.size(), largestRead};
+  maps.failAt = failAt;
   MapsReader reader{};
   mapsReaderInit(&reader, memoryMapsSource(&maps), buffer.data(), capacity);
-  ReadResult result{{}, MapsStatus::end};
+  ReadResult result{{}, MapsStatus::end, MapsFault::none, ""};
   Mapping mapping{};
   while ((result.last = mapsReaderNext(&reader, &mapping)) ==
          MapsStatus::mapping) {
@@ -33,6 +41,12 @@ ReadResult readAll(const std::string &text, size_t capacity, size_t largestRead,
   }
   // Once ended or failed, it stays so.
   EXPECT_EQ(mapsReaderNext(&reader, &mapping), result.last);
+  result.fault = reader.fault;
+  if (result.last == MapsStatus::failed) {
+    char faultText[512];
+    mapsFaultText(reader, "maps", faultText, sizeof faultText);
+    result.faultText = faultText;
+  }
   return result;
 }
 
@@ -84,61 +98,128 @@ TEST(MapsReader, ReadsTheSameMappingsThroughAnyBufferAndReadSize) {
   }
 }
 
+// Every size of buffer from one byte to a few lines, so that each line is
+// cut at every place, and lines follow cut ones; and one that holds it all.
+std::vector<size_t> everyCut() {
+  std::vector<size_t> capacities;
+  for (size_t capacity = 1; capacity <= 48; ++capacity) {
+    capacities.push_back(capacity);
+  }
+  capacities.push_back(4096);
+  return capacities;
+}
+
+// A number one digit wider than a pointer holds: "1" and then digits, so
+// that the value cut to a pointer's width is digits.
+std::string oneDigitTooWide(const char *digits) {
+  const size_t width = 2 * sizeof(uintptr_t);
+  return "1" + std::string(width - std::strlen(digits), '0') + digits;
+}
+
+TEST(MapsReader, ReadsTheLinesOfAFileThatChangesAsItIsRead) {
+  struct Case {
+    const char *name;
+    std::string text;
+    Mappings mappings;
+  };
+  const std::string first = "1000-2000 r--p 0 0:0 0 a\n";
+  const std::vector<Case> cases = {
+      {"adjacent mappings read",
+       first + "2000-3000 r\n",
+       {{0x1000, 0x2000}, {0x2000, 0x3000}}},
+      {"a start that begins like the end before",
+       first + "20000-30000 r\n",
+       {{0x1000, 0x2000}, {0x20000, 0x30000}}},
+      {"a start that differs from the end before in its last digit",
+       first + "2001-3000 r\n",
+       {{0x1000, 0x2000}, {0x2001, 0x3000}}},
+      {"a mapping that grew over the end before counts from there",
+       first + "1800-3000 r\n4000-5000 r\n",
+       {{0x1000, 0x2000}, {0x2000, 0x3000}, {0x4000, 0x5000}}},
+      {"a line read again is skipped",
+       first + first + "3000-4000 r\n",
+       {{0x1000, 0x2000}, {0x3000, 0x4000}}},
+      {"a line wholly below the end before is skipped",
+       first + "0800-0900 r\n1000-1800 r\n3000-4000 r\n",
+       {{0x1000, 0x2000}, {0x3000, 0x4000}}},
+      {"a grown line after a skipped one",
+       first + "1000-1800 r\n0800-2800 r\n",
+       {{0x1000, 0x2000}, {0x2000, 0x2800}}},
+      {"upper-case hexadecimal reads",
+       first + "ABC000-ABD000 r\n",
+       {{0x1000, 0x2000}, {0xabc000, 0xabd000}}},
+  };
+  for (const Case &c : cases) {
+    for (const size_t capacity : everyCut()) {
+      SCOPED_TRACE(std::string(c.name) + ", buffer " +
+                   std::to_string(capacity));
+      const ReadResult result = readAll(c.text, capacity, 0);
+      EXPECT_EQ(result.mappings, c.mappings);
+      EXPECT_EQ(result.last, MapsStatus::end);
+    }
+  }
+}
+
 TEST(MapsReader, StopsAtTheFirstLineThatIsNotAMapping) {
   struct Case {
     const char *name;
     std::string text;
     Mappings before;
     MapsStatus last;
+    std::string shown;  // how the fault shows the line
   };
   const std::string first = "1000-2000 r--p 0 0:0 0 a\n";
   const Mappings one = {{0x1000, 0x2000}};
+  const std::string name = std::string(100, 'n');
   const std::vector<Case> cases = {
-      {"empty text", "", {}, MapsStatus::end},
-      {"last line without a newline", "1000-2000 r--p", one, MapsStatus::end},
-      {"garbage", first + "hello world\n", one, MapsStatus::failed},
-      {"empty line", first + "\n3000-4000 r\n", one, MapsStatus::failed},
-      {"no end address", first + "3000- r--p\n", one, MapsStatus::failed},
-      {"no dash", first + "3000 4000 r--p\n", one, MapsStatus::failed},
-      {"no start address", first + "-4000 r--p\n", one, MapsStatus::failed},
-      {"no space after the range", first + "3000-4000\n", one,
-       MapsStatus::failed},
+      {"empty text", "", {}, MapsStatus::end, ""},
+      {"last line without a newline", "1000-2000 r--p", one, MapsStatus::end,
+       ""},
+      {"garbage", first + "hello world\n5000-6000 r\n", one, MapsStatus::failed,
+       "hello world"},
+      {"empty line", first + "\n3000-4000 r\n", one, MapsStatus::failed, ""},
+      {"no end address", first + "3000- r--p\n", one, MapsStatus::failed,
+       "3000- r--p"},
+      {"no dash", first + "3000 4000 r--p\n", one, MapsStatus::failed,
+       "3000 4000 r--p"},
+      {"no start address", first + "-4000 r--p\n", one, MapsStatus::failed,
+       "-4000 r--p"},
+      {"no space after the range", first + "3000-4000\n5000-6000 r\n", one,
+       MapsStatus::failed, "3000-4000"},
       {"cut inside the range at the end", first + "3000-40", one,
-       MapsStatus::failed},
-      {"empty mapping", first + "3000-3000 r--p\n", one, MapsStatus::failed},
-      {"backwards mapping", first + "4000-3000 r--p\n", one,
-       MapsStatus::failed},
-      {"overlaps the one before", first + "1800-3000 r--p\n", one,
-       MapsStatus::failed},
-      {"below the one before", first + "0800-0900 r--p\n", one,
-       MapsStatus::failed},
-      {"address too wide",
-       first + "1" + std::string(sizeof(uintptr_t) * 2, '0') + "-ffff r--p\n",
-       one, MapsStatus::failed},
-      {"upper-case hexadecimal reads",
-       first + "ABC000-ABD000 r\n",
-       {{0x1000, 0x2000}, {0xabc000, 0xabd000}},
-       MapsStatus::end},
-      {"adjacent mappings read",
-       first + "2000-3000 r\n",
-       {{0x1000, 0x2000}, {0x2000, 0x3000}},
-       MapsStatus::end},
-      {"a start that begins like the end before",
-       first + "20000-30000 r\n",
-       {{0x1000, 0x2000}, {0x20000, 0x30000}},
-       MapsStatus::end},
+       MapsStatus::failed, "3000-40"},
+      {"empty mapping", first + "3000-3000 r--p\n", one, MapsStatus::failed,
+       "3000-3000 r--p"},
+      {"backwards mapping", first + "4000-3000 r--p\n", one, MapsStatus::failed,
+       "4000-3000 r--p"},
       {"an empty mapping that adjoins", first + "2000-2000 r\n", one,
-       MapsStatus::failed},
+       MapsStatus::failed, "2000-2000 r"},
       {"an adjoining start with no end", first + "2000- r\n", one,
-       MapsStatus::failed},
+       MapsStatus::failed, "2000- r"},
+      {"a start too wide, whose cut value would rise",
+       first + oneDigitTooWide("3000") + "-4000 r\n", one, MapsStatus::failed,
+       oneDigitTooWide("3000") + "-4000 r"},
+      {"an end too wide, whose cut value would rise",
+       first + "3000-" + oneDigitTooWide("4000") + " r\n", one,
+       MapsStatus::failed, "3000-" + oneDigitTooWide("4000") + " r"},
+      {"bytes that do not print show escaped", first + "3000-4000\t\"\\\x01\n",
+       one, MapsStatus::failed, "3000-4000\\x09\\\"\\\\\\x01"},
+      {"a long line shows its start", first + "3000-4000+" + name + "\n", one,
+       MapsStatus::failed, ("3000-4000+" + name).substr(0, 64) + "..."},
   };
   for (const Case &c : cases) {
-    for (const size_t capacity : {size_t{1}, size_t{5}, size_t{4096}}) {
+    for (const size_t capacity : everyCut()) {
       SCOPED_TRACE(std::string(c.name) + ", buffer " +
                    std::to_string(capacity));
       const ReadResult result = readAll(c.text, capacity, 0);
       EXPECT_EQ(result.mappings, c.before);
       EXPECT_EQ(result.last, c.last);
+      if (c.last == MapsStatus::failed) {
+        EXPECT_EQ(result.fault, MapsFault::notMaps);
+        EXPECT_EQ(
+            result.faultText,
+            "maps holds a line that is not a mapping: \"" + c.shown + "\"");
+      }
     }
   }
 }
@@ -166,10 +247,43 @@ TEST(MapsReader, TakesEveryHexadecimalDigitAndNoOtherByte) {
   }
 }
 
-TEST(MapsReader, FailsWhereTheSourceFails) {
-  const ReadResult result = readAll("1000-2000 r\n3000-", 4096, 0, true);
-  EXPECT_EQ(result.mappings, (Mappings{{0x1000, 0x2000}}));
+TEST(MapsReader, TellsAFailedSourceFromBadText) {
+  struct Case {
+    const char *name;
+    size_t failAt;
+    Mappings before;
+  };
+  const std::string text =
+      "1000-2000 r--p 0 0:0 0 /a/name\n3000-4000 r--p 0 0:0 0 /b\n";
+  const std::vector<Case> cases = {
+      {"at the first read", 0, {}},
+      {"inside the first line's range", 6, {}},
+      // The line's range was read whole, but not its end: it is not
+      // answered.
+      {"inside the first line's name", 26, {}},
+      {"after a line", 31, {{0x1000, 0x2000}}},
+      {"at the end", text.size(), {{0x1000, 0x2000}, {0x3000, 0x4000}}},
+  };
+  for (const Case &c : cases) {
+    for (const size_t capacity : {size_t{1}, size_t{16}, size_t{4096}}) {
+      SCOPED_TRACE(std::string(c.name) + ", buffer " +
+                   std::to_string(capacity));
+      const ReadResult result = readAll(text, capacity, 0, c.failAt);
+      EXPECT_EQ(result.mappings, c.before);
+      EXPECT_EQ(result.last, MapsStatus::failed);
+      EXPECT_EQ(result.fault, MapsFault::readFailed);
+      EXPECT_EQ(result.faultText,
+                std::string("cannot read maps: ") + std::strerror(EIO));
+    }
+  }
+}
+
+TEST(MapsReader, ABufferWithNoRoomFailsAtOnce) {
+  const ReadResult result = readAll("1000-2000 r\n", 0, 0);
+  EXPECT_TRUE(result.mappings.empty());
   EXPECT_EQ(result.last, MapsStatus::failed);
+  EXPECT_EQ(result.fault, MapsFault::noBuffer);
+  EXPECT_EQ(result.faultText, "no buffer to read maps through");
 }
 
 TEST(MapsReader, ReadsEachByteOfTheSourceOnce) {

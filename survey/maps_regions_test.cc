@@ -34,7 +34,7 @@ void PrintTo(const Answer &answer, std::ostream *out) {
 std::vector<Answer> walk(const std::string &text, uintptr_t lowest,
                          uintptr_t top, bool sourceFails = false) {
   MemoryMaps maps{text.data(), sourceFails ? 0 : text.size(), 0};
-  maps.failAtEnd = sourceFails;
+  maps.failAt = sourceFails ? 0 : SIZE_MAX;
   char buffer[8];
   MapsRegions regions{};
   mapsRegionsInit(&regions, memoryMapsSource(&maps), buffer, sizeof buffer,

@@ -3,7 +3,9 @@
 #ifndef TARQUELLON_SURVEY_MAPS_TEST_SOURCE_H_
 #define TARQUELLON_SURVEY_MAPS_TEST_SOURCE_H_
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "survey/maps_reader.h"
@@ -13,15 +15,23 @@ struct MemoryMaps {
   size_t size;
   size_t largestRead;  // at most this many bytes a read; 0: as many as fit
   size_t offset = 0;
-  bool failAtEnd = false;  // answer an error instead of the end
+  // A read that would start at or pass this offset hands out the bytes
+  // before it, then the next read fails with failErrno.
+  size_t failAt = SIZE_MAX;
+  int failErrno = EIO;
   size_t reads = 0;
 };
 
 inline long readMemoryMaps(void *context, char *into, size_t capacity) {
   auto *maps = static_cast<MemoryMaps *>(context);
   ++maps->reads;
+  if (maps->offset >= maps->failAt) {
+    errno = maps->failErrno;
+    return -1;
+  }
   size_t count = maps->size - maps->offset;
-  if (count == 0) return maps->failAtEnd ? -1 : 0;
+  if (count > maps->failAt - maps->offset) count = maps->failAt - maps->offset;
+  if (count == 0) return 0;
   if (count > capacity) count = capacity;
   if (maps->largestRead != 0 && count > maps->largestRead) {
     count = maps->largestRead;

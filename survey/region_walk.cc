@@ -15,37 +15,78 @@ constexpr double kBytesToMebibytes = 9.5367431640625e-07;
 constexpr bool kUnsignedLongHoldsAddresses =
     sizeof(unsigned long) >= sizeof(uintptr_t);
 
-void printFreeRegion(uintptr_t start, uintptr_t size) {
-  const double mebibytes = static_cast<double>(size) * kBytesToMebibytes;
+// A run of free answers, from start for size bytes; size 0: none yet.
+struct FreeRun {
+  uintptr_t start;
+  uintptr_t size;
+};
+
+void printFreeRun(const FreeRun &run) {
+  if (run.size <= kListedRegionThreshold) return;
+  const double mebibytes = static_cast<double>(run.size) * kBytesToMebibytes;
   if constexpr (kUnsignedLongHoldsAddresses) {
     std::printf("  %.3fMb available from 0x%08lX to 0x%08lX\n", mebibytes,
-                static_cast<unsigned long>(start),
-                static_cast<unsigned long>(start + size));
+                static_cast<unsigned long>(run.start),
+                static_cast<unsigned long>(run.start + run.size));
   } else {
     std::printf("  %.3fMb available from 0x%08llX to 0x%08llX\n", mebibytes,
-                static_cast<unsigned long long>(start),
-                static_cast<unsigned long long>(start + size));
+                static_cast<unsigned long long>(run.start),
+                static_cast<unsigned long long>(run.start + run.size));
   }
+}
+
+enum class WalkEnd { whole, noAnswer, emptyRegion, pastTop };
+
+void describeEnd(const AddressSpace &space, WalkEnd end, uintptr_t address,
+                 SurveyFault *fault) {
+  char reason[sizeof fault->message] = "no answer for the region there";
+  if (end == WalkEnd::noAnswer && space.describeNoAnswer != nullptr) {
+    space.describeNoAnswer(space.context, reason, sizeof reason);
+  } else if (end == WalkEnd::emptyRegion) {
+    std::snprintf(reason, sizeof reason, "the region there has a size of 0");
+  } else if (end == WalkEnd::pastTop) {
+    std::snprintf(reason, sizeof reason,
+                  "the region there runs past the top of the address space");
+  }
+  std::snprintf(fault->message, sizeof fault->message,
+                "The free address-space report stops short at 0x%08llX: %s",
+                static_cast<unsigned long long>(address), reason);
 }
 
 }  // namespace
 
-void reportFreeRegions(const AddressSpace &space) {
+bool reportFreeRegions(const AddressSpace &space, SurveyFault *fault) {
   std::printf("Checking for free address space...\n");
+  WalkEnd end = WalkEnd::whole;
+  FreeRun run{0, 0};
   uintptr_t cursor = space.lowest;
   while (cursor < space.highest) {
     RegionAnswer region{};
-    if (!space.regionAt(space.context, cursor, &region) || region.size == 0) {
+    if (!space.regionAt(space.context, cursor, &region)) {
+      end = WalkEnd::noAnswer;
+      break;
+    }
+    if (region.size == 0) {
+      end = WalkEnd::emptyRegion;
       break;
     }
     const uintptr_t next = cursor + region.size;
     if (next < cursor) {
-      break;  // the answer runs past the top of the address type
+      end = WalkEnd::pastTop;  // its end cannot be printed
+      break;
     }
-    if (region.isFree && region.size > kListedRegionThreshold) {
-      printFreeRegion(cursor, region.size);
+    if (region.isFree) {
+      if (run.size == 0) run.start = cursor;
+      run.size += region.size;
+    } else {
+      printFreeRun(run);
+      run = FreeRun{0, 0};
     }
     cursor = next;
   }
+  printFreeRun(run);
   std::printf("End of address space check\n");
+  if (end == WalkEnd::whole) return true;
+  describeEnd(space, end, cursor, fault);
+  return false;
 }

@@ -3,7 +3,10 @@
 #ifndef TARQUELLON_SURVEY_REGION_WALK_H_
 #define TARQUELLON_SURVEY_REGION_WALK_H_
 
+#include <cstddef>
 #include <cstdint>
+
+#include "survey/survey.h"
 
 // What the platform says of the region that begins at the address asked
 // about: the size of the run of pages there whose attributes are all alike,
@@ -16,19 +19,25 @@ struct RegionAnswer {
 // The address space as one report sees it. The bounds are taken once per
 // report; regionAt is asked with rising addresses, each the base of the
 // region it asks about, and answers false when no answer can be had.
+// describeNoAnswer then writes the system's reason into text, a
+// NUL-terminated line of at most size bytes; it may be null.
 struct AddressSpace {
   uintptr_t lowest;
   uintptr_t highest;
   void *context;
   bool (*regionAt)(void *context, uintptr_t address, RegionAnswer *answer);
+  void (*describeNoAnswer)(void *context, char *text, size_t size);
 };
 
 // Free regions strictly larger than this are listed.
 constexpr uintptr_t kListedRegionThreshold = 0x1000000;
 
-// Prints the report over space. The walk ends early, after the closing line
-// is printed all the same, where a region cannot be had, where its size is
-// zero, and where its end would wrap past the top of the address type.
-void reportFreeRegions(const AddressSpace &space);
+// Prints the report over space. Adjacent free answers are one free region:
+// a platform may answer a free run in pieces. The walk ends early where a
+// region cannot be had, where its size is zero, and where its end would wrap
+// past the top of the address type; the free run found up to there and the
+// closing line are printed all the same, and the answer is false with the
+// reason in *fault. True when the walk reached the highest address.
+bool reportFreeRegions(const AddressSpace &space, SurveyFault *fault);
 
 #endif  // TARQUELLON_SURVEY_REGION_WALK_H_

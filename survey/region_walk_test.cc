@@ -2,7 +2,9 @@
 #include "survey/region_walk.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -40,6 +42,10 @@ bool scriptedRegionAt(void *context, uintptr_t address, RegionAnswer *answer) {
 const char kOpening[] = "Checking for free address space...\n";
 const char kClosing[] = "End of address space check\n";
 
+void describeScripted(void * /*context*/, char *text, size_t size) {
+  std::snprintf(text, size, "the script has no answer");
+}
+
 struct WalkCase {
   const char *name;
   uintptr_t lowest;
@@ -47,82 +53,159 @@ struct WalkCase {
   std::vector<Scripted> answers;
   std::string lines;  // between the opening and closing lines
   size_t queries;
+  std::string fault;  // empty: the report is whole
 };
+
+// The report over a scripted space, and its fault's message ("" if whole).
+std::pair<std::string, std::string> report(uintptr_t lowest, uintptr_t highest,
+                                           Script *script) {
+  const AddressSpace space{lowest, highest, script, scriptedRegionAt,
+                           describeScripted};
+  SurveyFault fault{};
+  bool whole = false;
+  const std::string printed = captureStdout(
+      [&space, &fault, &whole] { whole = reportFreeRegions(space, &fault); });
+  return {printed, whole ? "" : fault.message};
+}
+
+// How a fault names the address where the walk stopped.
+std::string stopsAt(uintptr_t address, const char *reason) {
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "The free address-space report stops short at 0x%08llX: %s",
+                static_cast<unsigned long long>(address), reason);
+  return text;
+}
 
 TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
   const uintptr_t top32 = 0x7fffffff;
+  const char *const noAnswer = "the script has no answer";
+  const uintptr_t nearTop = UINTPTR_MAX - 64 * kMiB + 1;
   const std::vector<WalkCase> cases = {
       {"exactly 16 MiB is not listed, one page more is",
        0x10000,
        top32,
-       {{16 * kMiB, true}, {16 * kMiB + kPage, true}, {0, true, false}},
-       "  16.004Mb available from 0x01010000 to 0x02011000\n",
-       3},
+       {{16 * kMiB, true},
+        {kPage, false},
+        {16 * kMiB + kPage, true},
+        {0, true, false}},
+       "  16.004Mb available from 0x01011000 to 0x02012000\n",
+       4,
+       stopsAt(0x02012000, noAnswer)},
       {"reserved and committed regions are never listed",
        0x10000,
        top32,
        {{0x40000000, false}, {0x3fff0000, false}},
        "",
-       2},
+       2,
+       ""},
       {"no big free region gives just the two lines",
        0x10000,
        top32,
-       {{kPage, true}, {16 * kMiB, true}, {0x80000000 - 0x1011000, false}},
+       {{kPage, true},
+        {kPage, false},
+        {16 * kMiB, true},
+        {0x80000000 - 0x1012000, false}},
        "",
-       3},
-      {"lowest equal to highest asks nothing", 0x10000, 0x10000, {}, "", 0},
-      {"lowest above highest asks nothing", 0x20000, 0x10000, {}, "", 0},
+       4,
+       ""},
+      {"lowest equal to highest asks nothing", 0x10000, 0x10000, {}, "", 0, ""},
+      {"lowest above highest asks nothing", 0x20000, 0x10000, {}, "", 0, ""},
       {"low addresses pad to eight upper-case digits",
        0x1000,
        top32,
        {{0xabc0000 - 0x1000, true}, {0x10000, false}, {0, true, false}},
        "  171.746Mb available from 0x00001000 to 0x0ABC0000\n",
-       3},
+       3,
+       stopsAt(0x0abd0000, noAnswer)},
       {"the end is the first byte after; lines rise with the walk",
        0x10000,
        top32,
        {{40 * kMiB, true}, {kPage, false}, {17 * kMiB, true}, {0, true, false}},
        "  40.000Mb available from 0x00010000 to 0x02810000\n"
        "  17.000Mb available from 0x02811000 to 0x03911000\n",
-       4},
+       4,
+       stopsAt(0x03911000, noAnswer)},
       {"the size is not clipped at the highest address",
        0x10000,
        0x2000000,
        {{64 * kMiB, true}},
        "  64.000Mb available from 0x00010000 to 0x04010000\n",
-       1},
+       1,
+       ""},
+      {"adjacent free answers are one region",
+       0x10000,
+       0x10000 + 20 * kMiB + kPage,
+       {{10 * kMiB, true}, {10 * kMiB, true}, {kPage, false}},
+       "  20.000Mb available from 0x00010000 to 0x01410000\n",
+       3,
+       ""},
+      {"pieces of 16 MiB each make a region that is listed",
+       0x10000,
+       0x10000 + 32 * kMiB,
+       {{16 * kMiB, true}, {16 * kMiB, true}},
+       "  32.000Mb available from 0x00010000 to 0x02010000\n",
+       2,
+       ""},
+      {"free, then reserved, then free stays two",
+       0x10000,
+       0x10000 + 40 * kMiB + kPage,
+       {{20 * kMiB, true}, {kPage, false}, {20 * kMiB, true}},
+       "  20.000Mb available from 0x00010000 to 0x01410000\n"
+       "  20.000Mb available from 0x01411000 to 0x02811000\n",
+       3,
+       ""},
+      {"a free run that ends at the highest address",
+       0x10000,
+       0x10000 + 40 * kMiB,
+       {{8 * kMiB, true}, {32 * kMiB, true}},
+       "  40.000Mb available from 0x00010000 to 0x02810000\n",
+       2,
+       ""},
       {"a zero-size answer ends the walk",
        0x10000,
        top32,
        {{20 * kMiB, true}, {0, true}, {20 * kMiB, true}},
        "  20.000Mb available from 0x00010000 to 0x01410000\n",
-       2},
+       2,
+       stopsAt(0x01410000, "the region there has a size of 0")},
       {"a failed answer ends the walk",
        0x10000,
        top32,
        {{kPage, false}, {0, true, false}, {20 * kMiB, true}},
        "",
-       2},
+       2,
+       stopsAt(0x00011000, noAnswer)},
+      {"a free run cut short is printed as far as it was found",
+       0x10000,
+       top32,
+       {{10 * kMiB, true}, {10 * kMiB, true}, {0, true, false}},
+       "  20.000Mb available from 0x00010000 to 0x01410000\n",
+       3,
+       stopsAt(0x01410000, noAnswer)},
       {"an answer that wraps past the top ends the walk unprinted",
-       UINTPTR_MAX - 64 * kMiB + 1,
+       nearTop,
        UINTPTR_MAX,
        {{128 * kMiB, true}, {20 * kMiB, true}},
        "",
-       1},
+       1,
+       stopsAt(nearTop,
+               "the region there runs past the top of the address space")},
       {"an answer that ends exactly at the top of the address type ends it",
-       UINTPTR_MAX - 64 * kMiB + 1,
+       nearTop,
        UINTPTR_MAX,
        {{64 * kMiB, true}},
        "",
-       1},
+       1,
+       stopsAt(nearTop,
+               "the region there runs past the top of the address space")},
   };
   for (const WalkCase &c : cases) {
     SCOPED_TRACE(c.name);
     Script script{c.answers, {}};
-    const AddressSpace space{c.lowest, c.highest, &script, scriptedRegionAt};
-    const std::string report =
-        captureStdout([&space] { reportFreeRegions(space); });
-    EXPECT_EQ(report, kOpening + c.lines + kClosing);
+    const auto [printed, fault] = report(c.lowest, c.highest, &script);
+    EXPECT_EQ(printed, kOpening + c.lines + kClosing);
+    EXPECT_EQ(fault, c.fault);
     EXPECT_EQ(script.asked.size(), c.queries);
     if (!script.asked.empty()) {
       EXPECT_EQ(script.asked.front(), c.lowest);
@@ -133,15 +216,16 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
 TEST(RegionWalk, PrintsAddressesAboveFourGibibytesInFull) {
   if (sizeof(uintptr_t) < 8) GTEST_SKIP() << "32-bit addresses";
   const uintptr_t high = static_cast<uintptr_t>(0x7ff123450000ULL);
-  Script script{{{32 * kMiB, true}, {0, true, false}}, {}};
-  const AddressSpace space{high, static_cast<uintptr_t>(0x7fffffffefffULL),
-                           &script, scriptedRegionAt};
-  const std::string report =
-      captureStdout([&space] { reportFreeRegions(space); });
-  EXPECT_EQ(report, std::string(kOpening) +
-                        "  32.000Mb available from 0x7FF123450000 to "
-                        "0x7FF125450000\n" +
-                        kClosing);
+  Script script{{{32 * kMiB, true}, {kPage, false}, {0, true, false}}, {}};
+  const auto [printed, fault] =
+      report(high, static_cast<uintptr_t>(0x7fffffffefffULL), &script);
+  EXPECT_EQ(fault,
+            "The free address-space report stops short at 0x7FF125451000: "
+            "the script has no answer");
+  EXPECT_EQ(printed, std::string(kOpening) +
+                         "  32.000Mb available from 0x7FF123450000 to "
+                         "0x7FF125450000\n" +
+                         kClosing);
 }
 
 }  // namespace

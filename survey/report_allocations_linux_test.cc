@@ -49,8 +49,10 @@ TEST(ReportAllocations, AWholeReportAllocatesNothing) {
     SCOPED_TRACE(round);
     allocations = 0;
     counting = true;
-    addressSpaceCheck();
+    SurveyFault fault;
+    const bool whole = addressSpaceCheck(&fault);
     counting = false;
+    EXPECT_TRUE(whole) << fault.message;
     EXPECT_EQ(allocations, 0);
   }
   const std::string report = capture.finish();

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # end_to_end.sh: runs the built program as a user would and checks its
 # report, its messages and its exit statuses.
-# Usage: end_to_end.sh PROGRAM [EMULATOR...]
+# Usage: end_to_end.sh --platform=linux|windows --sanitized=0|1 PROGRAM [RUNNER...]
+# RUNNER is what runs the program (Wine's, for Windows), if anything.
 set -u
-program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-shift
+platform=${1#--platform=}
+sanitized=${2#--sanitized=}
+program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+shift 3
 runner=("$@" "${program}")
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
@@ -13,13 +16,22 @@ failed=0
 
 case_failed=0
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL: ${case_name}: $*"
   case_failed=1
+}
+skip() {
+  echo "skipped: ${case_name}: $*"
 }
 # Counts the case just checked.
 end_case() {
   if ((case_failed)); then ((failed += 1)); else ((passed += 1)); fi
   case_failed=0
+}
+
+# A Windows program's text-mode output ends its lines in "\r\n": read it
+# as text, as a Windows user's tools do. A Linux program's stays as it is.
+as_text() {
+  if [[ ${platform} == windows ]]; then sed -i 's/\r$//' "$@"; fi
 }
 
 # run ARGS...: the program's standard output, standard error and status go
@@ -30,12 +42,6 @@ run() {
   as_text "${work}/out" "${work}/err"
 }
 
-# A Windows program's text-mode output ends its lines in "\r\n": read it
-# as text, as a Windows user's tools do. A Linux program's stays as it is.
-as_text() {
-  if ((${#runner[@]} > 1)); then sed -i 's/\r$//' "$@"; fi
-}
-
 region_line='^  [0-9]+\.[0-9]{3}Mb available from 0x[0-9A-F]{8,} to 0x[0-9A-F]{8,}$'
 
 # check_reports N: standard output is exactly N well-formed reports.
@@ -44,77 +50,82 @@ check_reports() {
   opening=$(grep -c '^Checking for free address space\.\.\.$' "${work}/out")
   closing=$(grep -c '^End of address space check$' "${work}/out")
   [[ ${opening} == "${expected}" && ${closing} == "${expected}" ]] ||
-    { fail "${case_name}: ${opening} openings, ${closing} closings, not ${expected}"; return; }
+    { fail "${opening} openings, ${closing} closings, not ${expected}"; return; }
   if grep -vE "${region_line}" "${work}/out" |
       grep -vxE 'Checking for free address space\.\.\.|End of address space check' >/dev/null; then
-    fail "${case_name}: a line of another form in the report"
+    fail "a line of another form in the report"
     return
   fi
-  awk -v want="${expected}" '
+  awk '
     /^Checking/ { if (open) bad = 1; open = 1; next }
     /^End/ { if (!open) bad = 1; open = 0; next }
     { if (!open) bad = 1 }
-    END { exit bad || open }' "${work}/out" || fail "${case_name}: lines outside a report"
+    END { exit bad || open }' "${work}/out" || fail "lines outside a report"
 }
 
 expect() {
   local want_status=$1 want_reports=$2
   if [[ ${status} != "${want_status}" ]]; then
-    fail "${case_name}: exit status ${status}, not ${want_status}"
+    fail "exit status ${status}, not ${want_status}"
     sed 's/^/  stderr: /' "${work}/err"
   else
     check_reports "${want_reports}"
   fi
 }
 
-# Runs that fire: arguments | exit status | reports.
-while IFS='|' read -r args want_status want_reports; do
-  case_name="[${args}]"
-  # shellcheck disable=SC2086
-  run ${args}
+# fires NAME STATUS REPORTS ARGS...: a run that fires, with nothing from the
+# host on standard error unless it traces.
+fires() {
+  case_name=$1
+  local want_status=$2 want_reports=$3
+  shift 3
+  run "$@"
   expect "${want_status}" "${want_reports}"
-  [[ ${args} == *--trace* || ! -s ${work}/err ]] ||
-    fail "${case_name}: the host wrote to standard error: $(cat "${work}/err")"
+  [[ " $* " == *" --trace "* || ! -s ${work}/err ]] ||
+    fail "the host wrote to standard error: $(cat "${work}/err")"
   end_case
-done <<'CASES'
-|0|1
---fires=3|0|3
---fires=0|0|0
---fires=2 --interval=10|0|2
---alloc-error|3|1
---module-name=other|0|1
---module-name=Tarquellon --fires=1|0|1
-CASES
+}
 
-# Bad command lines: nothing on standard output, status 2, one line that
-# names the fault and points to --help.
-while IFS='|' read -r args names; do
-  case_name="[${args}]"
-  # shellcheck disable=SC2086
-  run ${args}
+fires "one firing" 0 1
+fires "three firings" 0 3 --fires=3
+fires "no firing" 0 0 --fires=0
+fires "firings apart" 0 2 --fires=2 --interval=10
+fires "the allocation-error flag" 3 1 --alloc-error
+fires "another module's name" 0 1 --module-name=other
+fires "a name that holds a space" 0 1 "--module-name=Tarquellon Two"
+fires "its own name" 0 1 --module-name=Tarquellon --fires=1
+
+# rejects NAME NAMES ARGS...: a bad command line: nothing on standard output,
+# status 2, one line that names NAMES and points to --help.
+rejects() {
+  case_name=$1
+  local names=$2
+  shift 2
+  run "$@"
   if [[ ${status} != 2 ]]; then
-    fail "${case_name}: exit status ${status}, not 2"
+    fail "exit status ${status}, not 2"
   elif [[ -s ${work}/out ]]; then
-    fail "${case_name}: wrote to standard output"
+    fail "wrote to standard output"
   elif [[ $(wc -l <"${work}/err") != 1 ]] || ! grep -qF -- "${names}" "${work}/err" ||
       ! grep -qF -- "--help" "${work}/err"; then
-    fail "${case_name}: message '$(cat "${work}/err")' should name '${names}' and --help"
+    fail "message '$(cat "${work}/err")' should name '${names}' and --help"
   fi
   end_case
-done <<'CASES'
---bogus|--bogus
---fires=abc|abc
---fires=-1|-1
---fires=99999999999999999999|99999999999999999999
---fires|--fires
---interval=soon|soon
---trace=1|--trace
-stray|stray
---input=no-such-file|no-such-file
---fires=2 --input=.|--input
-CASES
+}
 
-case_name="--input=FILE"
+rejects "an unknown option" --bogus --bogus
+rejects "a count that is no number" abc --fires=abc
+rejects "a negative count" -1 --fires=-1
+rejects "a count too large" 99999999999999999999 --fires=99999999999999999999
+rejects "a count missing" --fires --fires
+rejects "an interval that is no number" soon --interval=soon
+rejects "a flag with a value" --trace --trace=1
+rejects "a stray argument" stray stray
+rejects "a stray argument that holds a space" "stray one" "stray one"
+rejects "a datum that is not there" no-such-file --input=no-such-file
+rejects "a datum that is a folder" --input --fires=2 --input=.
+
+case_name="a datum from a file"
 printf '%%s%%n\0binary' >"${work}/datum.bin"
 pushd "${work}" >/dev/null
 run --input=datum.bin
@@ -126,8 +137,8 @@ end_case
 # report comes in full, then status 3. The room is cut with an address-space
 # limit, which only a plain Linux build can run under (Wine and the
 # sanitizers reserve far more address space than the limit leaves).
-if ((${#runner[@]} == 1)) && ! grep -qa __asan_init "${program}"; then
-  case_name="--input=FILE too large for the host"
+case_name="a datum too large for the host"
+if [[ ${platform} == linux && ${sanitized} == 0 ]]; then
   truncate -s 256M "${work}/huge.bin"
   status=$(
     ulimit -v 131072
@@ -136,14 +147,16 @@ if ((${#runner[@]} == 1)) && ! grep -qa __asan_init "${program}"; then
   )
   expect 3 1
   grep -q 'no room for the datum' "${work}/err" ||
-    fail "${case_name}: the host did not say it had no room"
+    fail "the host did not say it had no room"
   end_case
+else
+  skip "an address-space limit leaves this build no room to start"
 fi
 
 case_name="--help"
 run --help
-[[ ${status} == 0 && ! -s ${work}/out ]] && grep -q -- '--fires=N' "${work}/err" ||
-  fail "${case_name}: status ${status}, usage should go to standard error"
+[[ ${status} == 0 && ! -s ${work}/err ]] && grep -q -- '--fires=N' "${work}/out" ||
+  fail "status ${status}, usage should go to standard output"
 end_case
 
 case_name="--trace"
@@ -166,7 +179,7 @@ zqInputDataGet("Dump")
 zqDataAllocErrorGet
 CALLS
 diff "${work}/want" "${work}/calls" >/dev/null ||
-  fail "${case_name}: calls were:"$'\n'"$(cat "${work}/calls")"
+  fail "calls were:"$'\n'"$(cat "${work}/calls")"
 end_case
 
 case_name="--trace, both streams together"
@@ -176,8 +189,84 @@ as_text "${work}/both"
 order=$(grep -E '^(zq: trace: zqInputDataGet|Checking|End of|zq: trace: zqDataAllocErrorGet)' "${work}/both" |
   cut -c1-24 | tr '\n' '|')
 [[ ${status} == 3 && ${order} == 'zq: trace: zqInputDataGe|Checking for free addres|End of address space che|zq: trace: zqDataAllocEr|' ]] ||
-  fail "${case_name}: status ${status}, order ${order}"
+  fail "status ${status}, order ${order}"
 end_case
+
+# lost_output NAME REASON: the run just made lost its output: status 1, and
+# one line on standard error that says so and why (any reason where REASON
+# is empty).
+lost_output() {
+  case_name=$1
+  local reason=$2
+  as_text "${work}/err"
+  if [[ ${status} != 1 ]]; then
+    fail "exit status ${status}, not 1"
+  fi
+  local line want="zq: cannot write standard output: ${reason}"
+  line=$(cat "${work}/err")
+  if [[ -n ${reason} ]]; then
+    [[ ${line} == "${want}" ]]
+  else
+    [[ ${line} == "${want}"?* && ${line} != *$'\n'* ]]
+  fi || fail "standard error was: ${line}"
+  end_case
+}
+
+"${runner[@]}" --fires=3 >/dev/full 2>"${work}/err" </dev/null
+status=$?
+lost_output "standard output on a full device" "No space left on device"
+
+"${runner[@]}" --help >/dev/full 2>"${work}/err" </dev/null
+status=$?
+lost_output "--help on a full device" "No space left on device"
+
+"${runner[@]}" --fires=3 >&- 2>"${work}/err" </dev/null
+status=$?
+lost_output "standard output closed" "Bad file descriptor"
+
+# The reader leaves after one byte; with SIGPIPE ignored the program sees
+# its writes fail instead of being killed. Windows has no errno of its own
+# for a pipe whose reader has left (Wine's msvcrt answers EINVAL).
+status=$(
+  trap '' PIPE
+  "${runner[@]}" --fires=2000 2>"${work}/err" </dev/null | head -c 1 >/dev/null
+  echo "${PIPESTATUS[0]}"
+)
+if [[ ${platform} == windows ]]; then pipe_reason=""; else pipe_reason="Broken pipe"; fi
+lost_output "a pipe whose reader has left" "${pipe_reason}"
+
+if [[ ${platform} == linux ]]; then
+  # Without /proc the report cannot be made: the two lines come all the
+  # same, and the alert says why.
+  case_name="/proc hidden"
+  if unshare --mount true 2>/dev/null; then
+    status=$(
+      unshare --mount bash -c 'mount -t tmpfs none /proc && exec "$@"' - \
+        "${program}" >"${work}/out" 2>"${work}/err" </dev/null
+      echo $?
+    )
+    expect 0 1
+    [[ $(grep -c . "${work}/out") == 2 ]] || fail "regions listed without the maps"
+    grep -qxE 'zq: alert: The free address-space report stops short at 0x[0-9A-F]{8,}: cannot open /proc/self/maps: No such file or directory' \
+      "${work}/err" || fail "standard error was: $(cat "${work}/err")"
+    end_case
+  else
+    skip "a mount namespace is not permitted here (it needs root)"
+  fi
+
+  # Each report opens its files and closes them again: under a limit of 16
+  # descriptors, a report that left one open would run out within a dozen
+  # firings.
+  case_name="a low descriptor limit, many firings"
+  status=$(
+    ulimit -n 16
+    "${program}" --fires=200 >"${work}/out" 2>"${work}/err" </dev/null
+    echo $?
+  )
+  expect 0 200
+  [[ ! -s ${work}/err ]] || fail "standard error was: $(head -3 "${work}/err")"
+  end_case
+fi
 
 echo "${passed} passed, ${failed} failed"
 ((failed == 0))

@@ -3,6 +3,7 @@
 #ifndef TARQUELLON_TESTS_HOLE_LAYOUT_H_
 #define TARQUELLON_TESTS_HOLE_LAYOUT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,18 +21,23 @@ struct Range {
   uintptr_t size;
 };
 
-// [flank][16 MiB][flank less a page][16 MiB + 4 KiB][flank][40 MiB][flank]
+// [flank][16 MiB][flank less a page][16 MiB + 4 KiB][flank][40 MiB][2 flanks]
 // Every flank starts on a 64 KiB boundary, where Windows reservations must;
 // the second ends a page short of one, so the hole after it is 16 MiB and
-// one page.
+// one page. The last is larger than a listed region, so that a reservation
+// taken for free space shows.
 constexpr Range kFlanks[] = {{0, kFlank},
                              {2 * kFlank, kFlank - kPage},
                              {4 * kFlank, kFlank},
-                             {5 * kFlank + 40 * kMiB, kFlank}};
+                             {5 * kFlank + 40 * kMiB, 2 * kFlank}};
 constexpr Range kHoles[] = {{kFlank, 16 * kMiB},
                             {3 * kFlank - kPage, 16 * kMiB + kPage},
                             {5 * kFlank, 40 * kMiB}};
-constexpr uintptr_t kLayoutSize = 6 * kFlank + 40 * kMiB;
+constexpr uintptr_t kLayoutSize = 7 * kFlank + 40 * kMiB;
+// Where a test may change its own mappings: pages in the middle of the
+// third flank, away from its holes.
+constexpr uintptr_t kChurnOffset = 4 * kFlank + 4 * kMiB;
+constexpr uint32_t kChurnPages = 512;
 
 // Checks a report of a process that holds the layout at base: the 16 MiB
 // hole is not listed, the other two are, with their exact addresses and
