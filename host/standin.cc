@@ -1,5 +1,6 @@
 // standin.cc: our stand-in for the host library's calls, with a record of
 // every call the module makes.
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -21,10 +22,22 @@ StandInState &standIn() {
   return state;
 }
 
+bool flushOutput() {
+  StandInState &state = standIn();
+  const int errnoOfWrites = errno;
+  errno = 0;
+  const bool flushFailed = std::fflush(stdout) != 0;
+  if ((flushFailed || std::ferror(stdout) != 0) && !state.outputLost) {
+    state.outputLost = true;
+    state.outputErrno = flushFailed ? errno : errnoOfWrites;
+  }
+  return !state.outputLost;
+}
+
 void traceCall(const std::string &call) {
   // The report is on standard output: flush it first so that a reader of
   // both streams sees the calls where they happened.
-  std::fflush(stdout);
+  flushOutput();
   std::fprintf(stderr, "zq: trace: %s\n", call.c_str());
 }
 
@@ -80,7 +93,7 @@ const char *zqModuleNameGet(void) {
 
 void zqModAlert(const char *message) {
   recordCall("zqModAlert(" + quoted(message) + ")");
-  std::fflush(stdout);
+  flushOutput();
   std::fprintf(stderr, "zq: alert: %s\n", message == nullptr ? "" : message);
 }
 

@@ -68,31 +68,14 @@ bool loadDatum(const std::string &path, std::string *error) {
   return true;
 }
 
-// Flushes standard output. False where it could not be written, now or by
-// a write since errno was last cleared: *error is then the errno of the
-// failed write, or 0 where that is not known. A buffered stream fails here,
-// at the flush; msvcrt writes each line of a stream that is not a console
-// at once, so there it is the write itself that fails and leaves errno.
-bool flushStdout(int *error) {
-  const int errnoOfWrites = errno;
-  errno = 0;
-  const bool flushFailed = std::fflush(stdout) != 0;
-  *error = flushFailed ? errno : errnoOfWrites;
-  return !flushFailed && std::ferror(stdout) == 0;
-}
-
-// Says that standard output was lost and answers the host's own status.
-int outputLost(int error) {
-  std::fprintf(stderr, "zq: cannot write standard output: %s\n",
-               error != 0 ? std::strerror(error) : "an earlier write failed");
-  return kHostFailed;
-}
-
-// Answers status, or the host's own status where standard output could not
-// be written.
+// Answers status, or, where standard output could not be written, says so
+// and answers the host's own status.
 int finishOutput(int status) {
-  int error = 0;
-  return flushStdout(&error) ? status : outputLost(error);
+  if (flushOutput()) return status;
+  const int error = standIn().outputErrno;
+  std::fprintf(stderr, "zq: cannot write standard output: %s\n",
+               error != 0 ? std::strerror(error) : "a write failed");
+  return kHostFailed;
 }
 
 // Runs one session and answers 0 when every call into the module answered
@@ -113,7 +96,6 @@ int runSession(const HostOptions &options) {
   int flags = 0;
   const bool checkedIn = state.portCheckIn == nullptr ||
                          keep(state.portCheckIn(1, 0, &flags)) == 0;
-  int writeError = 0;
   bool written = true;
   if (checkedIn) {
     for (unsigned long fire = 0; written && fire < options.fires; ++fire) {
@@ -124,14 +106,14 @@ int runSession(const HostOptions &options) {
       errno = 0;
       keep(state.funcTable[0]());
       // Each report goes out whole before the next firing.
-      written = flushStdout(&writeError);
+      written = flushOutput();
     }
   } else {
     std::fprintf(stderr,
                  "zq: port check-in failed; the module does not fire\n");
   }
   if (state.portCheckOut != nullptr) keep(state.portCheckOut());
-  return written ? finishOutput(result) : outputLost(writeError);
+  return finishOutput(result);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ struct StandInState {
   zqStandInObserver observer = nullptr;
   void *observerContext = nullptr;
   bool trace = false;
+  // The first write to standard output that failed, and its errno (0 where
+  // it is not known).
+  bool outputLost = false;
+  int outputErrno = 0;
 
   bool mainIsScripted = false;
   int scriptedMainResult = 0;
@@ -41,6 +45,13 @@ struct StandInState {
 };
 
 StandInState &standIn();
+
+// Flushes standard output; false once any write to it has failed. The first
+// failure is kept in the state. A buffered stream fails at the flush, with
+// errno set; msvcrt writes each line of a stream that is not a console at
+// once, so there it is the write itself that fails, and the errno it left
+// is taken where no flush fails.
+bool flushOutput();
 
 // Shows one host call on standard error.
 void traceCall(const std::string &call);

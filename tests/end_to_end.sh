@@ -212,9 +212,14 @@ lost_output() {
   end_case
 }
 
-"${runner[@]}" --fires=3 >/dev/full 2>"${work}/err" </dev/null
+# The firings stop at the first report that cannot be written.
+case_name="standard output on a full device"
+"${runner[@]}" --fires=3 --trace >/dev/full 2>"${work}/err" </dev/null
 status=$?
-lost_output "standard output on a full device" "No space left on device"
+firings=$(grep -c '^zq: trace: zqInputPortOpen' "${work}/err")
+((firings == 1)) || fail "fired ${firings} times"
+sed -i '/^zq: trace: /d' "${work}/err"
+lost_output "${case_name}" "No space left on device"
 
 "${runner[@]}" --help >/dev/full 2>"${work}/err" </dev/null
 status=$?
@@ -239,7 +244,9 @@ if [[ ${platform} == linux ]]; then
   # Without /proc the report cannot be made: the two lines come all the
   # same, and the alert says why.
   case_name="/proc hidden"
-  if unshare --mount true 2>/dev/null; then
+  if ((sanitized)); then
+    skip "the sanitizers read their options and look for leaks in /proc"
+  elif unshare --mount true 2>/dev/null; then
     status=$(
       unshare --mount bash -c 'mount -t tmpfs none /proc && exec "$@"' - \
         "${program}" >"${work}/out" 2>"${work}/err" </dev/null
