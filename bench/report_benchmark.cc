@@ -14,7 +14,7 @@
 
 #include "bench/many_mappings.h"
 #include "benchmark/benchmark.h"
-#include "survey/survey.h"
+#include "survey/address_space.h"
 
 extern char **environ;
 

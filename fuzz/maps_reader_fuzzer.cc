@@ -7,7 +7,7 @@
 
 #include "survey/maps_reader.h"
 #include "survey/maps_regions.h"
-#include "survey/maps_test_source.h"
+#include "survey/maps_test_util.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // compute.cc: what the module does when it fires.
 #include "host/zq.h"
 #include "module/module.h"
-#include "survey/survey.h"
+#include "survey/address_space.h"
 
 namespace {
 const char dumpPortName[] = "Dump";

@@ -3,20 +3,13 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "host/zq_standin.h"
 #include "module/module.h"
+#include "module/standin_test_util.h"
+#include "standin/zq_standin.h"
+#include "tests/report_lines.h"
 #include "tests/stdout_capture.h"
 
 namespace {
-
-const char kOpening[] = "Checking for free address space...\n";
-const char kClosing[] = "End of address space check\n";
-
-bool isWholeReport(const std::string &text) {
-  return text.rfind(kOpening, 0) == 0 && text.size() >= sizeof kClosing &&
-         text.compare(text.size() - (sizeof kClosing - 1), std::string::npos,
-                      kClosing) == 0;
-}
 
 // Each host call with how much of the report had been written by then.
 struct Observed {
@@ -29,17 +22,15 @@ void observe(const char *call, void *context) {
   observed->calls.emplace_back(call, observed->capture->bytesSoFar());
 }
 
-class ComputeTest : public testing::Test {
+class ComputeTest : public StandInTest {
  protected:
-  void SetUp() override { zqStandInReset(); }
-  void TearDown() override { zqStandInReset(); }
 };
 
 TEST_F(ComputeTest, TakesTheDatumBeforeTheReportAndAsksTheFlagAfterIt) {
   for (const int flag : {0, 1, 2, -1}) {
     SCOPED_TRACE("allocation-error flag " + std::to_string(flag));
     const bool flagSet = flag != 0;
-    zqStandInReset();
+    startAfresh();
     zqStandInSetAllocError(flag);
     StdoutCapture capture;
     Observed observed{&capture, {}};
@@ -50,7 +41,7 @@ TEST_F(ComputeTest, TakesTheDatumBeforeTheReportAndAsksTheFlagAfterIt) {
     const std::string report = capture.finish();
 
     EXPECT_EQ(status, flagSet ? moduleStatusAllocFailed : moduleStatusOk);
-    EXPECT_TRUE(isWholeReport(report)) << report;
+    EXPECT_TRUE(isOneReport(report)) << report;
     const std::vector<std::pair<std::string, size_t>> expected = {
         {"zqInputPortOpen(\"Dump\")", 0},
         {"zqInputDataGet(\"Dump\")", 0},

@@ -7,7 +7,8 @@
 namespace {
 
 // Both tables are constant and live for the whole process: the host keeps
-// their addresses.
+// their addresses. The hook table's words are the host's to read; their
+// values come from its interface and mean nothing to the module.
 const zqComputeFunc moduleFuncTable[2] = {moduleCompute, nullptr};
 const uint32_t moduleHookTable[3] = {7, 0, 0};
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "host/zq_standin.h"
 #include "module/module.h"
-#include "tests/standin_calls.h"
+#include "module/standin_test_util.h"
+#include "standin/zq_standin.h"
 
 namespace {
 
@@ -18,10 +18,8 @@ std::vector<std::string> mainArguments() {
   return args;
 }
 
-class EntryTest : public testing::Test {
+class EntryTest : public StandInTest {
  protected:
-  void SetUp() override { zqStandInReset(); }
-  void TearDown() override { zqStandInReset(); }
   static int run(std::vector<std::string> args, int mainResult) {
     std::vector<char *> argv;
     for (std::string &arg : args) argv.push_back(&arg[0]);
@@ -44,7 +42,7 @@ TEST_F(EntryTest, HandsTheHostTheCommandLineLessTheProgramName) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("argc " + std::to_string(c.started.size()));
-    zqStandInReset();
+    startAfresh();
     run(c.started, 0);
     EXPECT_EQ(mainArguments(), c.hostSees);
   }

@@ -1,5 +1,5 @@
-// failing_calloc.cc: counts callocs and fails them on request.
-#include "tests/failing_calloc.h"
+// failing_calloc_test_util.cc: counts callocs and fails them on request.
+#include "module/failing_calloc_test_util.h"
 
 #include <cstddef>
 

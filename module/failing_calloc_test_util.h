@@ -1,6 +1,7 @@
-// failing_calloc.h: the test binary's calloc, which a test can make fail.
-#ifndef TARQUELLON_TESTS_FAILING_CALLOC_H_
-#define TARQUELLON_TESTS_FAILING_CALLOC_H_
+// failing_calloc_test_util.h: the test binary's calloc, which a test can make
+// fail.
+#ifndef TARQUELLON_MODULE_FAILING_CALLOC_TEST_UTIL_H_
+#define TARQUELLON_MODULE_FAILING_CALLOC_TEST_UTIL_H_
 
 // The test binary is linked with --wrap=calloc: every calloc made by code
 // linked into it (the module among it) comes here first.
@@ -11,4 +12,4 @@ struct CallocControl {
 
 CallocControl &callocControl();
 
-#endif  // TARQUELLON_TESTS_FAILING_CALLOC_H_
+#endif  // TARQUELLON_MODULE_FAILING_CALLOC_TEST_UTIL_H_

@@ -21,6 +21,8 @@ int modulePortCheckIn(int /*count*/, int /*second*/, int * /*flags*/) {
     return moduleStatusOk;
   }
   if (typeCheckSpace == nullptr) {
+    // One zeroed element of 4 bytes, as the host's interface asks; the
+    // module never reads it.
     typeCheckSpace = std::calloc(1, 4);
     if (typeCheckSpace == nullptr) {
       zqModAlert("Unable to allocate space for type checking.");

@@ -1,34 +1,17 @@
 // hooks_test.cc: meta-type set-up, check-in and check-out against the
 // stand-in host.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "host/zq_standin.h"
 #include "module/module.h"
-#include "tests/failing_calloc.h"
-#include "tests/standin_calls.h"
+#include "module/standin_test_util.h"
+#include "standin/zq_standin.h"
 
 namespace {
 
-class HooksTest : public testing::Test {
+class HooksTest : public StandInTest {
  protected:
-  void SetUp() override {
-    zqStandInReset();
-    forgetTypeCheckSpace();
-    callocControl() = CallocControl{};
-  }
-  void TearDown() override {
-    callocControl() = CallocControl{};
-    forgetTypeCheckSpace();
-    zqStandInReset();
-  }
-  // The module never frees the area; each test starts without one.
-  static void forgetTypeCheckSpace() {
-    std::free(typeCheckSpace);
-    typeCheckSpace = nullptr;
-  }
   int checkIn() {
     int flags = 0;
     return modulePortCheckIn(1, 0, &flags);
@@ -53,7 +36,7 @@ TEST_F(HooksTest, CheckInSetsUpTypeCheckingOnceForItsOwnNameOnly) {
                                    {"", 0},           {nullptr, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.served == nullptr ? "null name" : c.served);
-    SetUp();
+    startAfresh();
     zqStandInSetModuleName(c.served);
     for (int round = 0; round < 3; ++round) {
       EXPECT_EQ(checkIn(), moduleStatusOk);

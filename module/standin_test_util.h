@@ -1,13 +1,18 @@
-// standin_calls.h: the stand-in host's record of the module's calls, as a
-// list a test can compare.
-#ifndef TARQUELLON_TESTS_STANDIN_CALLS_H_
-#define TARQUELLON_TESTS_STANDIN_CALLS_H_
+// standin_test_util.h: the module's tests against the stand-in host: a
+// fixture that starts each test afresh, and the record of the module's calls.
+#ifndef TARQUELLON_MODULE_STANDIN_TEST_UTIL_H_
+#define TARQUELLON_MODULE_STANDIN_TEST_UTIL_H_
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "host/zq_standin.h"
+#include "gtest/gtest.h"
+#include "module/failing_calloc_test_util.h"
+#include "module/module.h"
+#include "standin/zq_standin.h"
 
+// The calls the module made since the last reset, in order.
 inline std::vector<std::string> recordedCalls() {
   std::vector<std::string> calls;
   for (size_t i = 0; i < zqStandInCallCount(); ++i) {
@@ -16,4 +21,20 @@ inline std::vector<std::string> recordedCalls() {
   return calls;
 }
 
-#endif  // TARQUELLON_TESTS_STANDIN_CALLS_H_
+// Each test, and each case a test resets for, starts with a stand-in that
+// remembers nothing, no type-checking area (the module never frees it) and
+// calloc that works.
+class StandInTest : public testing::Test {
+ protected:
+  void SetUp() override { startAfresh(); }
+  void TearDown() override { startAfresh(); }
+
+  static void startAfresh() {
+    zqStandInReset();
+    std::free(typeCheckSpace);
+    typeCheckSpace = nullptr;
+    callocControl() = CallocControl{};
+  }
+};
+
+#endif  // TARQUELLON_MODULE_STANDIN_TEST_UTIL_H_

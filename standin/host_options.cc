@@ -1,5 +1,5 @@
 // host_options.cc: parses the stand-in host's options.
-#include "host/host_options.h"
+#include "standin/host_options.h"
 
 #include <cstring>
 

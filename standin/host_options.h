@@ -1,6 +1,6 @@
 // host_options.h: the stand-in host's own command line.
-#ifndef TARQUELLON_HOST_HOST_OPTIONS_H_
-#define TARQUELLON_HOST_HOST_OPTIONS_H_
+#ifndef TARQUELLON_STANDIN_HOST_OPTIONS_H_
+#define TARQUELLON_STANDIN_HOST_OPTIONS_H_
 
 #include <string>
 
@@ -27,4 +27,4 @@ std::string parseHostOptions(int argc, const char *const *argv,
 // The text of --help.
 const char *hostUsage();
 
-#endif  // TARQUELLON_HOST_HOST_OPTIONS_H_
+#endif  // TARQUELLON_STANDIN_HOST_OPTIONS_H_

@@ -1,5 +1,5 @@
 // host_options_test.cc: the stand-in host's command line.
-#include "host/host_options.h"
+#include "standin/host_options.h"
 
 #include <string>
 #include <vector>

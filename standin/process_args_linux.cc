@@ -1,7 +1,7 @@
 // process_args_linux.cc: counts the process's arguments in /proc/self/cmdline.
 #include <cstdio>
 
-#include "host/process_args.h"
+#include "standin/process_args.h"
 
 int processArgumentCount() {
   std::FILE *cmdline = std::fopen("/proc/self/cmdline", "rb");

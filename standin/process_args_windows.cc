@@ -2,6 +2,6 @@
 // its command line.
 #include <cstdlib>
 
-#include "host/process_args.h"
+#include "standin/process_args.h"
 
 int processArgumentCount() { return __argc - 1; }

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "host/standin_state.h"
 #include "host/zq.h"
-#include "host/zq_standin.h"
+#include "standin/standin_state.h"
+#include "standin/zq_standin.h"
 
 struct zqMetaType {
   const char *name;

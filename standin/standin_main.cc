@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "host/host_options.h"
-#include "host/process_args.h"
-#include "host/standin_state.h"
 #include "host/zq.h"
-#include "host/zq_standin.h"
+#include "standin/host_options.h"
+#include "standin/process_args.h"
+#include "standin/standin_state.h"
+#include "standin/zq_standin.h"
 
 namespace {
 

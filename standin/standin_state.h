@@ -1,13 +1,13 @@
 // standin_state.h: what the stand-in host holds between calls.
-#ifndef TARQUELLON_HOST_STANDIN_STATE_H_
-#define TARQUELLON_HOST_STANDIN_STATE_H_
+#ifndef TARQUELLON_STANDIN_STANDIN_STATE_H_
+#define TARQUELLON_STANDIN_STANDIN_STATE_H_
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "host/zq.h"
-#include "host/zq_standin.h"
+#include "standin/zq_standin.h"
 
 struct zqDatum {
   std::vector<unsigned char> bytes;
@@ -60,4 +60,4 @@ void traceCall(const std::string &call);
 // tracing, and tells the observer.
 void recordCall(std::string call);
 
-#endif  // TARQUELLON_HOST_STANDIN_STATE_H_
+#endif  // TARQUELLON_STANDIN_STANDIN_STATE_H_

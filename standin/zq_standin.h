@@ -5,8 +5,8 @@
  * calls the module made, in order. Same conventions as zq.h: C linkage,
  * NUL-terminated strings, the stand-in keeps what it is given by copy.
  */
-#ifndef TARQUELLON_HOST_ZQ_STANDIN_H_
-#define TARQUELLON_HOST_ZQ_STANDIN_H_
+#ifndef TARQUELLON_STANDIN_ZQ_STANDIN_H_
+#define TARQUELLON_STANDIN_ZQ_STANDIN_H_
 
 #include <stddef.h>
 
@@ -52,4 +52,4 @@ ZQ_API const char *zqStandInMainArg(int index);
 } /* extern "C" */
 #endif
 
-#endif /* TARQUELLON_HOST_ZQ_STANDIN_H_ */
+#endif /* TARQUELLON_STANDIN_ZQ_STANDIN_H_ */

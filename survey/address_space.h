@@ -1,6 +1,6 @@
-// survey.h: the free address-space report of the module's own process.
-#ifndef TARQUELLON_SURVEY_SURVEY_H_
-#define TARQUELLON_SURVEY_SURVEY_H_
+// address_space.h: the free address-space report of the module's own process.
+#ifndef TARQUELLON_SURVEY_ADDRESS_SPACE_H_
+#define TARQUELLON_SURVEY_ADDRESS_SPACE_H_
 
 #include <cstddef>
 
@@ -19,4 +19,4 @@ struct SurveyFault {
 // Allocates no heap memory and reads none of the memory it describes.
 bool addressSpaceCheck(SurveyFault *fault);
 
-#endif  // TARQUELLON_SURVEY_SURVEY_H_
+#endif  // TARQUELLON_SURVEY_ADDRESS_SPACE_H_

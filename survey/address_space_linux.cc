@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "survey/address_space.h"
 #include "survey/maps_regions.h"
 #include "survey/region_walk.h"
-#include "survey/survey.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "survey/address_space.h"
 #include "survey/maps_reader.h"
-#include "survey/survey.h"
 
 // The lowest address a process may map, from the text of the file at
 // minAddrPath (vm.mmap_min_addr): rounded up to a page, and at least one

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "survey/maps_test_source.h"
-#include "survey/survey.h"
-#include "tests/churn.h"
-#include "tests/hole_layout.h"
+#include "survey/address_space.h"
+#include "survey/address_space_test_util.h"
+#include "survey/churn_test_util.h"
+#include "survey/maps_test_util.h"
 #include "tests/report_lines.h"
 #include "tests/stdout_capture.h"
 
@@ -200,8 +200,7 @@ TEST(LinuxSurveyFaults, TellsWhyTheReportStopsShort) {
                             fault);
     });
     EXPECT_FALSE(report.whole);
-    EXPECT_EQ(report.printed, "Checking for free address space...\n" + c.lines +
-                                  "End of address space check\n");
+    EXPECT_EQ(report.printed, reportOf(c.lines));
     EXPECT_EQ(report.fault,
               "The free address-space report stops short at " + c.fault);
   }
@@ -224,9 +223,7 @@ TEST(LinuxSurveyFaults, TellsWhyTheMapsCannotBeRead) {
       return reportFromMapsFile(c.path.c_str(), 0x10000, kTop, fault);
     });
     EXPECT_FALSE(report.whole);
-    EXPECT_EQ(report.printed,
-              "Checking for free address space...\nEnd of address space "
-              "check\n");
+    EXPECT_EQ(report.printed, reportOf(""));
     EXPECT_EQ(
         report.fault,
         "The free address-space report stops short at 0x00010000: " + c.fault);
@@ -240,9 +237,7 @@ TEST(LinuxSurveyFaults, APageSizeThatIsNoPowerOfTwoEndsTheReport) {
       return reportProcessSpace(pageSize, fault);
     });
     EXPECT_FALSE(report.whole);
-    EXPECT_EQ(report.printed,
-              "Checking for free address space...\nEnd of address space "
-              "check\n");
+    EXPECT_EQ(report.printed, reportOf(""));
     EXPECT_EQ(report.fault,
               "The free address-space report stops short at 0x00000000: "
               "cannot tell the page size: sysconf(_SC_PAGESIZE) answered " +

@@ -1,7 +1,7 @@
-// hole_layout.h: the holes that the address-space tests leave between
-// reservations of their own, and what the report must say of them.
-#ifndef TARQUELLON_TESTS_HOLE_LAYOUT_H_
-#define TARQUELLON_TESTS_HOLE_LAYOUT_H_
+// address_space_test_util.h: the holes that the address-space tests leave
+// between reservations of their own, and what the report must say of them.
+#ifndef TARQUELLON_SURVEY_ADDRESS_SPACE_TEST_UTIL_H_
+#define TARQUELLON_SURVEY_ADDRESS_SPACE_TEST_UTIL_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -43,10 +43,7 @@ constexpr uint32_t kChurnPages = 512;
 // hole is not listed, the other two are, with their exact addresses and
 // sizes, and no line reaches into a flank.
 inline void expectHolesListed(const std::string &report, uintptr_t base) {
-  ASSERT_EQ(report.rfind("Checking for free address space...\n", 0), 0u);
-  const std::string closing = "End of address space check\n";
-  ASSERT_GE(report.size(), closing.size());
-  EXPECT_EQ(report.substr(report.size() - closing.size()), closing);
+  ASSERT_TRUE(isOneReport(report)) << report;
   int found = 0;
   for (const ReportLine &line : regionLines(report)) {
     SCOPED_TRACE(line.size);
@@ -72,4 +69,4 @@ inline void expectHolesListed(const std::string &report, uintptr_t base) {
 
 }  // namespace holes
 
-#endif  // TARQUELLON_TESTS_HOLE_LAYOUT_H_
+#endif  // TARQUELLON_SURVEY_ADDRESS_SPACE_TEST_UTIL_H_

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "survey/address_space.h"
 #include "survey/region_walk.h"
-#include "survey/survey.h"
 
 bool virtualQueryRegionAt(void *context, uintptr_t address,
                           RegionAnswer *answer) {

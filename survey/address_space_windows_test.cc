@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "survey/survey.h"
-#include "tests/churn.h"
-#include "tests/hole_layout.h"
+#include "survey/address_space.h"
+#include "survey/address_space_test_util.h"
+#include "survey/churn_test_util.h"
 #include "tests/report_lines.h"
 #include "tests/stdout_capture.h"
 

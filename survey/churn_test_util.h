@@ -1,7 +1,7 @@
-// churn.h: a thread that keeps changing the test's own mappings while the
-// test takes reports.
-#ifndef TARQUELLON_TESTS_CHURN_H_
-#define TARQUELLON_TESTS_CHURN_H_
+// churn_test_util.h: a thread that keeps changing the test's own mappings while
+// the test takes reports.
+#ifndef TARQUELLON_SURVEY_CHURN_TEST_UTIL_H_
+#define TARQUELLON_SURVEY_CHURN_TEST_UTIL_H_
 
 #include <atomic>
 #include <chrono>
@@ -65,4 +65,4 @@ inline int forAWhile(int most, int seconds, const std::function<void()> &fn) {
   return count;
 }
 
-#endif  // TARQUELLON_TESTS_CHURN_H_
+#endif  // TARQUELLON_SURVEY_CHURN_TEST_UTIL_H_

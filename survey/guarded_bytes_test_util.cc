@@ -1,5 +1,5 @@
-// guarded_bytes.cc: places the bytes at the end of their pages.
-#include "tests/guarded_bytes.h"
+// guarded_bytes_test_util.cc: places the bytes at the end of their pages.
+#include "survey/guarded_bytes_test_util.h"
 
 #include <cstring>
 

@@ -1,6 +1,7 @@
-// guarded_bytes.h: bytes that end hard against a page no one may touch.
-#ifndef TARQUELLON_TESTS_GUARDED_BYTES_H_
-#define TARQUELLON_TESTS_GUARDED_BYTES_H_
+// guarded_bytes_test_util.h: bytes that end hard against a page no one may
+// touch.
+#ifndef TARQUELLON_SURVEY_GUARDED_BYTES_TEST_UTIL_H_
+#define TARQUELLON_SURVEY_GUARDED_BYTES_TEST_UTIL_H_
 
 #include <cstddef>
 #include <string>
@@ -31,4 +32,4 @@ void *mapWithGuardPage(size_t size, size_t *mappingSize);
 void unmapWithGuardPage(void *mapping, size_t mappingSize);
 size_t guardPageSize();
 
-#endif  // TARQUELLON_TESTS_GUARDED_BYTES_H_
+#endif  // TARQUELLON_SURVEY_GUARDED_BYTES_TEST_UTIL_H_

@@ -1,8 +1,8 @@
-// guarded_bytes_linux.cc: guarded bytes from mmap and mprotect.
+// guarded_bytes_test_util_linux.cc: guarded bytes from mmap and mprotect.
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "tests/guarded_bytes.h"
+#include "survey/guarded_bytes_test_util.h"
 
 size_t guardPageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 

@@ -1,8 +1,8 @@
-// guarded_bytes_windows.cc: guarded bytes from VirtualAlloc: the last page
-// of the reservation is never committed.
+// guarded_bytes_test_util_windows.cc: guarded bytes from VirtualAlloc: the last
+// page of the reservation is never committed.
 #include <windows.h>
 
-#include "tests/guarded_bytes.h"
+#include "survey/guarded_bytes_test_util.h"
 
 size_t guardPageSize() {
   SYSTEM_INFO system{};

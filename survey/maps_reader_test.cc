@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "survey/maps_test_source.h"
-#include "tests/guarded_bytes.h"
+#include "survey/guarded_bytes_test_util.h"
+#include "survey/maps_test_util.h"
 
 namespace {
 

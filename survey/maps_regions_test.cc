@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "survey/maps_test_source.h"
+#include "survey/maps_test_util.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// maps_test_source.h: a maps text in memory, handed out in reads of a chosen
+// maps_test_util.h: a maps text in memory, handed out in reads of a chosen
 // size, for the reader's tests and fuzzer.
-#ifndef TARQUELLON_SURVEY_MAPS_TEST_SOURCE_H_
-#define TARQUELLON_SURVEY_MAPS_TEST_SOURCE_H_
+#ifndef TARQUELLON_SURVEY_MAPS_TEST_UTIL_H_
+#define TARQUELLON_SURVEY_MAPS_TEST_UTIL_H_
 
 #include <cerrno>
 #include <cstddef>
@@ -45,4 +45,4 @@ inline MapsSource memoryMapsSource(MemoryMaps *maps) {
   return MapsSource{maps, readMemoryMaps};
 }
 
-#endif  // TARQUELLON_SURVEY_MAPS_TEST_SOURCE_H_
+#endif  // TARQUELLON_SURVEY_MAPS_TEST_UTIL_H_

@@ -39,7 +39,7 @@ enum class WalkEnd { whole, noAnswer, emptyRegion, pastTop };
 
 void describeEnd(const AddressSpace &space, WalkEnd end, uintptr_t address,
                  SurveyFault *fault) {
-  char reason[sizeof fault->message] = "no answer for the region there";
+  char reason[400] = "no answer for the region there";
   if (end == WalkEnd::noAnswer && space.describeNoAnswer != nullptr) {
     space.describeNoAnswer(space.context, reason, sizeof reason);
   } else if (end == WalkEnd::emptyRegion) {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "survey/survey.h"
+#include "survey/address_space.h"
 
 // What the platform says of the region that begins at the address asked
 // about: the size of the run of pages there whose attributes are all alike,

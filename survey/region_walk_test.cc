@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/report_lines.h"
 #include "tests/stdout_capture.h"
 
 namespace {
@@ -38,9 +39,6 @@ bool scriptedRegionAt(void *context, uintptr_t address, RegionAnswer *answer) {
       RegionAnswer{script->answers[index].size, script->answers[index].isFree};
   return true;
 }
-
-const char kOpening[] = "Checking for free address space...\n";
-const char kClosing[] = "End of address space check\n";
 
 void describeScripted(void * /*context*/, char *text, size_t size) {
   std::snprintf(text, size, "the script has no answer");
@@ -204,7 +202,7 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
     SCOPED_TRACE(c.name);
     Script script{c.answers, {}};
     const auto [printed, fault] = report(c.lowest, c.highest, &script);
-    EXPECT_EQ(printed, kOpening + c.lines + kClosing);
+    EXPECT_EQ(printed, reportOf(c.lines));
     EXPECT_EQ(fault, c.fault);
     EXPECT_EQ(script.asked.size(), c.queries);
     if (!script.asked.empty()) {
@@ -222,10 +220,8 @@ TEST(RegionWalk, PrintsAddressesAboveFourGibibytesInFull) {
   EXPECT_EQ(fault,
             "The free address-space report stops short at 0x7FF125451000: "
             "the script has no answer");
-  EXPECT_EQ(printed, std::string(kOpening) +
-                         "  32.000Mb available from 0x7FF123450000 to "
-                         "0x7FF125450000\n" +
-                         kClosing);
+  EXPECT_EQ(printed, reportOf("  32.000Mb available from 0x7FF123450000 to "
+                              "0x7FF125450000\n"));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "survey/survey.h"
+#include "survey/address_space.h"
+#include "tests/report_lines.h"
 #include "tests/stdout_capture.h"
 
 extern "C" {
@@ -56,7 +57,9 @@ TEST(ReportAllocations, AWholeReportAllocatesNothing) {
     EXPECT_EQ(allocations, 0);
   }
   const std::string report = capture.finish();
-  EXPECT_NE(report.find("End of address space check\n"), std::string::npos);
+  const std::string inUse = "standard output already in use\n";
+  EXPECT_EQ(report.compare(0, inUse.size(), inUse), 0);
+  EXPECT_TRUE(isOneReport(report.substr(inUse.size())));
 
   // The counter itself counts.
   counting = true;

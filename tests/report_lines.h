@@ -1,4 +1,4 @@
-// report_lines.h: reads the region lines of a printed report back.
+// report_lines.h: the report's fixed lines, and its region lines read back.
 #ifndef TARQUELLON_TESTS_REPORT_LINES_H_
 #define TARQUELLON_TESTS_REPORT_LINES_H_
 
@@ -7,6 +7,24 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The lines that open and close every report, as its reader expects them.
+inline const std::string kReportOpening =
+    "Checking for free address space...\n";
+inline const std::string kReportClosing = "End of address space check\n";
+
+// A report that holds lines (each ending in "\n") between the two.
+inline std::string reportOf(const std::string &lines) {
+  return kReportOpening + lines + kReportClosing;
+}
+
+// Whether text is one report, opening and closing line included.
+inline bool isOneReport(const std::string &text) {
+  return text.size() >= kReportOpening.size() + kReportClosing.size() &&
+         text.compare(0, kReportOpening.size(), kReportOpening) == 0 &&
+         text.compare(text.size() - kReportClosing.size(),
+                      kReportClosing.size(), kReportClosing) == 0;
+}
 
 struct ReportLine {
   std::string size;  // as printed, such as "16.004"

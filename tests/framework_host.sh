@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# framework_host.sh: builds the module against a host library that is not
+# our stand-in, as a user of the framework does with its own: the smallest
+# host library is built in a tree of its own, the module in another with
+# TARQUELLON_HOST_LIBRARY naming it. The program then runs once through:
+# one report, and the module's status passed on.
+# Usage: framework_host.sh WORK_DIR [TOOLCHAIN_FILE RUNNER]
+set -u
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+work=$1
+toolchain=${2:-}
+runner=()
+[[ -n ${3:-} ]] && runner=("$3")
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+[[ -n ${toolchain} ]] && configure+=("-DCMAKE_TOOLCHAIN_FILE=${toolchain}")
+
+rm -rf "${work}"
+cmake -S "${source_dir}/tests/framework_host" -B "${work}/host" "${configure[@]}" \
+  -DTARQUELLON_SOURCE_DIR="${source_dir}" >/dev/null &&
+  cmake --build "${work}/host" >/dev/null || { echo "FAIL: the host library does not build"; exit 1; }
+library=$(ls "${work}"/host/libzq.so "${work}"/host/libzq.dll.a 2>/dev/null | head -n 1)
+[[ -n ${library} ]] || { echo "FAIL: no host library in ${work}/host"; exit 1; }
+
+cmake -S "${source_dir}" -B "${work}/module" "${configure[@]}" \
+  -DTARQUELLON_HOST_LIBRARY="${library}" -DTARQUELLON_TESTS=OFF >/dev/null &&
+  cmake --build "${work}/module" >/dev/null || { echo "FAIL: the module does not build"; exit 1; }
+if cmake --build "${work}/module" --target help | grep -q standin; then
+  fail "the stand-in host is part of the build"
+fi
+program=${work}/module/tarquellon
+if [[ -f ${program}.exe ]]; then
+  program=${program}.exe
+  cp "${work}/host/zq.dll" "${work}/module/"  # beside the program, as Windows looks for it
+  [[ ! -e ${work}/module/standin ]] || fail "the stand-in host was built"
+else
+  ldd "${program}" | grep -qF "${work}/host/libzq.so" ||
+    fail "the program does not load the host library: $(ldd "${program}")"
+fi
+
+for flag in "" 1; do
+  want=0
+  [[ -n ${flag} ]] && want=3
+  ZQ_ALLOC_ERROR=${flag} "${runner[@]}" "${program}" </dev/null >"${work}/out" 2>"${work}/err"
+  status=$?
+  out=$(tr -d '\r' <"${work}/out")
+  [[ ${status} == "${want}" ]] || fail "ZQ_ALLOC_ERROR='${flag}': exit status ${status}, not ${want}: $(cat "${work}/err")"
+  [[ $(grep -c '^Checking for free address space\.\.\.$' <<<"${out}") == 1 &&
+    $(tail -n 1 <<<"${out}") == "End of address space check" ]] ||
+    fail "ZQ_ALLOC_ERROR='${flag}': not one whole report: ${out}"
+done
+if ((failed)); then echo "0 passed, 1 failed"; exit 1; fi
+echo "1 passed, 0 failed"
