@@ -131,21 +131,19 @@ TEST(LinuxAddressSpace, StaysWholeWhileAnotherThreadChangesItsMappings) {
   };
   // Splits and merges mappings with mprotect, or unmaps a few pages and
   // maps them again, all inside a flank.
-  Churn churn([&](uint32_t step) {
-    const uint32_t random = churnRandom(step);
-    const uint32_t count = 1 + random % 16;
-    const uint32_t first = (random >> 8) % (holes::kChurnPages - count);
-    const size_t size = count * page;
-    switch ((random >> 20) % 3) {
+  Churn churn(holes::kChurnPages, 3, [&](const ChurnStep &change) {
+    void *const first = pageAt(change.first);
+    const size_t size = change.count * page;
+    switch (change.kind) {
       case 0:
-        mprotect(pageAt(first), size, PROT_READ);
+        mprotect(first, size, PROT_READ);
         break;
       case 1:
-        mprotect(pageAt(first), size, PROT_NONE);
+        mprotect(first, size, PROT_NONE);
         break;
       default:
-        munmap(pageAt(first), size);
-        mmap(pageAt(first), size, PROT_NONE,
+        munmap(first, size);
+        mmap(first, size, PROT_NONE,
              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
     }
   });

@@ -125,21 +125,19 @@ TEST(WindowsAddressSpace, StaysWholeWhileAnotherThreadChangesItsPages) {
   };
   // Commits, protects and decommits runs of pages inside a reserved flank,
   // which splits and joins its regions.
-  Churn churn([&](uint32_t step) {
-    const uint32_t random = churnRandom(step);
-    const uint32_t count = 1 + random % 16;
-    const uint32_t first = (random >> 8) % (holes::kChurnPages - count);
-    const SIZE_T size = count * page;
+  Churn churn(holes::kChurnPages, 3, [&](const ChurnStep &change) {
+    void *const first = pageAt(change.first);
+    const SIZE_T size = change.count * page;
     DWORD old = 0;
-    switch ((random >> 20) % 3) {
+    switch (change.kind) {
       case 0:
-        VirtualAlloc(pageAt(first), size, MEM_COMMIT, PAGE_READWRITE);
+        VirtualAlloc(first, size, MEM_COMMIT, PAGE_READWRITE);
         break;
       case 1:
-        VirtualProtect(pageAt(first), size, PAGE_READONLY, &old);
+        VirtualProtect(first, size, PAGE_READONLY, &old);
         break;
       default:
-        VirtualFree(pageAt(first), size, MEM_DECOMMIT);
+        VirtualFree(first, size, MEM_DECOMMIT);
     }
   });
   const HoleLayout layout;
