@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "survey/maps_reader.h"
@@ -17,10 +18,11 @@ void check(bool holds) {
 
 // Every mapping read is non-empty and lies above the one before; the reader
 // ends, and stays ended, within one answer per byte. Answers what it read,
-// and how it ended.
+// how it ended, and why where it failed.
 struct Read {
   std::vector<Mapping> mappings;
   MapsStatus last;
+  std::string faultText;  // empty unless it failed
 };
 
 Read readMappings(const char *text, size_t size, size_t capacity,
@@ -31,7 +33,7 @@ Read readMappings(const char *text, size_t size, size_t capacity,
   mapsReaderInit(&reader, memoryMapsSource(&maps), buffer.data(), capacity);
   Mapping mapping{};
   uintptr_t previousEnd = 0;
-  Read read{{}, MapsStatus::mapping};
+  Read read{{}, MapsStatus::mapping, ""};
   for (size_t answers = 0; answers <= size + 1; ++answers) {
     read.last = mapsReaderNext(&reader, &mapping);
     if (read.last != MapsStatus::mapping) break;
@@ -42,11 +44,23 @@ Read readMappings(const char *text, size_t size, size_t capacity,
   }
   check(read.last != MapsStatus::mapping);
   check(mapsReaderNext(&reader, &mapping) == read.last);
+  // A failure says why, in one line.
+  check((read.last == MapsStatus::failed) == (reader.fault != MapsFault::none));
+  if (read.last == MapsStatus::failed) {
+    char why[512];
+    mapsFaultText(reader, "maps", why, sizeof why);
+    read.faultText = why;
+    check(!read.faultText.empty() &&
+          read.faultText.find('\n') == std::string::npos);
+  }
   return read;
 }
 
 bool operator==(const Read &a, const Read &b) {
-  if (a.last != b.last || a.mappings.size() != b.mappings.size()) return false;
+  if (a.last != b.last || a.faultText != b.faultText ||
+      a.mappings.size() != b.mappings.size()) {
+    return false;
+  }
   for (size_t i = 0; i < a.mappings.size(); ++i) {
     if (a.mappings[i].start != b.mappings[i].start ||
         a.mappings[i].end != b.mappings[i].end) {

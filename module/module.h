@@ -13,7 +13,8 @@ extern const char moduleName[];
 extern void *typeCheckSpace;
 
 // Fires the module: takes the datum on "Dump", prints the free address-space
-// report, and answers 3 when the host failed to allocate data, else 0.
+// report (with an alert that says why where it stops short), and answers 3
+// when the host failed to allocate data, else 0.
 int moduleCompute();
 
 // Asks for host interface 4.0 and registers the host's two meta types.

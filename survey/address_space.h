@@ -2,8 +2,6 @@
 #ifndef TARQUELLON_SURVEY_ADDRESS_SPACE_H_
 #define TARQUELLON_SURVEY_ADDRESS_SPACE_H_
 
-#include <cstddef>
-
 // Why a report is not whole: one line for the user, naming what failed and
 // the system's reason.
 struct SurveyFault {
