@@ -4,6 +4,7 @@
 # Usage: end_to_end.sh --platform=linux|windows --sanitized=0|1 PROGRAM [RUNNER...]
 # RUNNER is what runs the program (Wine's, for Windows), if anything.
 set -u
+source "$(dirname "$0")/report_lines.sh"
 platform=${1#--platform=}
 sanitized=${2#--sanitized=}
 program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
@@ -42,25 +43,11 @@ run() {
   as_text "${work}/out" "${work}/err"
 }
 
-region_line='^  [0-9]+\.[0-9]{3}Mb available from 0x[0-9A-F]{8,} to 0x[0-9A-F]{8,}$'
-
 # check_reports N: standard output is exactly N well-formed reports.
 check_reports() {
-  local expected=$1 opening closing
-  opening=$(grep -c '^Checking for free address space\.\.\.$' "${work}/out")
-  closing=$(grep -c '^End of address space check$' "${work}/out")
-  [[ ${opening} == "${expected}" && ${closing} == "${expected}" ]] ||
-    { fail "${opening} openings, ${closing} closings, not ${expected}"; return; }
-  if grep -vE "${region_line}" "${work}/out" |
-      grep -vxE 'Checking for free address space\.\.\.|End of address space check' >/dev/null; then
-    fail "a line of another form in the report"
-    return
-  fi
-  awk '
-    /^Checking/ { if (open) bad = 1; open = 1; next }
-    /^End/ { if (!open) bad = 1; open = 0; next }
-    { if (!open) bad = 1 }
-    END { exit bad || open }' "${work}/out" || fail "lines outside a report"
+  local problem
+  problem=$(reports_problem "${work}/out" "$1")
+  [[ -z ${problem} ]] || fail "${problem}"
 }
 
 expect() {

@@ -6,6 +6,7 @@
 # one report, and the module's status passed on.
 # Usage: framework_host.sh WORK_DIR [TOOLCHAIN_FILE RUNNER]
 set -u
+source "$(dirname "$0")/report_lines.sh"
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$1
 toolchain=${2:-}
@@ -47,11 +48,10 @@ for flag in "" 1; do
   [[ -n ${flag} ]] && want=3
   ZQ_ALLOC_ERROR=${flag} "${runner[@]}" "${program}" </dev/null >"${work}/out" 2>"${work}/err"
   status=$?
-  out=$(tr -d '\r' <"${work}/out")
+  sed -i 's/\r$//' "${work}/out"
   [[ ${status} == "${want}" ]] || fail "ZQ_ALLOC_ERROR='${flag}': exit status ${status}, not ${want}: $(cat "${work}/err")"
-  [[ $(grep -c '^Checking for free address space\.\.\.$' <<<"${out}") == 1 &&
-    $(tail -n 1 <<<"${out}") == "End of address space check" ]] ||
-    fail "ZQ_ALLOC_ERROR='${flag}': not one whole report: ${out}"
+  problem=$(reports_problem "${work}/out" 1)
+  [[ -z ${problem} ]] || fail "ZQ_ALLOC_ERROR='${flag}': ${problem}: $(cat "${work}/out")"
 done
 if ((failed)); then echo "0 passed, 1 failed"; exit 1; fi
 echo "1 passed, 0 failed"

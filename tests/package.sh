@@ -3,6 +3,7 @@
 # then runs the program from each, started from a folder of its own.
 # Usage: package.sh BUILD_DIR PROGRAM_FILE_NAME [RUNNER...]
 set -u
+source "$(dirname "$0")/report_lines.sh"
 build=$1
 program=$2
 shift 2
@@ -20,15 +21,14 @@ export WINEPREFIX=${WINEPREFIX:-${build}/wine-prefix}
 # runs_from DIR: the program in DIR/bin, started elsewhere, prints one whole
 # report and exits 0.
 runs_from() {
-  local root=$1 status
+  local root=$1 status problem
   mkdir -p "${work}/elsewhere"
   (cd "${work}/elsewhere" && "${runner[@]}" "${root}/bin/${program}" >"${work}/out" 2>"${work}/err" </dev/null)
   status=$?
   sed -i 's/\r$//' "${work}/out"
   [[ ${status} == 0 ]] || fail "${root}: exit status ${status}: $(cat "${work}/err")"
-  [[ $(head -n 1 "${work}/out") == "Checking for free address space..." &&
-    $(tail -n 1 "${work}/out") == "End of address space check" ]] ||
-    fail "${root}: no whole report: $(cat "${work}/out")"
+  problem=$(reports_problem "${work}/out" 1)
+  [[ -z ${problem} ]] || fail "${root}: ${problem}: $(cat "${work}/out")"
 }
 
 # has_files DIR FILE...: DIR holds each FILE.
