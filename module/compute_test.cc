@@ -22,9 +22,7 @@ void observe(const char *call, void *context) {
   observed->calls.emplace_back(call, observed->capture->bytesSoFar());
 }
 
-class ComputeTest : public StandInTest {
- protected:
-};
+using ComputeTest = StandInTest;
 
 TEST_F(ComputeTest, TakesTheDatumBeforeTheReportAndAsksTheFlagAfterIt) {
   for (const int flag : {0, 1, 2, -1}) {

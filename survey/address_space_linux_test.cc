@@ -21,7 +21,6 @@
 #include "survey/churn_test_util.h"
 #include "survey/maps_test_util.h"
 #include "tests/report_lines.h"
-#include "tests/stdout_capture.h"
 
 namespace {
 
@@ -31,22 +30,6 @@ namespace {
 const uintptr_t kTop = sizeof(void *) == 8
                            ? static_cast<uintptr_t>(0x7ffffffff000ULL)
                            : static_cast<uintptr_t>(0xffffe000UL);
-
-struct Report {
-  std::string printed;
-  bool whole;
-  std::string fault;
-};
-
-template <typename Fn>
-Report takeReport(Fn survey) {
-  SurveyFault fault{};
-  bool whole = false;
-  const std::string printed = captureStdout([&] { whole = survey(&fault); });
-  return {printed, whole, whole ? "" : fault.message};
-}
-
-Report reportOwnSpace() { return takeReport(addressSpaceCheck); }
 
 // The end of the highest mapping that starts below the top, as this
 // process's maps list it now.
@@ -177,17 +160,16 @@ TEST(LinuxSurveyFaults, TellsWhyTheReportStopsShort) {
     const char *name;
     size_t failAt;
     std::string lines;
-    std::string fault;
+    uintptr_t stoppedAt;
   };
   const std::vector<Case> cases = {
-      {"at the first read", 0, "", "0x00010000: cannot read maps: " + ioError},
+      {"at the first read", 0, "", 0x10000},
       // The gap below a mapping is known only once its line is read whole.
-      {"inside a line's name", 33, "",
-       "0x00010000: cannot read maps: " + ioError},
+      {"inside a line's name", 33, "", 0x10000},
       {"after some lines", 2 * line,
        "  511.938Mb available from 0x00010000 to 0x20000000\n"
        "  255.996Mb available from 0x20001000 to 0x30000000\n",
-       "0x30001000: cannot read maps: " + ioError},
+       0x30001000},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,7 +182,7 @@ TEST(LinuxSurveyFaults, TellsWhyTheReportStopsShort) {
     EXPECT_FALSE(report.whole);
     EXPECT_EQ(report.printed, reportOf(c.lines));
     EXPECT_EQ(report.fault,
-              "The free address-space report stops short at " + c.fault);
+              stopsShortAt(c.stoppedAt, "cannot read maps: " + ioError));
   }
 }
 
@@ -222,9 +204,7 @@ TEST(LinuxSurveyFaults, TellsWhyTheMapsCannotBeRead) {
     });
     EXPECT_FALSE(report.whole);
     EXPECT_EQ(report.printed, reportOf(""));
-    EXPECT_EQ(
-        report.fault,
-        "The free address-space report stops short at 0x00010000: " + c.fault);
+    EXPECT_EQ(report.fault, stopsShortAt(0x10000, c.fault));
   }
 }
 
@@ -236,10 +216,10 @@ TEST(LinuxSurveyFaults, APageSizeThatIsNoPowerOfTwoEndsTheReport) {
     });
     EXPECT_FALSE(report.whole);
     EXPECT_EQ(report.printed, reportOf(""));
-    EXPECT_EQ(report.fault,
-              "The free address-space report stops short at 0x00000000: "
-              "cannot tell the page size: sysconf(_SC_PAGESIZE) answered " +
-                  std::to_string(pageSize));
+    EXPECT_EQ(report.fault, stopsShortAt(0,
+                                         "cannot tell the page size: "
+                                         "sysconf(_SC_PAGESIZE) answered " +
+                                             std::to_string(pageSize)));
   }
 }
 

@@ -8,7 +8,27 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "survey/address_space.h"
 #include "tests/report_lines.h"
+#include "tests/stdout_capture.h"
+
+// One report of this process's own space (or of what survey reports), with
+// whether it was whole and the fault's message where it was not.
+struct Report {
+  std::string printed;
+  bool whole;
+  std::string fault;
+};
+
+template <typename Survey>
+Report takeReport(Survey survey) {
+  SurveyFault fault{};
+  bool whole = false;
+  const std::string printed = captureStdout([&] { whole = survey(&fault); });
+  return {printed, whole, whole ? "" : fault.message};
+}
+
+inline Report reportOwnSpace() { return takeReport(addressSpaceCheck); }
 
 namespace holes {
 

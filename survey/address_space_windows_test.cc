@@ -11,30 +11,14 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "survey/address_space.h"
 #include "survey/address_space_test_util.h"
 #include "survey/churn_test_util.h"
 #include "tests/report_lines.h"
-#include "tests/stdout_capture.h"
 
 namespace {
 
 using holes::kFlanks;
 using holes::Range;
-
-struct Report {
-  std::string printed;
-  bool whole;
-  std::string fault;
-};
-
-Report reportOwnSpace() {
-  SurveyFault fault{};
-  bool whole = false;
-  const std::string printed =
-      captureStdout([&] { whole = addressSpaceCheck(&fault); });
-  return {printed, whole, whole ? "" : fault.message};
-}
 
 void releaseFlanks(const std::vector<void *> &flanks) {
   for (void *flank : flanks) VirtualFree(flank, 0, MEM_RELEASE);

@@ -66,15 +66,6 @@ std::pair<std::string, std::string> report(uintptr_t lowest, uintptr_t highest,
   return {printed, whole ? "" : fault.message};
 }
 
-// How a fault names the address where the walk stopped.
-std::string stopsAt(uintptr_t address, const char *reason) {
-  char text[128];
-  std::snprintf(text, sizeof text,
-                "The free address-space report stops short at 0x%08llX: %s",
-                static_cast<unsigned long long>(address), reason);
-  return text;
-}
-
 TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
   const uintptr_t top32 = 0x7fffffff;
   const char *const noAnswer = "the script has no answer";
@@ -89,7 +80,7 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
         {0, true, false}},
        "  16.004Mb available from 0x01011000 to 0x02012000\n",
        4,
-       stopsAt(0x02012000, noAnswer)},
+       stopsShortAt(0x02012000, noAnswer)},
       {"reserved and committed regions are never listed",
        0x10000,
        top32,
@@ -115,7 +106,7 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
        {{0xabc0000 - 0x1000, true}, {0x10000, false}, {0, true, false}},
        "  171.746Mb available from 0x00001000 to 0x0ABC0000\n",
        3,
-       stopsAt(0x0abd0000, noAnswer)},
+       stopsShortAt(0x0abd0000, noAnswer)},
       {"the end is the first byte after; lines rise with the walk",
        0x10000,
        top32,
@@ -123,7 +114,7 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
        "  40.000Mb available from 0x00010000 to 0x02810000\n"
        "  17.000Mb available from 0x02811000 to 0x03911000\n",
        4,
-       stopsAt(0x03911000, noAnswer)},
+       stopsShortAt(0x03911000, noAnswer)},
       {"the size is not clipped at the highest address",
        0x10000,
        0x2000000,
@@ -166,37 +157,37 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
        {{20 * kMiB, true}, {0, true}, {20 * kMiB, true}},
        "  20.000Mb available from 0x00010000 to 0x01410000\n",
        2,
-       stopsAt(0x01410000, "the region there has a size of 0")},
+       stopsShortAt(0x01410000, "the region there has a size of 0")},
       {"a failed answer ends the walk",
        0x10000,
        top32,
        {{kPage, false}, {0, true, false}, {20 * kMiB, true}},
        "",
        2,
-       stopsAt(0x00011000, noAnswer)},
+       stopsShortAt(0x00011000, noAnswer)},
       {"a free run cut short is printed as far as it was found",
        0x10000,
        top32,
        {{10 * kMiB, true}, {10 * kMiB, true}, {0, true, false}},
        "  20.000Mb available from 0x00010000 to 0x01410000\n",
        3,
-       stopsAt(0x01410000, noAnswer)},
+       stopsShortAt(0x01410000, noAnswer)},
       {"an answer that wraps past the top ends the walk unprinted",
        nearTop,
        UINTPTR_MAX,
        {{128 * kMiB, true}, {20 * kMiB, true}},
        "",
        1,
-       stopsAt(nearTop,
-               "the region there runs past the top of the address space")},
+       stopsShortAt(nearTop,
+                    "the region there runs past the top of the address space")},
       {"an answer that ends exactly at the top of the address type ends it",
        nearTop,
        UINTPTR_MAX,
        {{64 * kMiB, true}},
        "",
        1,
-       stopsAt(nearTop,
-               "the region there runs past the top of the address space")},
+       stopsShortAt(nearTop,
+                    "the region there runs past the top of the address space")},
   };
   for (const WalkCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,9 +208,7 @@ TEST(RegionWalk, PrintsAddressesAboveFourGibibytesInFull) {
   Script script{{{32 * kMiB, true}, {kPage, false}, {0, true, false}}, {}};
   const auto [printed, fault] =
       report(high, static_cast<uintptr_t>(0x7fffffffefffULL), &script);
-  EXPECT_EQ(fault,
-            "The free address-space report stops short at 0x7FF125451000: "
-            "the script has no answer");
+  EXPECT_EQ(fault, stopsShortAt(0x7ff125451000ULL, "the script has no answer"));
   EXPECT_EQ(printed, reportOf("  32.000Mb available from 0x7FF123450000 to "
                               "0x7FF125450000\n"));
 }

@@ -26,6 +26,15 @@ inline bool isOneReport(const std::string &text) {
                       kReportClosing.size(), kReportClosing) == 0;
 }
 
+// What the alert says of a report that stopped short at address.
+inline std::string stopsShortAt(uintmax_t address, const std::string &reason) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%08llX",
+                static_cast<unsigned long long>(address));
+  return "The free address-space report stops short at " + std::string(hex) +
+         ": " + reason;
+}
+
 struct ReportLine {
   std::string size;  // as printed, such as "16.004"
   uintmax_t start;
