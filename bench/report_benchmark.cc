@@ -61,8 +61,8 @@ class NullStdout {
 double timeReport() {
   NullStdout quiet;
   const Clock::time_point start = Clock::now();
-  SurveyFault fault;
-  if (!addressSpaceCheck(&fault)) std::fprintf(stderr, "%s\n", fault.message);
+  SurveyNotes notes;
+  if (!addressSpaceCheck(&notes)) std::fprintf(stderr, "%s\n", notes.message);
   std::fflush(stdout);
   return secondsSince(start);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "survey/address_space_linux.h"
 #include "survey/maps_reader.h"
 #include "survey/maps_regions.h"
 #include "survey/maps_test_util.h"
@@ -104,9 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // through one buffer that holds all of it.
   check(readMappings(text, textSize, capacity, largestRead) ==
         readMappings(text, textSize, textSize + 1, 0));
-  const uintptr_t top = sizeof(uintptr_t) == 8
-                            ? static_cast<uintptr_t>(0x7ffffffff000ULL)
-                            : static_cast<uintptr_t>(0xffffe000UL);
-  walkRegions(text, textSize, capacity, largestRead, lowest, top);
+  walkRegions(text, textSize, capacity, largestRead, lowest, kUserSpaceCap);
   return 0;
 }

@@ -11,8 +11,9 @@ int moduleCompute() {
   zqPort *port = zqInputPortOpen(dumpPortName);
   static_cast<void>(zqInputDataGet(port));
   // A report cut short still ends in its closing line; the user is told
-  // why it is not whole.
-  SurveyFault fault;
-  if (!addressSpaceCheck(&fault)) zqModAlert(fault.message);
+  // why it is not whole, or of a limit that will fail an allocation first.
+  SurveyNotes notes;
+  if (!addressSpaceCheck(&notes)) zqModAlert(notes.message);
+  if (notes.nearerLimit[0] != '\0') zqModAlert(notes.nearerLimit);
   return zqDataAllocErrorGet() != 0 ? moduleStatusAllocFailed : moduleStatusOk;
 }

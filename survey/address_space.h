@@ -2,10 +2,21 @@
 #ifndef TARQUELLON_SURVEY_ADDRESS_SPACE_H_
 #define TARQUELLON_SURVEY_ADDRESS_SPACE_H_
 
-// Why a report is not whole: one line for the user, naming what failed and
-// the system's reason.
-struct SurveyFault {
-  char message[512];
+#include <cstddef>
+#include <cstdint>
+
+// The longest line a report has to tell beside its own lines, with its NUL.
+constexpr size_t kSurveyMessageSize = 512;
+
+// What a report tells the user beside its lines, each as one line.
+struct SurveyNotes {
+  // Why the report is not whole: what failed and the system's reason.
+  char message[kSurveyMessageSize];
+  // Empty, or a limit of the system's that will fail an allocation before
+  // the largest free region listed runs out, with its figures.
+  char nearerLimit[kSurveyMessageSize];
+  // The size of the largest free region listed; 0 when none is.
+  uintptr_t largestListed;
 };
 
 // Writes to standard output, with printf, every free region of this
@@ -13,8 +24,22 @@ struct SurveyFault {
 // "Checking for free address space..." and "End of address space check".
 // Answers true when the walk covered the whole space. Where it ended early,
 // the report holds the regions found up to there, still between the two
-// lines, and the answer is false with the reason in *fault.
+// lines, and the answer is false with the reason in notes->message.
 // Allocates no heap memory and reads none of the memory it describes.
-bool addressSpaceCheck(SurveyFault *fault);
+//
+// What the report is: the free space the system answers for, where the
+// system answers it. On Linux the space is this process's own, up to the
+// top its mmap may use (asked of the kernel on every report); an
+// address-space limit (RLIMIT_AS) or the count of mappings
+// (vm.max_map_count) can fail an allocation sooner, and that is told in
+// notes->nearerLimit. On Windows a reservation starts on a 64 KiB boundary,
+// so up to 60 KiB at a region's start cannot be reserved. While the process
+// changes as it is surveyed, a listed region may be smaller than the free
+// run it belongs to, never larger.
+//
+// For one caller at a time: the Linux survey reads through one static
+// buffer, so two threads reporting at once would corrupt each other's
+// report. The host makes its calls into the module one at a time.
+bool addressSpaceCheck(SurveyNotes *notes);
 
 #endif  // TARQUELLON_SURVEY_ADDRESS_SPACE_H_

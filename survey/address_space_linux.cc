@@ -1,8 +1,9 @@
 // address_space_linux.cc: the report's bounds and regions on Linux, from
-// vm.mmap_min_addr and /proc/self/maps.
+// vm.mmap_min_addr, the kernel's own top and /proc/self/maps.
 #include "survey/address_space_linux.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,20 +17,8 @@
 
 namespace {
 
-// The first byte past the user address space in which mmap places mappings
-// when not asked for a higher address. On x86_64 that is the 47-bit window
-// less its last page (TASK_SIZE_MAX): even with 5-level paging the kernel
-// maps above it only on request. A 32-bit x86 process on a 64-bit kernel
-// may map up to IA32_PAGE_OFFSET. arm64 maps 48 bits by default.
-#if defined(__x86_64__) && defined(__LP64__)
-constexpr uintptr_t kUserSpaceEnd = 0x7ffffffff000;
-#elif defined(__i386__)
-constexpr uintptr_t kUserSpaceEnd = 0xffffe000;
-#elif defined(__aarch64__) && defined(__LP64__)
-constexpr uintptr_t kUserSpaceEnd = 0x1000000000000;
-#else
-#error "the top of the user address space is not known for this architecture"
-#endif
+// 2^-20, as the report's lines scale their sizes.
+constexpr double kBytesToMebibytes = 9.5367431640625e-07;
 
 // The buffer through which /proc/self/maps is read: static, so the report
 // takes nothing from the heap and little from the caller's stack. Large
@@ -43,6 +32,30 @@ long readFd(void *context, char *into, size_t capacity) {
     const ssize_t got = read(fd, into, capacity);
     if (got >= 0 || errno != EINTR) return static_cast<long>(got);
   }
+}
+
+// The decimal number at the front of the file at path, saturating at
+// UINTMAX_MAX; false where the file is missing or holds no digit there.
+bool readDecimal(const char *path, uintmax_t *value) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[32];
+  const long got = readFd(&fd, text, sizeof text);
+  close(fd);
+  uintmax_t number = 0;
+  long i = 0;
+  for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const auto digit = static_cast<uintmax_t>(text[i] - '0');
+    number =
+        number > (UINTMAX_MAX - digit) / 10 ? UINTMAX_MAX : number * 10 + digit;
+  }
+  if (i == 0) return false;
+  *value = number;
+  return true;
+}
+
+double mebibytes(uintmax_t bytes) {
+  return static_cast<double>(bytes) * kBytesToMebibytes;
 }
 
 // The regions of one report, or why there are none: what failed before the
@@ -63,6 +76,8 @@ void describeMapsSpace(void *context, char *text, size_t size) {
   const auto *space = static_cast<const MapsSpace *>(context);
   if (space->unready[0] != '\0') {
     std::snprintf(text, size, "%s", space->unready);
+  } else if (space->regions.listedNone) {
+    std::snprintf(text, size, "%s lists no mapping", space->name);
   } else {
     mapsFaultText(space->regions.reader, space->name, text, size);
   }
@@ -70,66 +85,117 @@ void describeMapsSpace(void *context, char *text, size_t size) {
 
 // Walks space (whose regions are set up, or unready says why not).
 bool report(MapsSpace *space, uintptr_t lowest, uintptr_t top,
-            SurveyFault *fault) {
+            SurveyNotes *notes) {
   const AddressSpace walk{lowest, top - 1, space, mapsSpaceRegionAt,
                           describeMapsSpace};
-  return reportFreeRegions(walk, fault);
+  return reportFreeRegions(walk, notes);
 }
 
 }  // namespace
 
 uintptr_t lowestMappableAddress(const char *minAddrPath, uintptr_t page) {
-  uintptr_t lowest = 0;
-  int fd = open(minAddrPath, O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    char text[32];
-    const long got = readFd(&fd, text, sizeof text);
-    for (long i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) {
-      if (lowest > (UINTPTR_MAX - 9) / 10) break;
-      lowest = lowest * 10 + static_cast<uintptr_t>(text[i] - '0');
+  uintmax_t lowest = 0;
+  if (!readDecimal(minAddrPath, &lowest)) lowest = 0;
+  const uintptr_t lastPage = UINTPTR_MAX & ~(page - 1);
+  if (lowest > lastPage)
+    return lastPage;  // wider than a pointer, or rounds past it
+  const uintptr_t rounded =
+      (static_cast<uintptr_t>(lowest) + page - 1) & ~(page - 1);
+  return rounded < page ? page : rounded;
+}
+
+void describeNearerLimits(const MappingLimits &limits, uintptr_t largestFree,
+                          char *text, size_t size) {
+  char addressSpace[kSurveyMessageSize / 2] = "";
+  if (limits.addressSpaceLimit != UINTMAX_MAX) {
+    const uintmax_t left = limits.addressSpaceLimit > limits.mappedBytes
+                               ? limits.addressSpaceLimit - limits.mappedBytes
+                               : 0;
+    if (left < largestFree) {
+      std::snprintf(addressSpace, sizeof addressSpace,
+                    "The address-space limit (RLIMIT_AS, %.3fMb) leaves %.3fMb "
+                    "to map, less than the largest free region (%.3fMb)",
+                    mebibytes(limits.addressSpaceLimit), mebibytes(left),
+                    mebibytes(largestFree));
     }
-    close(fd);
   }
-  lowest = (lowest + page - 1) / page * page;
-  return lowest < page ? page : lowest;
+  char mappings[kSurveyMessageSize / 2] = "";
+  if (limits.maxMappings != UINTMAX_MAX) {
+    const uintmax_t left = limits.mappings < limits.maxMappings
+                               ? limits.maxMappings - limits.mappings
+                               : 0;
+    if (left <= limits.maxMappings / 16) {
+      std::snprintf(mappings, sizeof mappings,
+                    "%ju of the %ju mappings that vm.max_map_count allows are "
+                    "in use, %ju left",
+                    limits.mappings, limits.maxMappings, left);
+    }
+  }
+  const char *between =
+      addressSpace[0] != '\0' && mappings[0] != '\0' ? "; " : "";
+  std::snprintf(text, size, "%s%s%s", addressSpace, between, mappings);
 }
 
 bool reportFromMaps(MapsSource source, const char *name, uintptr_t lowest,
-                    uintptr_t top, SurveyFault *fault) {
+                    uintptr_t top, SurveyNotes *notes, MappingLimits *limits) {
   MapsSpace space{name, {}, ""};
   mapsRegionsInit(&space.regions, source, mapsBuffer, kMapsBufferSize, top);
-  return report(&space, lowest, top, fault);
+  const bool whole = report(&space, lowest, top, notes);
+  if (limits != nullptr) {
+    limits->mappedBytes = space.regions.mappedBytes;
+    limits->mappings = space.regions.mappings;
+  }
+  return whole;
 }
 
 bool reportFromMapsFile(const char *path, uintptr_t lowest, uintptr_t top,
-                        SurveyFault *fault) {
+                        SurveyNotes *notes, MappingLimits *limits) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     MapsSpace space{path, {}, ""};
     std::snprintf(space.unready, sizeof space.unready, "cannot open %s: %s",
                   path, std::strerror(errno));
-    return report(&space, lowest, top, fault);
+    return report(&space, lowest, top, notes);
   }
   const bool whole =
-      reportFromMaps(MapsSource{&fd, readFd}, path, lowest, top, fault);
+      reportFromMaps(MapsSource{&fd, readFd}, path, lowest, top, notes, limits);
   close(fd);
   return whole;
 }
 
-bool reportProcessSpace(long pageSize, SurveyFault *fault) {
+bool reportProcessSpace(long pageSize, SurveyNotes *notes,
+                        const char *maxMapCountPath) {
   if (pageSize <= 0 || (pageSize & (pageSize - 1)) != 0) {
     MapsSpace space{"", {}, ""};
     std::snprintf(space.unready, sizeof space.unready,
                   "cannot tell the page size: sysconf(_SC_PAGESIZE) answered "
                   "%ld",
                   pageSize);
-    return report(&space, 0, kUserSpaceEnd, fault);
+    return report(&space, 0, kUserSpaceCap, notes);
   }
-  const uintptr_t lowest = lowestMappableAddress(
-      "/proc/sys/vm/mmap_min_addr", static_cast<uintptr_t>(pageSize));
-  return reportFromMapsFile("/proc/self/maps", lowest, kUserSpaceEnd, fault);
+  const auto page = static_cast<uintptr_t>(pageSize);
+  const uintptr_t lowest =
+      lowestMappableAddress("/proc/sys/vm/mmap_min_addr", page);
+  // Asked before the maps are read, so that the probe's own passing
+  // mappings, if any, are not in them.
+  const uintptr_t top = userSpaceTop(page);
+  MappingLimits limits{UINTMAX_MAX, 0, UINTMAX_MAX, 0};
+  const bool whole =
+      reportFromMapsFile("/proc/self/maps", lowest, top, notes, &limits);
+  if (!whole) return false;
+  rlimit addressSpace{};
+  if (getrlimit(RLIMIT_AS, &addressSpace) == 0 &&
+      addressSpace.rlim_cur != RLIM_INFINITY) {
+    limits.addressSpaceLimit = addressSpace.rlim_cur;
+  }
+  if (!readDecimal(maxMapCountPath, &limits.maxMappings)) {
+    limits.maxMappings = UINTMAX_MAX;
+  }
+  describeNearerLimits(limits, notes->largestListed, notes->nearerLimit,
+                       sizeof notes->nearerLimit);
+  return true;
 }
 
-bool addressSpaceCheck(SurveyFault *fault) {
-  return reportProcessSpace(sysconf(_SC_PAGESIZE), fault);
+bool addressSpaceCheck(SurveyNotes *notes) {
+  return reportProcessSpace(sysconf(_SC_PAGESIZE), notes);
 }

@@ -4,12 +4,14 @@
 #include "survey/address_space_linux.h"
 
 #include <sys/mman.h>
+#include <sys/personality.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -24,12 +26,53 @@
 
 namespace {
 
-// The first byte past the user address space of this kind of process on
-// x86: the 47-bit window less a page, and IA32_PAGE_OFFSET for a 32-bit
-// process on a 64-bit kernel.
-const uintptr_t kTop = sizeof(void *) == 8
-                           ? static_cast<uintptr_t>(0x7ffffffff000ULL)
-                           : static_cast<uintptr_t>(0xffffe000UL);
+#ifndef MAP_FIXED_NOREPLACE
+#define MAP_FIXED_NOREPLACE 0x100000
+#endif
+
+const uintptr_t kPageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+// The first byte past this process's user space, as the report asks it.
+const uintptr_t kTop = userSpaceTop(kPageSize);
+
+constexpr int kReserveFlags =
+    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE;
+
+// Maps size bytes at address, where nothing is in the way, and unmaps them
+// again; true where they were had right there. A kernel before 4.17, or
+// qemu-user, takes the flag as a hint, which it grants where it can.
+bool canTake(uintptr_t address, uintptr_t size) {
+  void *mapped = mmap(reinterpret_cast<void *>(address), size, PROT_NONE,
+                      kReserveFlags, -1, 0);
+  if (mapped == MAP_FAILED) return false;
+  munmap(mapped, size);
+  return mapped == reinterpret_cast<void *>(address);
+}
+
+// Whether this process's mmap may use the page at address: it can be had
+// there, or it is in use already.
+bool pageIsMappable(uintptr_t address) {
+  if (canTake(address, kPageSize)) return true;
+  unsigned char resident = 0;
+  return mincore(reinterpret_cast<void *>(address), kPageSize, &resident) == 0;
+}
+
+// Where this process's mappings start: what a probe must leave as it was.
+// (Their ends are not compared: reading the maps may grow the heap.)
+std::vector<uintmax_t> mappingStarts() {
+  std::ifstream maps("/proc/self/maps");
+  std::vector<uintmax_t> starts;
+  for (std::string line; std::getline(maps, line);) {
+    starts.push_back(std::stoull(line, nullptr, 16));
+  }
+  return starts;
+}
+
+// qemu-user shows its guest maps that leave out the emulator's own
+// mappings, so a region it lists as free may hold them; and it makes that
+// text from the host's maps and its own page flags without a lock, so a
+// mapping that another thread is changing may be left out. cmake/qemu-run
+// says when a test runs there.
+bool underQemuUser() { return std::getenv("TARQUELLON_QEMU_USER") != nullptr; }
 
 // The end of the highest mapping that starts below the top, as this
 // process's maps list it now.
@@ -103,10 +146,58 @@ TEST(LinuxAddressSpace, ListsHolesLargerThanSixteenMebibytesExactly) {
   expectReachesTheTop(report.printed, highestEnd);
 }
 
+TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
+  ASSERT_EQ(kTop % kPageSize, 0u);
+  ASSERT_LE(kTop, kUserSpaceCap);
+  // setarch --3gb gives a 32-bit process 3 GiB on a 64-bit kernel.
+  if (sizeof(void *) == 4 && (personality(0xffffffff) & ADDR_LIMIT_3GB) != 0) {
+    EXPECT_EQ(kTop, 0xc0000000u);
+  }
+  EXPECT_TRUE(pageIsMappable(kTop - kPageSize)) << std::hex << kTop;
+  if (kTop < kUserSpaceCap) {
+    EXPECT_FALSE(pageIsMappable(kTop)) << std::hex << kTop;
+  }
+  // Every way of asking gives the same top, and leaves the maps as they
+  // were. The hint is how a kernel before 4.17 is asked.
+  for (const TopProbeWay way :
+       {TopProbeWay::ask, TopProbeWay::noReplace, TopProbeWay::hint}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    const uintptr_t ownPage =
+        reinterpret_cast<uintptr_t>(&kTop) & ~(kPageSize - 1);
+    void *own = mmap(reinterpret_cast<void *>(ownPage), kPageSize, PROT_NONE,
+                     kReserveFlags, -1, 0);
+    const bool flagUnderstood = own == MAP_FAILED && errno == EEXIST;
+    if (own != MAP_FAILED) munmap(own, kPageSize);
+    if (way == TopProbeWay::noReplace && !flagUnderstood) continue;
+    const std::vector<uintmax_t> before = mappingStarts();
+    EXPECT_EQ(userSpaceTop(kPageSize, way), kTop);
+    EXPECT_EQ(mappingStarts(), before);
+  }
+}
+
+TEST(LinuxAddressSpace, EveryListedRegionCanBeTakenWhole) {
+  if (underQemuUser()) GTEST_SKIP() << "qemu-user's own mappings lie in them";
+  const HoleLayout layout;
+  ASSERT_NE(layout.base(), 0u);
+  const Report report = reportOwnSpace();
+  ASSERT_TRUE(report.whole) << report.fault;
+  const std::vector<ReportLine> lines = regionLines(report.printed);
+  ASSERT_FALSE(lines.empty()) << report.printed;
+  for (const ReportLine &line : lines) {
+    EXPECT_TRUE(canTake(static_cast<uintptr_t>(line.start),
+                        static_cast<uintptr_t>(line.end - line.start)))
+        << std::hex << line.start << "-" << line.end << ": "
+        << std::strerror(errno);
+  }
+}
+
 // The kernel writes the maps text a page at a time and picks up after the
 // end of the last line it wrote, so a mapping that grows or moves between
 // two reads shows as a line that overlaps the one before.
 TEST(LinuxAddressSpace, StaysWholeWhileAnotherThreadChangesItsMappings) {
+  if (underQemuUser()) {
+    GTEST_SKIP() << "qemu-user's maps leave out a mapping that is changing";
+  }
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   uintptr_t churnBase = 0;
   const auto pageAt = [&](uint32_t index) {
@@ -175,7 +266,7 @@ TEST(LinuxSurveyFaults, TellsWhyTheReportStopsShort) {
     SCOPED_TRACE(c.name);
     MemoryMaps maps{text.data(), text.size(), 0};
     maps.failAt = c.failAt;
-    const Report report = takeReport([&](SurveyFault *fault) {
+    const Report report = takeReport([&](SurveyNotes *fault) {
       return reportFromMaps(memoryMapsSource(&maps), "maps", 0x10000, kTop,
                             fault);
     });
@@ -199,7 +290,7 @@ TEST(LinuxSurveyFaults, TellsWhyTheMapsCannotBeRead) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path);
-    const Report report = takeReport([&](SurveyFault *fault) {
+    const Report report = takeReport([&](SurveyNotes *fault) {
       return reportFromMapsFile(c.path.c_str(), 0x10000, kTop, fault);
     });
     EXPECT_FALSE(report.whole);
@@ -211,7 +302,7 @@ TEST(LinuxSurveyFaults, TellsWhyTheMapsCannotBeRead) {
 TEST(LinuxSurveyFaults, APageSizeThatIsNoPowerOfTwoEndsTheReport) {
   for (const long pageSize : {-1L, 0L, 3000L}) {
     SCOPED_TRACE(pageSize);
-    const Report report = takeReport([&](SurveyFault *fault) {
+    const Report report = takeReport([&](SurveyNotes *fault) {
       return reportProcessSpace(pageSize, fault);
     });
     EXPECT_FALSE(report.whole);
@@ -224,14 +315,31 @@ TEST(LinuxSurveyFaults, APageSizeThatIsNoPowerOfTwoEndsTheReport) {
 }
 
 TEST(LinuxSurveyBounds, TheLowestAddressIsTheMinimumRoundedUpToAPage) {
+  constexpr bool kWide = sizeof(uintptr_t) == 8;
+  const auto wide = [](unsigned long long value) {
+    return static_cast<uintptr_t>(value);
+  };
+  const uintptr_t kLastPage = UINTPTR_MAX & ~static_cast<uintptr_t>(0xfff);
   struct Case {
     const char *text;  // null: no such file
     uintptr_t lowest;
   };
   const std::vector<Case> cases = {
-      {"0\n", 0x1000},      {"4096\n", 0x1000}, {"4097\n", 0x2000},
-      {"65536\n", 0x10000}, {"65536", 0x10000}, {"garbage\n", 0x1000},
-      {"", 0x1000},         {nullptr, 0x1000},  {"12288 junk", 0x3000},
+      {"0\n", 0x1000},
+      {"4096\n", 0x1000},
+      {"4097\n", 0x2000},
+      {"65536\n", 0x10000},
+      {"65536", 0x10000},
+      {"garbage\n", 0x1000},
+      {"", 0x1000},
+      {nullptr, 0x1000},
+      {"12288 junk", 0x3000},
+      // Past the last page, or wider than a pointer: nothing can be listed.
+      {"4294967289\n", kWide ? wide(0x100000000) : kLastPage},
+      {"4294967295\n", kWide ? wide(0x100000000) : kLastPage},
+      {"5000000000\n", kWide ? wide(0x12a060000) : kLastPage},
+      {"99999999999999999999\n", kLastPage},
+      {"18446744073709551615\n", kLastPage},
   };
   const std::string path = testing::TempDir() + "tarquellon_mmap_min_addr";
   for (const Case &c : cases) {
@@ -239,6 +347,98 @@ TEST(LinuxSurveyBounds, TheLowestAddressIsTheMinimumRoundedUpToAPage) {
     std::remove(path.c_str());
     if (c.text != nullptr) std::ofstream(path) << c.text;
     EXPECT_EQ(lowestMappableAddress(path.c_str(), 0x1000), c.lowest);
+  }
+  std::remove(path.c_str());
+}
+
+TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
+  constexpr uintmax_t kNone = UINTMAX_MAX;
+  constexpr uintmax_t kMiB = 0x100000;
+  const std::string addressSpace =
+      "The address-space limit (RLIMIT_AS, 100.000Mb) leaves 40.000Mb to map, "
+      "less than the largest free region (64.000Mb)";
+  struct Case {
+    const char *name;
+    MappingLimits limits;
+    uintptr_t largest;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"no limits", {kNone, 60 * kMiB, kNone, 100}, 64 * kMiB, ""},
+      {"the address-space limit leaves less",
+       {100 * kMiB, 60 * kMiB, kNone, 9},
+       64 * kMiB,
+       addressSpace},
+      {"it leaves exactly the largest region",
+       {124 * kMiB, 60 * kMiB, kNone, 9},
+       64 * kMiB,
+       ""},
+      {"it leaves one byte less",
+       {124 * kMiB - 1, 60 * kMiB, kNone, 9},
+       64 * kMiB,
+       "The address-space limit (RLIMIT_AS, 124.000Mb) leaves 64.000Mb to "
+       "map, less than the largest free region (64.000Mb)"},
+      {"more is mapped than it allows",
+       {50 * kMiB, 60 * kMiB, kNone, 9},
+       64 * kMiB,
+       "The address-space limit (RLIMIT_AS, 50.000Mb) leaves 0.000Mb to map, "
+       "less than the largest free region (64.000Mb)"},
+      {"no region listed", {100 * kMiB, 60 * kMiB, kNone, 9}, 0, ""},
+      {"many mappings left", {kNone, 0, 65530, 61434}, 64 * kMiB, ""},
+      {"a sixteenth left",
+       {kNone, 0, 65530, 61435},
+       64 * kMiB,
+       "61435 of the 65530 mappings that vm.max_map_count allows are in use, "
+       "4095 left"},
+      {"none left",
+       {kNone, 0, 100, 130},
+       64 * kMiB,
+       "130 of the 100 mappings that vm.max_map_count allows are in use, 0 "
+       "left"},
+      {"both",
+       {100 * kMiB, 60 * kMiB, 100, 99},
+       64 * kMiB,
+       addressSpace +
+           "; 99 of the 100 mappings that vm.max_map_count allows are in use, "
+           "1 left"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    char text[kSurveyMessageSize];
+    describeNearerLimits(c.limits, c.largest, text, sizeof text);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
+  const std::string path = testing::TempDir() + "tarquellon_max_map_count_" +
+                           std::to_string(getpid());
+  struct Case {
+    const char *text;  // null: no such file
+    bool told;
+  };
+  // This process has a few dozen mappings.
+  const std::vector<Case> cases = {
+      {"65530\n", false}, {"40\n", true}, {nullptr, false}, {"none\n", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text == nullptr ? "missing file" : c.text);
+    std::remove(path.c_str());
+    if (c.text != nullptr) std::ofstream(path) << c.text;
+    SurveyNotes notes{};
+    const std::string printed = captureStdout([&] {
+      EXPECT_TRUE(
+          reportProcessSpace(sysconf(_SC_PAGESIZE), &notes, path.c_str()));
+    });
+    EXPECT_TRUE(isOneReport(printed)) << printed;
+    const std::string told = notes.nearerLimit;
+    if (c.told) {
+      EXPECT_NE(told.find("of the 40 mappings that vm.max_map_count allows "
+                          "are in use"),
+                std::string::npos)
+          << told;
+    } else {
+      EXPECT_EQ(told, "");
+    }
   }
   std::remove(path.c_str());
 }

@@ -22,7 +22,7 @@ struct Report {
 
 template <typename Survey>
 Report takeReport(Survey survey) {
-  SurveyFault fault{};
+  SurveyNotes fault{};
   bool whole = false;
   const std::string printed = captureStdout([&] { whole = survey(&fault); });
   return {printed, whole, whole ? "" : fault.message};

@@ -44,7 +44,7 @@ void describeVirtualQueryFault(void *context, char *text, size_t size) {
                 static_cast<unsigned long>(error));
 }
 
-bool addressSpaceCheck(SurveyFault *fault) {
+bool addressSpaceCheck(SurveyNotes *fault) {
   SYSTEM_INFO system{};
   GetSystemInfo(&system);
   VirtualQueryContext query{0};

@@ -9,6 +9,9 @@ void mapsRegionsInit(MapsRegions *regions, MapsSource source, char *buffer,
   regions->next = Mapping{0, 0};
   regions->hasNext = false;
   regions->mapsEnded = false;
+  regions->listedNone = false;
+  regions->mappings = 0;
+  regions->mappedBytes = 0;
 }
 
 bool mapsRegionAt(void *context, uintptr_t address, RegionAnswer *answer) {
@@ -19,6 +22,10 @@ bool mapsRegionAt(void *context, uintptr_t address, RegionAnswer *answer) {
       case MapsStatus::mapping:
         regions->hasNext = regions->next.start < regions->top;
         regions->mapsEnded = !regions->hasNext;
+        if (regions->hasNext) {
+          ++regions->mappings;
+          regions->mappedBytes += regions->next.end - regions->next.start;
+        }
         break;
       case MapsStatus::end:
         regions->hasNext = false;
@@ -27,6 +34,10 @@ bool mapsRegionAt(void *context, uintptr_t address, RegionAnswer *answer) {
       case MapsStatus::failed:
         return false;
     }
+  }
+  if (regions->mappings == 0) {
+    regions->listedNone = true;
+    return false;
   }
   if (regions->hasNext && regions->next.start <= address) {
     *answer = RegionAnswer{regions->next.end - address, false};

@@ -10,13 +10,19 @@
 // The regions of an address space whose user part ends just before top:
 // a mapping is a region that is not free, the gap before the next mapping
 // (or before top, after the last one) is a free one. Mappings at or above
-// top, such as x86_64's [vsyscall] page, are not part of it.
+// top, such as x86_64's [vsyscall] page, are not part of it. Text that
+// lists no mapping below top answers nothing: every process has mappings
+// of its own, so that text is not its maps.
 struct MapsRegions {
   MapsReader reader;
   uintptr_t top;
   Mapping next;
   bool hasNext;
   bool mapsEnded;
+  bool listedNone;  // the text ended without a mapping below top
+  // The mappings read below top so far, and the bytes they span.
+  uintmax_t mappings;
+  uintmax_t mappedBytes;
 };
 
 void mapsRegionsInit(MapsRegions *regions, MapsSource source, char *buffer,

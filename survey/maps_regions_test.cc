@@ -89,7 +89,14 @@ TEST(MapsRegions, AnswersMappingsAndTheGapsBetweenThem) {
        0x10000,
        false,
        {{0x10000, false, true}, {0xe0000, true, true}, none}},
-      {"no mappings at all", "", 0x10000, false, {{0xf0000, true, true}, none}},
+      // A process always has mappings of its own: text that lists none
+      // is not its maps (qemu-user gives it where /proc is hidden).
+      {"no mappings at all", "", 0x10000, false, {none}},
+      {"none below the top",
+       "100000-101000 r [vsyscall]\n",
+       0x10000,
+       false,
+       {none}},
       {"a malformed line ends it where it is needed",
        "10000-20000 r\nnot a mapping\n",
        0x10000,

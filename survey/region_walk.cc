@@ -21,8 +21,10 @@ struct FreeRun {
   uintptr_t size;
 };
 
-void printFreeRun(const FreeRun &run) {
+// Lists run where it is large enough, and keeps the largest listed.
+void printFreeRun(const FreeRun &run, uintptr_t *largestListed) {
   if (run.size <= kListedRegionThreshold) return;
+  if (run.size > *largestListed) *largestListed = run.size;
   const double mebibytes = static_cast<double>(run.size) * kBytesToMebibytes;
   if constexpr (kUnsignedLongHoldsAddresses) {
     std::printf("  %.3fMb available from 0x%08lX to 0x%08lX\n", mebibytes,
@@ -38,8 +40,8 @@ void printFreeRun(const FreeRun &run) {
 enum class WalkEnd { whole, noAnswer, emptyRegion, pastTop };
 
 void describeEnd(const AddressSpace &space, WalkEnd end, uintptr_t address,
-                 SurveyFault *fault) {
-  char reason[400] = "no answer for the region there";
+                 SurveyNotes *notes) {
+  char reason[kSurveyMessageSize - 80] = "no answer for the region there";
   if (end == WalkEnd::noAnswer && space.describeNoAnswer != nullptr) {
     space.describeNoAnswer(space.context, reason, sizeof reason);
   } else if (end == WalkEnd::emptyRegion) {
@@ -48,14 +50,17 @@ void describeEnd(const AddressSpace &space, WalkEnd end, uintptr_t address,
     std::snprintf(reason, sizeof reason,
                   "the region there runs past the top of the address space");
   }
-  std::snprintf(fault->message, sizeof fault->message,
+  std::snprintf(notes->message, sizeof notes->message,
                 "The free address-space report stops short at 0x%08llX: %s",
                 static_cast<unsigned long long>(address), reason);
 }
 
 }  // namespace
 
-bool reportFreeRegions(const AddressSpace &space, SurveyFault *fault) {
+bool reportFreeRegions(const AddressSpace &space, SurveyNotes *notes) {
+  notes->message[0] = '\0';
+  notes->nearerLimit[0] = '\0';
+  notes->largestListed = 0;
   std::printf("Checking for free address space...\n");
   WalkEnd end = WalkEnd::whole;
   FreeRun run{0, 0};
@@ -79,14 +84,14 @@ bool reportFreeRegions(const AddressSpace &space, SurveyFault *fault) {
       if (run.size == 0) run.start = cursor;
       run.size += region.size;
     } else {
-      printFreeRun(run);
+      printFreeRun(run, &notes->largestListed);
       run = FreeRun{0, 0};
     }
     cursor = next;
   }
-  printFreeRun(run);
+  printFreeRun(run, &notes->largestListed);
   std::printf("End of address space check\n");
   if (end == WalkEnd::whole) return true;
-  describeEnd(space, end, cursor, fault);
+  describeEnd(space, end, cursor, notes);
   return false;
 }

@@ -37,7 +37,9 @@ constexpr uintptr_t kListedRegionThreshold = 0x1000000;
 // region cannot be had, where its size is zero, and where its end would wrap
 // past the top of the address type; the free run found up to there and the
 // closing line are printed all the same, and the answer is false with the
-// reason in *fault. True when the walk reached the highest address.
-bool reportFreeRegions(const AddressSpace &space, SurveyFault *fault);
+// reason in notes->message. True when the walk reached the highest address.
+// notes->largestListed is the largest region printed; notes->nearerLimit is
+// left empty, for the platform to fill.
+bool reportFreeRegions(const AddressSpace &space, SurveyNotes *notes);
 
 #endif  // TARQUELLON_SURVEY_REGION_WALK_H_

@@ -59,7 +59,7 @@ std::pair<std::string, std::string> report(uintptr_t lowest, uintptr_t highest,
                                            Script *script) {
   const AddressSpace space{lowest, highest, script, scriptedRegionAt,
                            describeScripted};
-  SurveyFault fault{};
+  SurveyNotes fault{};
   bool whole = false;
   const std::string printed = captureStdout(
       [&space, &fault, &whole] { whole = reportFreeRegions(space, &fault); });

@@ -50,10 +50,10 @@ TEST(ReportAllocations, AWholeReportAllocatesNothing) {
     SCOPED_TRACE(round);
     allocations = 0;
     counting = true;
-    SurveyFault fault;
-    const bool whole = addressSpaceCheck(&fault);
+    SurveyNotes notes;
+    const bool whole = addressSpaceCheck(&notes);
     counting = false;
-    EXPECT_TRUE(whole) << fault.message;
+    EXPECT_TRUE(whole) << notes.message;
     EXPECT_EQ(allocations, 0);
   }
   const std::string report = capture.finish();
@@ -61,9 +61,10 @@ TEST(ReportAllocations, AWholeReportAllocatesNothing) {
   EXPECT_EQ(report.compare(0, inUse.size(), inUse), 0);
   EXPECT_TRUE(isOneReport(report.substr(inUse.size())));
 
-  // The counter itself counts.
+  // The counter itself counts. The block escapes through a volatile
+  // pointer, so that no compiler can remove the pair of calls.
   counting = true;
-  void *block = std::malloc(16);
+  void *volatile block = std::malloc(16);
   counting = false;
   std::free(block);
   EXPECT_EQ(allocations, 1);

@@ -125,16 +125,34 @@ end_case
 # limit, which only a plain Linux build can run under (Wine and the
 # sanitizers reserve far more address space than the limit leaves).
 case_name="a datum too large for the host"
-if [[ ${platform} == linux && ${sanitized} == 0 ]]; then
+if [[ ${platform} == linux && ${sanitized} == 0 && ${#runner[@]} == 1 ]]; then
   truncate -s 256M "${work}/huge.bin"
   status=$(
     ulimit -v 131072
-    "${program}" --input="${work}/huge.bin" >"${work}/out" 2>"${work}/err" </dev/null
+    "${runner[@]}" --input="${work}/huge.bin" >"${work}/out" 2>"${work}/err" </dev/null
     echo $?
   )
   expect 3 1
   grep -q 'no room for the datum' "${work}/err" ||
     fail "the host did not say it had no room"
+  end_case
+else
+  skip "an address-space limit leaves this build no room to start"
+fi
+
+# An address-space limit nearer than the largest free region is told, once
+# the report is whole, with its figures; the status stays the module's.
+case_name="an address-space limit"
+if [[ ${platform} == linux && ${sanitized} == 0 && ${#runner[@]} == 1 ]]; then
+  status=$(
+    ulimit -v 200000
+    "${runner[@]}" >"${work}/out" 2>"${work}/err" </dev/null
+    echo $?
+  )
+  expect 0 1
+  [[ $(wc -l <"${work}/err") == 1 ]] &&
+    grep -qxE 'zq: alert: The address-space limit \(RLIMIT_AS, 195\.312Mb\) leaves [0-9]+\.[0-9]{3}Mb to map, less than the largest free region \([0-9]+\.[0-9]{3}Mb\)' \
+      "${work}/err" || fail "standard error was: $(cat "${work}/err")"
   end_case
 else
   skip "an address-space limit leaves this build no room to start"
@@ -236,12 +254,14 @@ if [[ ${platform} == linux ]]; then
   elif unshare --mount true 2>/dev/null; then
     status=$(
       unshare --mount bash -c 'mount -t tmpfs none /proc && exec "$@"' - \
-        "${program}" >"${work}/out" 2>"${work}/err" </dev/null
+        "${runner[@]}" >"${work}/out" 2>"${work}/err" </dev/null
       echo $?
     )
     expect 0 1
     [[ $(grep -c . "${work}/out") == 2 ]] || fail "regions listed without the maps"
-    grep -qxE 'zq: alert: The free address-space report stops short at 0x[0-9A-F]{8,}: cannot open /proc/self/maps: No such file or directory' \
+    # qemu-user makes the guest's maps from the host's, and gives empty
+    # text where it cannot read them.
+    grep -qxE 'zq: alert: The free address-space report stops short at 0x[0-9A-F]{8,}: (cannot open /proc/self/maps: No such file or directory|/proc/self/maps lists no mapping)' \
       "${work}/err" || fail "standard error was: $(cat "${work}/err")"
     end_case
   else
@@ -254,7 +274,7 @@ if [[ ${platform} == linux ]]; then
   case_name="a low descriptor limit, many firings"
   status=$(
     ulimit -n 16
-    "${program}" --fires=200 >"${work}/out" 2>"${work}/err" </dev/null
+    "${runner[@]}" --fires=200 >"${work}/out" 2>"${work}/err" </dev/null
     echo $?
   )
   expect 0 200

@@ -1,0 +1,21 @@
+// user_space_top.cc: the bisection over page probes.
+#include "survey/user_space_top.h"
+
+uintptr_t searchUserSpaceTop(const PageProbe &probe, uintptr_t known,
+                             uintptr_t cap, uintptr_t pageSize) {
+  const uintptr_t mask = ~(pageSize - 1);
+  uintptr_t fits = known & mask;
+  if (cap - pageSize <= fits) return fits + pageSize;
+  uintptr_t beyond = (cap - pageSize) & mask;
+  if (probe.fits(probe.context, beyond)) return beyond + pageSize;
+  // fits fits and beyond does not; narrow them down to adjacent pages.
+  while (beyond - fits > pageSize) {
+    const uintptr_t middle = (fits + (beyond - fits) / 2) & mask;
+    if (probe.fits(probe.context, middle)) {
+      fits = middle;
+    } else {
+      beyond = middle;
+    }
+  }
+  return beyond;
+}

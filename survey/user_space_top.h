@@ -1,0 +1,24 @@
+// user_space_top.h: finds the top of the user address space this process's
+// mmap may use, by asking the kernel rather than trusting a constant.
+#ifndef TARQUELLON_SURVEY_USER_SPACE_TOP_H_
+#define TARQUELLON_SURVEY_USER_SPACE_TOP_H_
+
+#include <cstdint>
+
+// Says whether the page at a page-aligned address lies inside the range
+// this process may map. Answers must be monotone: every page below the top
+// fits, no page at or above it does.
+struct PageProbe {
+  void *context;
+  bool (*fits)(void *context, uintptr_t page);
+};
+
+// The first byte past the highest page that fits, searched between known
+// (a page that fits) and cap (the first byte past the most the search will
+// grant). Asks about cap's last page first, so that a process whose space
+// reaches the cap costs one question; else bisects, about 35 questions for
+// a 47-bit space.
+uintptr_t searchUserSpaceTop(const PageProbe &probe, uintptr_t known,
+                             uintptr_t cap, uintptr_t pageSize);
+
+#endif  // TARQUELLON_SURVEY_USER_SPACE_TOP_H_

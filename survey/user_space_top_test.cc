@@ -1,0 +1,88 @@
+// user_space_top_test.cc: the search for the top over scripted page probes.
+#include "survey/user_space_top.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+constexpr uintptr_t kPage = 0x1000;
+
+// A kernel whose limit is top: every page below it fits.
+struct ScriptedLimit {
+  uintptr_t top;
+  std::vector<uintptr_t> asked;
+};
+
+bool fitsBelowTop(void *context, uintptr_t page) {
+  auto *limit = static_cast<ScriptedLimit *>(context);
+  limit->asked.push_back(page);
+  EXPECT_EQ(page % kPage, 0u) << "asked about an address inside a page";
+  return page + kPage <= limit->top;
+}
+
+TEST(UserSpaceTop, FindsTheKernelsLimitBelowTheCap) {
+  struct Case {
+    const char *name;
+    uintptr_t known;
+    uintptr_t cap;
+    uintptr_t top;   // the scripted kernel's
+    uintptr_t want;  // what the search answers
+    size_t mostQuestions;
+  };
+  const uintptr_t cap32 = 0xffffe000;
+  std::vector<Case> cases = {
+      {"a 64-bit kernel: the window whole, in one question", 0x56550000, cap32,
+       cap32, cap32, 1},
+      {"setarch --3gb", 0x56550000, cap32, 0xc0000000, 0xc0000000, 32},
+      {"a 2/2 split", 0x08048000, cap32, 0x80000000, 0x80000000, 32},
+      {"a 1/3 split, the known page just below it", 0x3ffff000, cap32,
+       0x40000000, 0x40000000, 32},
+      {"an odd split", 0x08048000, cap32, 0xb0000000, 0xb0000000, 32},
+      {"a top one page above the known page", 0x10000, cap32, 0x12000, 0x12000,
+       32},
+      {"the known page is the last", 0x10000, cap32, 0x11000, 0x11000, 32},
+      {"a known page inside its page", 0x10123, cap32, 0x11000, 0x11000, 32},
+      {"a known page at the cap's last page", cap32 - kPage, cap32, cap32,
+       cap32, 0},
+  };
+  if constexpr (sizeof(uintptr_t) == 8) {
+    const auto wide = [](unsigned long long value) {
+      return static_cast<uintptr_t>(value);
+    };
+    const uintptr_t cap47 = wide(0x7ffffffff000ULL);
+    const uintptr_t cap48 = wide(0x1000000000000ULL);
+    const std::vector<Case> wider = {
+        {"x86_64, 4-level paging", wide(0x55550000ULL), cap47, cap47, cap47, 1},
+        {"x86_64, 5-level paging maps above the window only on request",
+         wide(0x55550000ULL), cap47, wide(0x100000000000000ULL), cap47, 1},
+        {"arm64, 39-bit", wide(0x5555550000ULL), cap48, wide(0x8000000000ULL),
+         wide(0x8000000000ULL), 48},
+        {"arm64, 42-bit", wide(0x5555550000ULL), cap48, wide(0x40000000000ULL),
+         wide(0x40000000000ULL), 48},
+        {"arm64, 16 KiB pages, 47-bit", wide(0x5555550000ULL), cap48,
+         wide(0x800000000000ULL), wide(0x800000000000ULL), 48},
+        {"arm64 under qemu-user on x86_64", wide(0x5500000000ULL), cap48, cap47,
+         cap47, 48},
+        {"arm64, 52-bit", wide(0xaaaaaaaa0000ULL), cap48,
+         wide(0x10000000000000ULL), cap48, 1},
+    };
+    cases.insert(cases.end(), wider.begin(), wider.end());
+  }
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedLimit limit{c.top, {}};
+    EXPECT_EQ(searchUserSpaceTop(PageProbe{&limit, fitsBelowTop}, c.known,
+                                 c.cap, kPage),
+              c.want);
+    EXPECT_LE(limit.asked.size(), c.mostQuestions);
+    for (const uintptr_t page : limit.asked) {
+      EXPECT_GT(page, c.known) << "asked at or below the known page";
+      EXPECT_LT(page, c.cap) << "asked at or above the cap";
+    }
+  }
+}
+
+}  // namespace
