@@ -3,6 +3,7 @@
 // changes its mappings; and the report where its sources fail.
 #include "survey/address_space_linux.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/personality.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -56,16 +58,21 @@ bool pageIsMappable(uintptr_t address) {
   return mincore(reinterpret_cast<void *>(address), kPageSize, &resident) == 0;
 }
 
-// Where this process's mappings start: what a probe must leave as it was.
-// (Their ends are not compared: reading the maps may grow the heap.)
-std::vector<uintmax_t> mappingStarts() {
-  std::ifstream maps("/proc/self/maps");
-  std::vector<uintmax_t> starts;
-  for (std::string line; std::getline(maps, line);) {
-    starts.push_back(std::stoull(line, nullptr, 16));
+// This process's maps text, read into buffer with no heap memory taken,
+// so that two readings around a call that maps nothing are alike.
+std::string_view mapsText(char (&buffer)[1 << 20]) {
+  const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  size_t filled = 0;
+  for (ssize_t got = 1; fd >= 0 && got > 0 && filled < sizeof buffer;
+       filled += static_cast<size_t>(got)) {
+    got = read(fd, buffer + filled, sizeof buffer - filled);
+    if (got < 0) got = 0;
   }
-  return starts;
+  if (fd >= 0) close(fd);
+  return {buffer, filled};
 }
+char mapsBefore[1 << 20];
+char mapsAfter[1 << 20];
 
 // qemu-user shows its guest maps that leave out the emulator's own
 // mappings, so a region it lists as free may hold them; and it makes that
@@ -169,9 +176,11 @@ TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
     const bool flagUnderstood = own == MAP_FAILED && errno == EEXIST;
     if (own != MAP_FAILED) munmap(own, kPageSize);
     if (way == TopProbeWay::noReplace && !flagUnderstood) continue;
-    const std::vector<uintmax_t> before = mappingStarts();
-    EXPECT_EQ(userSpaceTop(kPageSize, way), kTop);
-    EXPECT_EQ(mappingStarts(), before);
+    const std::string_view before = mapsText(mapsBefore);
+    const uintptr_t top = userSpaceTop(kPageSize, way);
+    const std::string_view after = mapsText(mapsAfter);
+    EXPECT_EQ(top, kTop);
+    EXPECT_TRUE(before == after) << "a probe left the maps changed";
   }
 }
 

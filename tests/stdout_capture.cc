@@ -17,8 +17,10 @@ std::atomic<int> captureCount{0};
 }  // namespace
 
 StdoutCapture::StdoutCapture()
+    // The pid keeps test processes that run at once (ctest -j) apart.
     : path_(testing::TempDir() + "tarquellon_stdout_" +
-            std::to_string(captureCount++) + ".txt") {
+            std::to_string(getpid()) + "_" + std::to_string(captureCount++) +
+            ".txt") {
   std::fflush(stdout);
   captureFd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   if (captureFd_ < 0) ADD_FAILURE() << "cannot create " << path_;
