@@ -1,0 +1,29 @@
+// chart.h: a text chart of the largest free block, and the total listed,
+// over the reports of a log.
+#ifndef TARQUELLON_READER_CHART_H_
+#define TARQUELLON_READER_CHART_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "reader/buckets.h"
+
+struct ChartPoint {
+  uint64_t largest;
+  uint64_t total;
+};
+
+// Keeps each bucket's lowest largest block and lowest total.
+using ChartBuckets =
+    Buckets<ChartPoint, std::function<void(ChartPoint &, ChartPoint &&)>>;
+
+// Room for one column per bucket in a chart `columns` wide.
+ChartBuckets chartBuckets(size_t columns);
+
+// The chart, as wide as chartBuckets made room for: two panels, each with
+// its scale in MiB.
+std::string renderChart(const ChartBuckets &buckets);
+
+#endif  // TARQUELLON_READER_CHART_H_

@@ -1,0 +1,208 @@
+// log_reader.cc: the reports of a log, line by line.
+#include "reader/log_reader.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The line's bytes for a message: printable ASCII as it is, the rest as
+// \xNN, at most 64 of them.
+std::string excerpt(const char *text, size_t size) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (size_t i = 0; i < size && i < 64; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      shown += static_cast<char>(c);
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    }
+  }
+  if (size > 64) shown += "...";
+  return shown;
+}
+
+}  // namespace
+
+const char *statusText(ReportStatus status) {
+  switch (status) {
+    case ReportStatus::whole:
+      return "whole";
+    case ReportStatus::stopsShort:
+      return "stops short";
+    case ReportStatus::cutOff:
+      return "cut off";
+    case ReportStatus::damaged:
+      return "damaged";
+  }
+  return "?";
+}
+
+uint64_t LogReport::total() const {
+  uint64_t sum = 0;
+  for (const Region &region : regions) sum += region.size();
+  return sum;
+}
+
+const Region *LogReport::largest() const {
+  const Region *best = nullptr;
+  for (const Region &region : regions) {
+    if (best == nullptr || region.size() > best->size()) best = &region;
+  }
+  return best;
+}
+
+void LogReader::beginFile(const std::string &name) {
+  file_ = name;
+  lineNumber_ = 0;
+  partial_.clear();
+}
+
+void LogReader::feed(const char *data, size_t size) {
+  while (size > 0) {
+    const auto *newline =
+        static_cast<const char *>(std::memchr(data, '\n', size));
+    const size_t length =
+        newline == nullptr ? size : static_cast<size_t>(newline - data);
+    const size_t room = kLongestLine - partial_.size();
+    if (newline == nullptr) {
+      partial_.append(data, length < room ? length : room);
+      return;
+    }
+    if (partial_.empty()) {
+      onLine(data, length < kLongestLine ? length : kLongestLine);
+    } else {
+      partial_.append(data, length < room ? length : room);
+      onLine(partial_.data(), partial_.size());
+      partial_.clear();
+    }
+    data += length + 1;
+    size -= length + 1;
+  }
+}
+
+void LogReader::endFile() {
+  if (!partial_.empty()) {
+    const std::string last = std::move(partial_);
+    partial_.clear();
+    onLine(last.data(), last.size());
+  }
+  if (state_ == State::open) {
+    mark(ReportStatus::cutOff, "the input ends before its closing line");
+  }
+  if (state_ != State::none) finishReport();
+}
+
+void LogReader::onLine(const char *text, size_t size) {
+  ++lineNumber_;
+  if (size > 0 && text[size - 1] == '\r') --size;
+  RegionLine region{};
+  if (parseRegionLine(text, size, &region)) {
+    onRegion(region);
+    return;
+  }
+  const std::string_view line(text, size);
+  size_t at = line.find(kOpeningWords);
+  if (at != std::string_view::npos) {
+    onOpening(text, at);
+    return;
+  }
+  if (line.find(kClosingWords) != std::string_view::npos) {
+    onClosing();
+    return;
+  }
+  at = line.find(kStopsShortWords);
+  if (at != std::string_view::npos) {
+    onStopsShort(text + at, size - at);
+    return;
+  }
+  if (line.find(kRegionMarker) != std::string_view::npos) {
+    onStrayRegion(text, size);
+  }
+  // Anything else is the application's own.
+}
+
+void LogReader::onRegion(const RegionLine &line) {
+  if (state_ != State::open) {
+    complain("a region line outside a report");
+    return;
+  }
+  std::string problem = regionLineProblem(line);
+  if (problem.empty() && !current_.regions.empty() &&
+      line.region.start < current_.regions.back().end) {
+    const Region &before = current_.regions.back();
+    problem = "region " + addressText(line.region.start) + ".." +
+              addressText(line.region.end) +
+              " does not lie above the one before it, " +
+              addressText(before.start) + ".." + addressText(before.end);
+  }
+  if (!problem.empty()) {
+    complain(problem);
+    mark(ReportStatus::damaged, problem);
+    return;
+  }
+  current_.regions.push_back(line.region);
+}
+
+void LogReader::onOpening(const char *text, size_t labelEnd) {
+  if (state_ == State::open) {
+    mark(ReportStatus::cutOff,
+         "no closing line before the next report, at line " +
+             std::to_string(lineNumber_));
+  }
+  if (state_ != State::none) finishReport();
+  size_t begin = 0;
+  while (begin < labelEnd && isBlank(text[begin])) ++begin;
+  while (labelEnd > begin && isBlank(text[labelEnd - 1])) --labelEnd;
+  current_.number = ++reports_;
+  current_.file = file_;
+  current_.line = lineNumber_;
+  current_.label.assign(text + begin, labelEnd - begin);
+  current_.status = ReportStatus::whole;
+  current_.reason.clear();
+  current_.regions.clear();
+  state_ = State::open;
+}
+
+void LogReader::onClosing() {
+  if (state_ != State::open) {
+    complain("a closing line outside a report");
+    return;
+  }
+  state_ = State::closed;
+}
+
+void LogReader::onStopsShort(const char *reason, size_t size) {
+  if (state_ == State::none) {
+    complain("an alert that a report stops short, with no report before it");
+    return;
+  }
+  mark(ReportStatus::stopsShort, std::string(reason, size));
+}
+
+void LogReader::onStrayRegion(const char *text, size_t size) {
+  const std::string what =
+      "not a region line as the report prints it: " + excerpt(text, size);
+  complain(what);
+  if (state_ == State::open) mark(ReportStatus::damaged, what);
+}
+
+void LogReader::mark(ReportStatus status, const std::string &reason) {
+  if (status <= current_.status) return;
+  current_.status = status;
+  current_.reason = reason;
+}
+
+void LogReader::complain(const std::string &what) {
+  sink_->problem(file_ + ":" + std::to_string(lineNumber_), what);
+}
+
+void LogReader::finishReport() {
+  sink_->report(current_);
+  state_ = State::none;
+}

@@ -1,0 +1,92 @@
+// log_reader.h: finds the free address-space reports in a log as it streams
+// past, and says of each whether it can be trusted.
+#ifndef TARQUELLON_READER_LOG_READER_H_
+#define TARQUELLON_READER_LOG_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reader/region_line.h"
+
+// The report's own lines, as the module and its host print them.
+constexpr char kOpeningWords[] = "Checking for free address space...";
+constexpr char kClosingWords[] = "End of address space check";
+constexpr char kStopsShortWords[] =
+    "The free address-space report stops short at";
+
+// Worst last: a report takes the worst status that applies.
+enum class ReportStatus {
+  whole,       // opened, closed, every line checked
+  stopsShort,  // the host's alert said the walk ended early
+  cutOff,      // no closing line before the next report or the input's end
+  damaged,     // a region line that is not the module's
+};
+
+// "whole", "stops short", "cut off" or "damaged".
+const char *statusText(ReportStatus status);
+
+struct LogReport {
+  uint64_t number = 0;  // from 1, across every input
+  std::string file;     // "-" for standard input
+  uint64_t line = 0;    // of its opening line
+  std::string label;    // the text before its opening words, trimmed
+  ReportStatus status = ReportStatus::whole;
+  std::string reason;  // why it is not whole; empty when it is
+  std::vector<Region> regions;
+
+  uint64_t total() const;
+  // The largest region (the first of equals); none where no region is.
+  const Region *largest() const;
+};
+
+// Receives what a LogReader finds.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  // A report, once nothing more can change it.
+  virtual void report(const LogReport &report) = 0;
+  // A line that damages a report, or one that belongs to none, as
+  // "FILE:LINE: what".
+  virtual void problem(const std::string &where, const std::string &what) = 0;
+};
+
+// Reads logs in pieces of any size: lines may end in LF or CR LF, carry
+// text (a timestamp, a journal's prefix) before the report's words, and
+// have the application's own lines between them. Memory stays that of one
+// report and one line (a line is kept to its first kLongestLine bytes).
+class LogReader {
+ public:
+  static constexpr size_t kLongestLine = 64 * 1024;
+
+  explicit LogReader(LogSink *sink) : sink_(sink) {}
+
+  void beginFile(const std::string &name);
+  void feed(const char *data, size_t size);
+  // The last line, even without its line end, and the last report.
+  void endFile();
+
+ private:
+  void onLine(const char *text, size_t size);
+  void onRegion(const RegionLine &line);
+  void onOpening(const char *text, size_t labelEnd);
+  void onClosing();
+  void onStopsShort(const char *reason, size_t size);
+  void onStrayRegion(const char *text, size_t size);
+  void mark(ReportStatus status, const std::string &reason);
+  void complain(const std::string &what);
+  void finishReport();
+
+  enum class State { none, open, closed };
+
+  LogSink *sink_;
+  std::string file_;
+  uint64_t lineNumber_ = 0;
+  std::string partial_;
+  uint64_t reports_ = 0;
+  State state_ = State::none;
+  LogReport current_;
+};
+
+#endif  // TARQUELLON_READER_LOG_READER_H_

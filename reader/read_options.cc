@@ -1,0 +1,132 @@
+// read_options.cc: options, files and their checks.
+#include "reader/read_options.h"
+
+#include <cstdlib>
+
+#include "reader/size_option.h"
+
+namespace {
+
+bool startsWith(const std::string &text, const char *prefix,
+                std::string *rest) {
+  const std::string start(prefix);
+  if (text.compare(0, start.size(), start) != 0) return false;
+  *rest = text.substr(start.size());
+  return true;
+}
+
+size_t columnsFrom(const char *columns) {
+  if (columns == nullptr || *columns == '\0') return 80;
+  char *end = nullptr;
+  const unsigned long value = std::strtoul(columns, &end, 10);
+  if (*end != '\0' || value < 20 || value > 10000) return 80;
+  return value;
+}
+
+}  // namespace
+
+std::string readUsage() {
+  return "Usage: tarquellon-read [OPTION]... [FILE]...\n"
+         "Reads the free address-space reports in each FILE (standard input\n"
+         "where there is none, or for -) and prints one row for each: its\n"
+         "number and line, the regions listed, their total, the largest\n"
+         "block and its start, fragmentation (1 - largest/total), its status\n"
+         "and its label (the text before the report's words on its first\n"
+         "line). Then the lowest largest block, and the first and last.\n"
+         "\n"
+         "  --format=FORMAT     table (the default), csv, or json (JSON "
+         "Lines,\n"
+         "                      one object per report)\n"
+         "  --changes           under each row, what changed since the report\n"
+         "                      before it (the table only)\n"
+         "  --fits=SIZE         a column: how many allocations of SIZE fit\n"
+         "  --fail-below=SIZE   exit 1 where a report's largest free region "
+         "is\n"
+         "                      smaller than SIZE\n"
+         "  --chart             a text chart of the largest block and the "
+         "total\n"
+         "                      over the reports, $COLUMNS or 80 wide, in "
+         "place\n"
+         "                      of the rows (the table only)\n"
+         "  --svg=FILE          write a picture of every report's free "
+         "regions\n"
+         "                      by address, and of its largest block, to FILE\n"
+         "  -h, --help          show this and exit\n"
+         "  --version           show the version and exit\n"
+         "\n"
+         "SIZE is bytes, or a number with K, KiB, M, MiB, G or GiB (powers of\n"
+         "1024, as the report's Mb are); decimals such as 1.5G are allowed.\n"
+         "\n"
+         "A report is whole when it has its closing line and every region\n"
+         "line is the module's own, with figures that agree; else it is\n"
+         "damaged, cut off (no closing line), or stops short (the host said\n"
+         "so). Each damaged line is named on standard error as FILE:LINE.\n"
+         "\n"
+         "Exit status: 0 when every report is whole and no threshold was\n"
+         "crossed; 1 when a --fail-below threshold was crossed; 2 for a bad\n"
+         "command line, a file that cannot be read, or a report that is not\n"
+         "whole (before 1). Everything read is shown all the same.\n";
+}
+
+ReadCommand parseReadCommand(const std::vector<std::string> &arguments,
+                             const char *columns) {
+  ReadCommand command;
+  command.options.columns = columnsFrom(columns);
+  const auto fail = [&command](const std::string &error) {
+    command.action = ReadAction::usageError;
+    command.error = error;
+    return command;
+  };
+  bool optionsEnd = false;
+  for (const std::string &argument : arguments) {
+    std::string value;
+    if (optionsEnd || argument == "-" || argument.empty() ||
+        argument[0] != '-') {
+      command.files.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnd = true;
+    } else if (argument == "-h" || argument == "--help") {
+      command.action = ReadAction::help;
+    } else if (argument == "--version") {
+      command.action = ReadAction::version;
+    } else if (argument == "--changes") {
+      command.options.changes = true;
+    } else if (argument == "--chart") {
+      command.options.chart = true;
+    } else if (startsWith(argument, "--format=", &value)) {
+      if (value == "table") {
+        command.options.format = OutputFormat::table;
+      } else if (value == "csv") {
+        command.options.format = OutputFormat::csv;
+      } else if (value == "json") {
+        command.options.format = OutputFormat::json;
+      } else {
+        return fail("unknown format '" + value + "' (table, csv or json)");
+      }
+    } else if (startsWith(argument, "--fits=", &value)) {
+      if (!parseSize(value, &command.options.fits) ||
+          command.options.fits == 0) {
+        return fail("--fits: '" + value + "' is not a size of a byte or more");
+      }
+    } else if (startsWith(argument, "--fail-below=", &value)) {
+      if (!parseSize(value, &command.options.failBelow) ||
+          command.options.failBelow == 0) {
+        return fail("--fail-below: '" + value +
+                    "' is not a size of a byte or more");
+      }
+    } else if (startsWith(argument, "--svg=", &value)) {
+      if (value.empty()) return fail("--svg needs a file");
+      command.options.svgPath = value;
+    } else {
+      return fail("unknown option '" + argument + "'");
+    }
+  }
+  if (command.action != ReadAction::read) return command;
+  if (command.options.format != OutputFormat::table &&
+      (command.options.changes || command.options.chart)) {
+    return fail("--changes and --chart go with the table only");
+  }
+  if (command.files.empty()) command.files.push_back("-");
+  command.options.showFiles = command.files.size() > 1;
+  return command;
+}

@@ -1,0 +1,27 @@
+// read_options.h: tarquellon-read's command line.
+#ifndef TARQUELLON_READER_READ_OPTIONS_H_
+#define TARQUELLON_READER_READ_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+#include "reader/presenter.h"
+
+enum class ReadAction { read, help, version, usageError };
+
+struct ReadCommand {
+  ReadAction action = ReadAction::read;
+  ReadOptions options;
+  std::vector<std::string> files;  // "-": standard input; none: it alone
+  std::string error;               // for usageError: one line, what is wrong
+};
+
+// Reads the arguments after the program's name. columns is $COLUMNS, or
+// null; it sets the chart's width (80 where it is not a number from 20).
+ReadCommand parseReadCommand(const std::vector<std::string> &arguments,
+                             const char *columns);
+
+// The text of --help.
+std::string readUsage();
+
+#endif  // TARQUELLON_READER_READ_OPTIONS_H_

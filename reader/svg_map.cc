@@ -1,0 +1,259 @@
+// svg_map.cc: rows of free regions by address, and the largest block beside
+// them.
+#include "reader/svg_map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kTop = 70;
+constexpr double kPanelGap = 30;
+constexpr double kPanelWidth = 160;
+constexpr double kWidth = kMapLeft + kMapWidth + kPanelGap + kPanelWidth + 20;
+constexpr double kFourGiB = 4294967296.0;
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// The length in bytes of the UTF-8 sequence at text[at], or 0 where it is
+// not one; *code gets its code point.
+size_t utf8Sequence(const std::string &text, size_t at, uint32_t *code) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  size_t length = 0;
+  uint32_t value = 0;
+  uint32_t lowest = 0;
+  if (lead < 0x80) {
+    *code = lead;
+    return 1;
+  }
+  if ((lead & 0xe0) == 0xc0) {
+    length = 2;
+    value = lead & 0x1fu;
+    lowest = 0x80;
+  } else if ((lead & 0xf0) == 0xe0) {
+    length = 3;
+    value = lead & 0x0fu;
+    lowest = 0x800;
+  } else if ((lead & 0xf8) == 0xf0) {
+    length = 4;
+    value = lead & 0x07u;
+    lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xc0) != 0x80) return 0;
+    value = value << 6 | (next & 0x3fu);
+  }
+  if (value < lowest || value > 0x10ffff ||
+      (value >= 0xd800 && value < 0xe000)) {
+    return 0;
+  }
+  *code = value;
+  return length;
+}
+
+bool allowedInXml(uint32_t code) {
+  return code == 0x9 || code == 0xa || code == 0xd ||
+         (code >= 0x20 && code < 0xfffe);
+}
+
+}  // namespace
+
+std::string xmlText(const std::string &text) {
+  std::string escaped;
+  for (size_t at = 0; at < text.size();) {
+    uint32_t code = 0;
+    const size_t length = utf8Sequence(text, at, &code);
+    if (length == 0 || !allowedInXml(code)) {
+      escaped += "\xEF\xBF\xBD";  // U+FFFD
+      at += length == 0 ? 1 : length;
+      continue;
+    }
+    switch (code) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        escaped.append(text, at, length);
+    }
+    at += length;
+  }
+  return escaped;
+}
+
+MapBuckets mapBuckets(size_t rows) {
+  return MapBuckets(rows, [](MapRow &into, MapRow &&from) {
+    if (from.largest < into.largest) into = std::move(from);
+  });
+}
+
+MapRow mapRow(const LogReport &report) {
+  const Region *largest = report.largest();
+  return MapRow{report.number, report.label,
+                report.status == ReportStatus::whole,
+                largest == nullptr ? 0 : largest->size(), report.regions};
+}
+
+double AddressScale::x(uint64_t address) const {
+  if (linear) {
+    return kMapLeft + kMapWidth * static_cast<double>(address) / kFourGiB;
+  }
+  const auto after = std::upper_bound(stops.begin(), stops.end(), address);
+  if (after == stops.begin()) return at.front();
+  if (after == stops.end()) return at.back();
+  const auto i = static_cast<size_t>(after - stops.begin());
+  const double part = static_cast<double>(address - stops[i - 1]) /
+                      static_cast<double>(stops[i] - stops[i - 1]);
+  return at[i - 1] + part * (at[i] - at[i - 1]);
+}
+
+AddressScale addressScale(const MapBuckets &buckets) {
+  AddressScale scale;
+  scale.stops.push_back(0);
+  for (const auto &bucket : buckets.buckets()) {
+    for (const Region &region : bucket.item.regions) {
+      scale.stops.push_back(region.start);
+      scale.stops.push_back(region.end);
+      if (static_cast<double>(region.end) > kFourGiB) scale.linear = false;
+    }
+  }
+  std::sort(scale.stops.begin(), scale.stops.end());
+  scale.stops.erase(std::unique(scale.stops.begin(), scale.stops.end()),
+                    scale.stops.end());
+  if (scale.linear) return scale;
+  double sum = 0;
+  std::vector<double> weights;
+  for (size_t i = 1; i < scale.stops.size(); ++i) {
+    weights.push_back(1 + std::log2(static_cast<double>(scale.stops[i] -
+                                                        scale.stops[i - 1])));
+    sum += weights.back();
+  }
+  double x = kMapLeft;
+  scale.at.push_back(x);
+  for (const double weight : weights) {
+    x += kMapWidth * weight / sum;
+    scale.at.push_back(x);
+  }
+  return scale;
+}
+
+std::string renderMap(const MapBuckets &buckets, const std::string &title) {
+  const auto &rows = buckets.buckets();
+  const size_t count = rows.empty() ? 1 : rows.size();
+  const double rowHeight =
+      std::clamp(800.0 / static_cast<double>(count), 3.0, 16.0);
+  const double height = kTop + rowHeight * static_cast<double>(count) + 60;
+  const AddressScale scale = addressScale(buckets);
+  uint64_t highest = 0;
+  for (const auto &bucket : rows)
+    highest = std::max(highest, bucket.item.largest);
+
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      number(kWidth) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
+      number(kWidth) + " " + number(height) +
+      "\" font-family=\"sans-serif\" shape-rendering=\"crispEdges\">\n"
+      "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  svg += "<text x=\"10\" y=\"22\" font-size=\"16\">Free address space: " +
+         xmlText(title) + "</text>\n";
+  std::string note =
+      scale.linear
+          ? "Address scale: linear, 0 to 4 GiB. Green: free regions over 16 "
+            "MiB."
+          : "Address scale: not linear. Each stretch between region ends is as "
+            "wide as the logarithm of its length, so that every region shows. "
+            "Green: free regions over 16 MiB.";
+  if (buckets.span() > 1) {
+    note += " Each row: the report with the smallest largest block of " +
+            std::to_string(buckets.span()) + ".";
+  }
+  svg +=
+      "<text x=\"10\" y=\"42\" font-size=\"11\">" + xmlText(note) + "</text>\n";
+  const double panelLeft = kMapLeft + kMapWidth + kPanelGap;
+  svg += "<text x=\"" + number(panelLeft) + "\" y=\"62\" font-size=\"11\">" +
+         "Largest block, to " + mebibytesText(highest) + " MiB</text>\n";
+
+  std::string line;
+  double lastLabel = -100;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const MapRow &row = rows[i].item;
+    const double y = kTop + rowHeight * static_cast<double>(i);
+    svg += "<rect x=\"" + number(kMapLeft) + "\" y=\"" + number(y) +
+           "\" width=\"" + number(kMapWidth) + "\" height=\"" +
+           number(rowHeight) + "\" fill=\"#d9d9d9\"/>\n";
+    for (const Region &region : row.regions) {
+      const double left = scale.x(region.start);
+      const double width = std::max(1.0, scale.x(region.end) - left);
+      svg += "<rect x=\"" + number(left) + "\" y=\"" + number(y) +
+             "\" width=\"" + number(width) + "\" height=\"" +
+             number(rowHeight) + "\" fill=\"#1a9850\"/>\n";
+    }
+    if (!row.whole) {
+      svg += "<rect x=\"" + number(kMapLeft - 8) + "\" y=\"" + number(y) +
+             "\" width=\"6\" height=\"" + number(rowHeight) +
+             "\" fill=\"#d73027\"><title>not whole</title></rect>\n";
+    }
+    const double bar = highest == 0
+                           ? 0
+                           : kPanelWidth * static_cast<double>(row.largest) /
+                                 static_cast<double>(highest);
+    svg += "<rect x=\"" + number(panelLeft) + "\" y=\"" + number(y) +
+           "\" width=\"" + number(bar) + "\" height=\"" + number(rowHeight) +
+           "\" fill=\"#9ecae1\"/>\n";
+    line += number(panelLeft + bar) + "," + number(y + rowHeight / 2) + " ";
+    if (y - lastLabel >= 12) {
+      lastLabel = y;
+      svg += "<text x=\"" + number(kMapLeft - 12) + "\" y=\"" +
+             number(y + std::min(rowHeight, 11.0)) +
+             "\" font-size=\"10\" text-anchor=\"end\">#" +
+             std::to_string(row.report) + " " + xmlText(row.label) +
+             "</text>\n";
+    }
+  }
+  if (!rows.empty()) {
+    svg += "<polyline points=\"" + line +
+           "\" fill=\"none\" stroke=\"#08519c\" stroke-width=\"1.5\" "
+           "shape-rendering=\"geometricPrecision\"/>\n";
+  }
+
+  // Addresses under the map, where they do not crowd one another.
+  const double axis = kTop + rowHeight * static_cast<double>(count) + 14;
+  std::vector<uint64_t> ticks;
+  if (scale.linear) {
+    for (uint64_t gib = 0; gib <= 4; ++gib) ticks.push_back(gib << 30);
+  } else {
+    ticks = scale.stops;
+  }
+  double lastTick = -1000;
+  for (const uint64_t tick : ticks) {
+    const double x = scale.x(tick);
+    if (x - lastTick < 95) continue;
+    lastTick = x;
+    svg += "<text x=\"" + number(x) + "\" y=\"" + number(axis) +
+           "\" font-size=\"9\" text-anchor=\"middle\">" + addressText(tick) +
+           "</text>\n";
+  }
+  svg += "</svg>\n";
+  return svg;
+}
