@@ -1,0 +1,80 @@
+// changes_test.cc: what changed from one report to the next.
+#include "reader/changes.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+constexpr uint64_t kMiB = 0x100000;
+
+Region mib(uint64_t start, uint64_t end) {
+  return Region{start * kMiB, end * kMiB};
+}
+
+TEST(RegionChanges, NamesEachChangeByWhatHappenedToWhichRegion) {
+  struct Case {
+    const char *name;
+    std::vector<Region> before;
+    std::vector<Region> after;
+    std::vector<std::string> changes;
+  };
+  const Region a = mib(256, 512);
+  const Region b = mib(1024, 2048);
+  const std::vector<Case> cases = {
+      {"nothing changed", {a, b}, {a, b}, {}},
+      {"both empty", {}, {}, {}},
+      {"gone", {a, b}, {b}, {"gone: 0x10000000..0x20000000 (256.000 MiB)"}},
+      {"new", {b}, {a, b}, {"new: 0x10000000..0x20000000 (256.000 MiB)"}},
+      {"shrunk at the end",
+       {a},
+       {mib(256, 496)},
+       {"shrunk at the end by 16.000 MiB: 0x10000000..0x20000000 (256.000 MiB) "
+        "-> 0x10000000..0x1F000000 (240.000 MiB)"}},
+      {"shrunk at the start",
+       {a},
+       {mib(272, 512)},
+       {"shrunk at the start by 16.000 MiB: 0x10000000..0x20000000 (256.000 "
+        "MiB) -> 0x11000000..0x20000000 (240.000 MiB)"}},
+      {"grown at the start, shrunk at the end",
+       {a},
+       {mib(240, 500)},
+       {"grown at the start by 16.000 MiB and shrunk at the end by 12.000 MiB: "
+        "0x10000000..0x20000000 (256.000 MiB) -> 0x0F000000..0x1F400000 "
+        "(260.000 MiB)"}},
+      {"grown at the end",
+       {a},
+       {mib(256, 600)},
+       {"grown at the end by 88.000 MiB: 0x10000000..0x20000000 (256.000 MiB) "
+        "-> 0x10000000..0x25800000 (344.000 MiB)"}},
+      {"split",
+       {mib(256, 1024)},
+       {mib(256, 300), mib(400, 1024)},
+       {"split in 2: 0x10000000..0x40000000 (768.000 MiB) -> "
+        "0x10000000..0x12C00000 (44.000 MiB), 0x19000000..0x40000000 (624.000 "
+        "MiB)"}},
+      {"joined",
+       {mib(256, 300), mib(400, 1024)},
+       {mib(256, 1024)},
+       {"2 joined: 0x10000000..0x12C00000 (44.000 MiB), 0x19000000..0x40000000 "
+        "(624.000 MiB) -> 0x10000000..0x40000000 (768.000 MiB)"}},
+      {"moved: gone and new",
+       {a},
+       {b},
+       {"gone: 0x10000000..0x20000000 (256.000 MiB)",
+        "new: 0x40000000..0x80000000 (1024.000 MiB)"}},
+      {"touching is not overlapping",
+       {mib(256, 512)},
+       {mib(512, 768)},
+       {"gone: 0x10000000..0x20000000 (256.000 MiB)",
+        "new: 0x20000000..0x30000000 (256.000 MiB)"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(regionChanges(c.before, c.after), c.changes);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// region_line_test.cc: the module's region line, read and checked.
+#include "reader/region_line.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+uint64_t wide(unsigned long long value) { return value; }
+
+TEST(RegionLine, ReadsTheModulesFormWithAnyPrefix) {
+  struct Case {
+    std::string line;
+    bool parses;
+    RegionLine want;
+  };
+  const std::vector<Case> cases = {
+      {"  16.004Mb available from 0x00001000 to 0x01002000",
+       true,
+       {16004, {0x1000, 0x1002000}, 0}},
+      {"Dec 18 10:00:01   16.004Mb available from 0x00001000 to 0x01002000",
+       true,
+       {16004, {0x1000, 0x1002000}, 16}},
+      {"  89926420.820Mb available from 0x00001000 to 0x55C2B14D3000",
+       true,
+       {89926420820, {0x1000, wide(0x55C2B14D3000)}, 0}},
+      {"  1.000Mb available from 0xFFFFFFFFFFFFF000 to 0xFFFFFFFFFFFFFFFF",
+       true,
+       {1000, {wide(0xFFFFFFFFFFFFF000), wide(0xFFFFFFFFFFFFFFFF)}, 0}},
+      {"  0.500Mb available from 0x00001000 to 0x00081000",
+       true,
+       {500, {0x1000, 0x81000}, 0}},
+      {"  16.004Mb available from 0x00001000 to 0x1FFFFFFFFFFFFFFFF",
+       false,
+       {}},
+      {"  16.004Mb available from 0x00001000 to 0x0000000001002000", false, {}},
+      {"  016.004Mb available from 0x00001000 to 0x01002000", false, {}},
+      {"  .004Mb available from 0x00001000 to 0x01002000", false, {}},
+      {"16.004Mb available from 0x00001000 to 0x01002000", false, {}},
+      {"x 16.004Mb available from 0x00001000 to 0x01002000", false, {}},
+      {"  16.004Mb available from 0X00001000 to 0x01002000", false, {}},
+      {"  16.004Mb available from 0x00001000 to  0x01002000", false, {}},
+      {"  16.004MB available from 0x00001000 to 0x01002000", false, {}},
+      {"  16.004Mb available from 0x00001000 to 0x", false, {}},
+      {"Mb available from 0x00001000 to 0x01002000", false, {}},
+      {"", false, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    RegionLine parsed{};
+    ASSERT_EQ(parseRegionLine(c.line.data(), c.line.size(), &parsed), c.parses);
+    if (!c.parses) continue;
+    EXPECT_EQ(parsed.milliMebibytes, c.want.milliMebibytes);
+    EXPECT_EQ(parsed.region.start, c.want.region.start);
+    EXPECT_EQ(parsed.region.end, c.want.region.end);
+    EXPECT_EQ(parsed.prefixSize, c.want.prefixSize);
+  }
+}
+
+TEST(RegionLine, TheSizeMustBeWhatPrintfMakesOfTheRange) {
+  constexpr uint64_t kMiB = 0x100000;
+  struct Case {
+    uint64_t printed;  // thousandths of a MiB
+    uint64_t size;
+    bool agrees;
+  };
+  const std::vector<Case> cases = {
+      {16004, 16 * kMiB + 0x1000, true},
+      {16003, 16 * kMiB + 0x1000, false},
+      {16005, 16 * kMiB + 0x1000, false},
+      // 16 MiB and 64 KiB is exactly 16.0625: printf may round either way.
+      {16062, 16 * kMiB + 0x10000, true},
+      {16063, 16 * kMiB + 0x10000, true},
+      {16061, 16 * kMiB + 0x10000, false},
+      {16064, 16 * kMiB + 0x10000, false},
+      // Just below and above a half.
+      {16062, 16 * kMiB + 0x10000 - 1, true},
+      {16063, 16 * kMiB + 0x10000 - 1, false},
+      {16063, 16 * kMiB + 0x10000 + 1, true},
+      {16062, 16 * kMiB + 0x10000 + 1, false},
+      {89926420820, wide(0x55C2B14D3000) - 0x1000, true},
+      {89926420821, wide(0x55C2B14D3000) - 0x1000, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.printed) + " for " + std::to_string(c.size));
+    const RegionLine line{c.printed, {0x1000, 0x1000 + c.size}, 0};
+    EXPECT_EQ(regionLineProblem(line).empty(), c.agrees)
+        << regionLineProblem(line);
+  }
+}
+
+TEST(RegionLine, PrintsFiguresAsTheReportDoes) {
+  EXPECT_EQ(mebibytesText(0x1001000), "16.004");
+  EXPECT_EQ(addressText(0x1000), "0x00001000");
+  EXPECT_EQ(addressText(wide(0x7FFFFFFFF000)), "0x7FFFFFFFF000");
+}
+
+}  // namespace
