@@ -29,6 +29,12 @@ runs_from() {
   [[ ${status} == 0 ]] || fail "${root}: exit status ${status}: $(cat "${work}/err")"
   problem=$(reports_problem "${work}/out" 1)
   [[ -z ${problem} ]] || fail "${root}: ${problem}: $(cat "${work}/out")"
+  # The log reader beside it reads that report as whole.
+  (cd "${work}/elsewhere" && "${runner[@]}" "${root}/bin/${reader}" "${work}/out" >"${work}/read" 2>"${work}/err")
+  status=$?
+  sed -i 's/\r$//' "${work}/read"
+  [[ ${status} == 0 ]] && grep -q ' whole$' "${work}/read" ||
+    fail "${root}: ${reader}: status ${status}: $(cat "${work}/read" "${work}/err")"
 }
 
 # has_files DIR FILE...: DIR holds each FILE.
@@ -41,9 +47,11 @@ has_files() {
 }
 
 if [[ ${program} == *.exe ]]; then
-  files=("bin/${program}" bin/zq.dll)
+  reader=tarquellon-read.exe
+  files=("bin/${program}" "bin/${reader}" bin/zq.dll)
 else
-  files=("bin/${program}" lib/libzq.so)
+  reader=tarquellon-read
+  files=("bin/${program}" "bin/${reader}" lib/libzq.so)
 fi
 files+=(share/doc/tarquellon/README.md share/doc/tarquellon/LICENSE)
 
