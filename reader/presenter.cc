@@ -22,14 +22,26 @@ uint64_t fitsIn(const LogReport &report, uint64_t size) {
   return fits;
 }
 
-// 1 - largest / total, or "-" where nothing is listed.
-std::string fragmentationText(const LogReport &report) {
+// 1 - largest / total to three decimals, or "-" where nothing is listed.
+void appendFragmentation(std::string *text, const LogReport &report) {
   const uint64_t total = report.total();
-  if (total == 0) return "-";
-  char text[16];
-  std::snprintf(text, sizeof text, "%.3f",
-                1.0 - static_cast<double>(largestOf(report)) /
-                          static_cast<double>(total));
+  if (total == 0) {
+    *text += '-';
+    return;
+  }
+  const double share = static_cast<double>(total - largestOf(report)) /
+                       static_cast<double>(total);
+  const auto thousandths = static_cast<unsigned>(share * 1000 + 0.5);
+  *text += static_cast<char>('0' + thousandths / 1000);
+  *text += '.';
+  *text += static_cast<char>('0' + thousandths / 100 % 10);
+  *text += static_cast<char>('0' + thousandths / 10 % 10);
+  *text += static_cast<char>('0' + thousandths % 10);
+}
+
+std::string fragmentationText(const LogReport &report) {
+  std::string text;
+  appendFragmentation(&text, report);
   return text;
 }
 
@@ -48,6 +60,21 @@ std::string csvField(const std::string &text) {
     quoted += c;
   }
   return quoted + "\"";
+}
+
+// Appends what append writes, with spaces before it (right) or after it to
+// width.
+template <typename Append>
+void appendPadded(std::string *text, size_t width, bool right, Append append) {
+  const size_t start = text->size();
+  append(text);
+  const size_t written = text->size() - start;
+  if (written >= width) return;
+  if (right) {
+    text->insert(start, width - written, ' ');
+  } else {
+    text->append(width - written, ' ');
+  }
 }
 
 std::string padded(const std::string &text, size_t width, bool right) {
@@ -103,10 +130,10 @@ void Presenter::report(const LogReport &report) {
   }
   if (reports_ == 1) {
     first_ = largest;
-    firstAt_ = "report " + std::to_string(report.number);
+    firstAt_ = report.number;
   }
   last_ = largest;
-  lastAt_ = "report " + std::to_string(report.number);
+  lastAt_ = report.number;
 
   switch (options_.format) {
     case OutputFormat::table:
@@ -119,8 +146,10 @@ void Presenter::report(const LogReport &report) {
       jsonLine(report);
       break;
   }
-  if (options_.changes) changesSince(report);
-  previous_ = report.regions;
+  if (options_.changes) {
+    changesSince(report);
+    previous_ = report.regions;
+  }
   if (options_.chart)
     chart_.add(report.number, ChartPoint{largest, report.total()});
   if (!options_.svgPath.empty()) map_.add(report.number, mapRow(report));
@@ -131,25 +160,58 @@ void Presenter::problem(const std::string &where, const std::string &what) {
 }
 
 void Presenter::tableRow(const LogReport &report) {
-  const std::string line =
-      options_.showFiles ? where(report) : std::to_string(report.line);
-  std::string row = padded(std::to_string(report.number), 6, true) + "  " +
-                    padded(line, 10, false) + "  " +
-                    padded(std::to_string(report.regions.size()), 7, true) +
-                    "  " + padded(mebibytesText(report.total()), 17, true) +
-                    "  " + padded(mebibytesText(largestOf(report)), 17, true) +
-                    "  " + padded(largestStartText(report), 18, false) + "  " +
-                    padded(fragmentationText(report), 5, true) + "  ";
+  std::string &row = row_;
+  row.clear();
+  const uint64_t largest = largestOf(report);
+  appendPadded(&row, 6, true, [&](std::string *text) {
+    *text += std::to_string(report.number);
+  });
+  row += "  ";
+  appendPadded(&row, 10, false, [&](std::string *text) {
+    if (options_.showFiles) *text += report.file + ":";
+    *text += std::to_string(report.line);
+  });
+  row += "  ";
+  appendPadded(&row, 7, true, [&](std::string *text) {
+    *text += std::to_string(report.regions.size());
+  });
+  row += "  ";
+  appendPadded(&row, 17, true, [&](std::string *text) {
+    appendMebibytes(text, report.total());
+  });
+  row += "  ";
+  appendPadded(&row, 17, true,
+               [&](std::string *text) { appendMebibytes(text, largest); });
+  row += "  ";
+  appendPadded(&row, 18, false, [&](std::string *text) {
+    const Region *at = report.largest();
+    if (at == nullptr) {
+      *text += '-';
+    } else {
+      appendAddress(text, at->start);
+    }
+  });
+  row += "  ";
+  appendPadded(&row, 5, true,
+               [&](std::string *text) { appendFragmentation(text, report); });
+  row += "  ";
   if (options_.fits != 0) {
-    row +=
-        padded(std::to_string(fitsIn(report, options_.fits)), 12, true) + "  ";
+    appendPadded(&row, 12, true, [&](std::string *text) {
+      *text += std::to_string(fitsIn(report, options_.fits));
+    });
+    row += "  ";
   }
   if (report.label.empty()) {
     row += statusText(report.status);
   } else {
-    row += padded(statusText(report.status), 11, false) + "  " + report.label;
+    appendPadded(&row, 11, false, [&](std::string *text) {
+      *text += statusText(report.status);
+    });
+    row += "  ";
+    row += report.label;
   }
-  out_(row + "\n");
+  row += '\n';
+  out_(row);
 }
 
 void Presenter::csvRow(const LogReport &report) {
@@ -230,8 +292,9 @@ void Presenter::finish() {
   out_("Lowest largest block: " + mebibytesText(lowest_) + " MiB, " +
        lowestAt_ + "\n");
   std::string trend = "Largest block, first to last: " + mebibytesText(first_) +
-                      " MiB (" + firstAt_ + ") to " + mebibytesText(last_) +
-                      " MiB (" + lastAt_ + ")";
+                      " MiB (report " + std::to_string(firstAt_) + ") to " +
+                      mebibytesText(last_) + " MiB (report " +
+                      std::to_string(lastAt_) + ")";
   if (last_ < first_) {
     trend += ", " + mebibytesText(first_ - last_) + " MiB less";
   } else if (last_ > first_) {

@@ -63,9 +63,10 @@ class Presenter : public LogSink {
   uint64_t lowest_ = 0;
   std::string lowestAt_;
   uint64_t first_ = 0;
-  std::string firstAt_;
+  uint64_t firstAt_ = 0;
   uint64_t last_ = 0;
-  std::string lastAt_;
+  uint64_t lastAt_ = 0;
+  std::string row_;  // the table's row, kept to spare an allocation a row
   std::vector<Region> previous_;
   ChartBuckets chart_;
   MapBuckets map_;

@@ -11,52 +11,56 @@ namespace {
 constexpr uint64_t kListedRegionThreshold = 0x1000000;
 constexpr size_t kMarkerSize = sizeof kRegionMarker - 1;
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each upper-case hexadecimal digit, -1 for any other byte.
+struct HexDigits {
+  signed char value[256];
+  constexpr HexDigits() : value() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                 : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                        : -1;
+    }
+  }
+};
+constexpr HexDigits kHexDigits;
+
+int hexDigit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads "0x" and the digits of "%08lX" from text[at, size), as far as
-// stop (the first byte past them); false where they are not of that form.
-bool parseAddress(const char *text, size_t at, size_t stop, uint64_t *value) {
-  if (stop < at + 2 || text[at] != '0' || text[at + 1] != 'x') return false;
-  const size_t digits = stop - at - 2;
-  if (digits < 8 || digits > 16 || (digits > 8 && text[at + 2] == '0')) {
+// Reads backward from text[stop - 1] the digits of "0x%08lX", preceded by
+// "0x"; *at gets the place of the "0x". False where they are not of that
+// form: 8 to 16 digits, no more than 8 where a zero leads.
+bool parseAddressBefore(const char *text, size_t stop, uint64_t *value,
+                        size_t *at) {
+  uint64_t number = 0;
+  size_t digits = 0;
+  for (; digits <= 16 && digits < stop; ++digits) {
+    const int digit = hexDigit(text[stop - 1 - digits]);
+    if (digit < 0) break;
+    number |= static_cast<uint64_t>(digit) << (4 * (digits % 16));
+  }
+  if (digits < 8 || digits > 16 || stop < digits + 2) return false;
+  const size_t first = stop - digits;
+  if ((digits > 8 && text[first] == '0') || text[first - 1] != 'x' ||
+      text[first - 2] != '0') {
     return false;
   }
-  uint64_t number = 0;
-  for (size_t i = at + 2; i < stop; ++i) {
-    const int digit = hexDigit(text[i]);
-    if (digit < 0) return false;
-    number = number << 4 | static_cast<uint64_t>(digit);
-  }
   *value = number;
+  *at = first - 2;
   return true;
 }
 
 }  // namespace
 
 bool parseRegionLine(const char *line, size_t size, RegionLine *parsed) {
-  // From the end, where the line's form is fixed: " to 0x" and the end.
-  static const char kTo[] = " to ";
-  size_t endDigits = size;
-  while (endDigits > 0 && hexDigit(line[endDigits - 1]) >= 0) --endDigits;
-  // endDigits is at the digits after "0x"; the 'x' is not a digit.
-  if (endDigits < 2 + 4) return false;
-  const size_t endAt = endDigits - 2;
-  if (std::memcmp(line + endAt - 4, kTo, 4) != 0) return false;
-  size_t startDigits = endAt - 4;
-  const size_t startStop = startDigits;
-  while (startDigits > 0 && hexDigit(line[startDigits - 1]) >= 0) {
-    --startDigits;
-  }
-  if (startDigits < 2 + kMarkerSize) return false;
-  const size_t startAt = startDigits - 2;
-  if (!parseAddress(line, startAt, startStop, &parsed->region.start) ||
-      !parseAddress(line, endAt, size, &parsed->region.end)) {
+  // From the end, where the line's form is fixed.
+  size_t endAt = 0;
+  size_t startAt = 0;
+  if (!parseAddressBefore(line, size, &parsed->region.end, &endAt) ||
+      endAt < 4 || std::memcmp(line + endAt - 4, " to ", 4) != 0 ||
+      !parseAddressBefore(line, endAt - 4, &parsed->region.start, &startAt) ||
+      startAt < kMarkerSize) {
     return false;
   }
   const size_t markerAt = startAt - kMarkerSize;
@@ -89,50 +93,103 @@ bool parseRegionLine(const char *line, size_t size, RegionLine *parsed) {
   return true;
 }
 
-std::string regionLineProblem(const RegionLine &line) {
-  const Region &region = line.region;
-  const std::string range =
-      addressText(region.start) + ".." + addressText(region.end);
-  if (region.end <= region.start) {
-    return "region " + range + " does not end above its start";
-  }
-  // The size in thousandths of a MiB, split so that no product overflows:
-  // size = q * 2^20 + r, and 1000 * r / 2^20 = whole + fraction / 2^20.
-  const uint64_t size = region.size();
+namespace {
+
+// The thousandths of a MiB that "%.3f" may print for size: low and high
+// (equal unless the size lies on a half, which may round either way).
+void printedThousandths(uint64_t size, uint64_t *low, uint64_t *high) {
+  // size = q * 2^20 + r, and 1000 * r / 2^20 = whole + fraction / 2^20:
+  // no product overflows.
   const uint64_t scaled = 1000 * (size & 0xfffff);
   const uint64_t exact = 1000 * (size >> 20) + (scaled >> 20);
   const uint64_t fraction = scaled & 0xfffff;
-  // "%.3f" rounds the double the size converts to; a size of more than
-  // 2^53 bytes converts with an error of up to 2^11 bytes, 0.002 MiB.
-  const uint64_t slack = size > (uint64_t{1} << 53) ? 2 : 0;
-  uint64_t low = exact;
-  uint64_t high = exact;
-  if (fraction > 0x80000) low = high = exact + 1;
-  if (fraction == 0x80000) high = exact + 1;  // a half: either way
-  low = low > slack ? low - slack : 0;
-  high += slack;
+  *low = *high = fraction > 0x80000 ? exact + 1 : exact;
+  if (fraction == 0x80000) *high = exact + 1;
+  // A size of more than 2^53 bytes converts to a double with an error of
+  // up to 2^11 bytes, 0.002 MiB.
+  if (size > (uint64_t{1} << 53)) {
+    *low = *low > 2 ? *low - 2 : 0;
+    *high += 2;
+  }
+}
+
+std::string rangeText(const Region &region) {
+  return addressText(region.start) + ".." + addressText(region.end);
+}
+
+}  // namespace
+
+std::string regionLineProblem(const RegionLine &line) {
+  const Region &region = line.region;
+  if (region.end <= region.start) {
+    return "region " + rangeText(region) + " does not end above its start";
+  }
+  uint64_t low = 0;
+  uint64_t high = 0;
+  printedThousandths(region.size(), &low, &high);
   if (line.milliMebibytes < low || line.milliMebibytes > high) {
     char figure[32];
     std::snprintf(figure, sizeof figure, "%" PRIu64 ".%03" PRIu64,
                   line.milliMebibytes / 1000, line.milliMebibytes % 1000);
-    return "size " + std::string(figure) + " MiB does not match " + range +
-           " (" + mebibytesText(size) + " MiB)";
+    return "size " + std::string(figure) + " MiB does not match " +
+           rangeText(region) + " (" + mebibytesText(region.size()) + " MiB)";
   }
-  if (size <= kListedRegionThreshold) {
-    return "region " + range + " is 16 MiB or less, which a report never lists";
+  if (region.size() <= kListedRegionThreshold) {
+    return "region " + rangeText(region) +
+           " is 16 MiB or less, which a report never lists";
   }
   return "";
 }
 
+void appendMebibytes(std::string *text, uint64_t bytes) {
+  if (bytes > (uint64_t{1} << 53)) {
+    // Past 2^53 the double is not the size: print what "%.3f" prints.
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.3f",
+                  static_cast<double>(bytes) * 9.5367431640625e-07);
+    *text += figure;
+    return;
+  }
+  // Exact, as printf rounds the exact value: a half goes to the even.
+  uint64_t thousandths = 0;
+  uint64_t high = 0;
+  printedThousandths(bytes, &thousandths, &high);
+  if (high != thousandths && thousandths % 2 == 1) thousandths = high;
+  char digits[24];
+  size_t at = sizeof digits;
+  for (int place = 0; place < 3; ++place) {
+    digits[--at] = static_cast<char>('0' + thousandths % 10);
+    thousandths /= 10;
+  }
+  digits[--at] = '.';
+  do {
+    digits[--at] = static_cast<char>('0' + thousandths % 10);
+    thousandths /= 10;
+  } while (thousandths > 0);
+  text->append(digits + at, sizeof digits - at);
+}
+
+void appendAddress(std::string *text, uint64_t address) {
+  static const char kHex[] = "0123456789ABCDEF";
+  char digits[16];
+  size_t at = sizeof digits;
+  do {
+    digits[--at] = kHex[address & 15];
+    address >>= 4;
+  } while (address != 0);
+  while (at > sizeof digits - 8) digits[--at] = '0';
+  *text += "0x";
+  text->append(digits + at, sizeof digits - at);
+}
+
 std::string mebibytesText(uint64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f",
-                static_cast<double>(bytes) * 9.5367431640625e-07);
+  std::string text;
+  appendMebibytes(&text, bytes);
   return text;
 }
 
 std::string addressText(uint64_t address) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%08" PRIX64, address);
+  std::string text;
+  appendAddress(&text, address);
   return text;
 }

@@ -41,10 +41,13 @@ bool parseRegionLine(const char *line, size_t size, RegionLine *parsed);
 // MiB, and the region must be larger than 16 MiB, as every listed one is.
 std::string regionLineProblem(const RegionLine &line);
 
-// A byte count in MiB, to three decimals, as the report prints it.
+// A byte count in MiB, to three decimals, as the report prints it ("%.3f"
+// of the count times 2^-20).
 std::string mebibytesText(uint64_t bytes);
+void appendMebibytes(std::string *text, uint64_t bytes);
 
 // An address as the report prints it: 0x and at least 8 upper-case digits.
 std::string addressText(uint64_t address);
+void appendAddress(std::string *text, uint64_t address);
 
 #endif  // TARQUELLON_READER_REGION_LINE_H_
