@@ -27,12 +27,12 @@ class Buckets {
       : most_(most < 2 ? 2 : most), merge_(std::move(merge)) {}
 
   void add(uint64_t report, Item item) {
+    if (buckets_.size() == most_ && buckets_.back().count == span_) halve();
     if (!buckets_.empty() && buckets_.back().count < span_) {
       merge_(buckets_.back().item, std::move(item));
       ++buckets_.back().count;
       return;
     }
-    if (buckets_.size() == most_) halve();
     buckets_.push_back(Bucket<Item>{std::move(item), report, 1});
   }
 

@@ -43,6 +43,7 @@ std::string panel(const std::string &title,
                                              static_cast<double>(kRows);
       text += rows > static_cast<double>(level - 1) && value > 0 ? '#' : ' ';
     }
+    while (text.back() == ' ') text.pop_back();
     text += "\n";
   }
   text += scaleText("0.000") + " +" + std::string(values.size(), '-') + "\n";

@@ -22,8 +22,13 @@ TEST(ChartBuckets, KeepEachBucketsMinimumHoweverManyReportsCome) {
       buckets.add(i, ChartPoint{largest.back(), 2 * largest.back()});
     }
     uint64_t next = 1;
-    for (const auto &bucket : buckets.buckets()) {
+    const auto &all = buckets.buckets();
+    for (const auto &bucket : all) {
       EXPECT_EQ(bucket.first, next);
+      // Every bucket but the last is full.
+      if (&bucket != &all.back()) {
+        EXPECT_EQ(bucket.count, buckets.span());
+      }
       EXPECT_LE(bucket.count, buckets.span());
       const auto from = largest.begin() + static_cast<long>(bucket.first - 1);
       const uint64_t lowest =

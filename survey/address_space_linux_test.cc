@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,16 +189,27 @@ TEST(LinuxAddressSpace, EveryListedRegionCanBeTakenWhole) {
   if (underQemuUser()) GTEST_SKIP() << "qemu-user's own mappings lie in them";
   const HoleLayout layout;
   ASSERT_NE(layout.base(), 0u);
-  const Report report = reportOwnSpace();
-  ASSERT_TRUE(report.whole) << report.fault;
-  const std::vector<ReportLine> lines = regionLines(report.printed);
-  ASSERT_FALSE(lines.empty()) << report.printed;
-  for (const ReportLine &line : lines) {
-    EXPECT_TRUE(canTake(static_cast<uintptr_t>(line.start),
-                        static_cast<uintptr_t>(line.end - line.start)))
-        << std::hex << line.start << "-" << line.end << ": "
-        << std::strerror(errno);
+  // The test's own heap may grow into a listed region between the report
+  // and the mappings: a few tries for one in which it did not.
+  std::vector<std::string> refused;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const Report report = reportOwnSpace();
+    ASSERT_TRUE(report.whole) << report.fault;
+    const std::vector<ReportLine> lines = regionLines(report.printed);
+    ASSERT_FALSE(lines.empty()) << report.printed;
+    refused.clear();
+    for (const ReportLine &line : lines) {
+      if (!canTake(static_cast<uintptr_t>(line.start),
+                   static_cast<uintptr_t>(line.end - line.start))) {
+        std::ostringstream why;
+        why << std::hex << line.start << "-" << line.end << ": "
+            << std::strerror(errno);
+        refused.push_back(why.str());
+      }
+    }
+    if (refused.empty()) break;
   }
+  EXPECT_TRUE(refused.empty()) << refused.front();
 }
 
 // The kernel writes the maps text a page at a time and picks up after the
