@@ -191,8 +191,10 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
   svg +=
       "<text x=\"10\" y=\"42\" font-size=\"11\">" + xmlText(note) + "</text>\n";
   const double panelLeft = kMapLeft + kMapWidth + kPanelGap;
-  svg += "<text x=\"" + number(panelLeft) + "\" y=\"62\" font-size=\"11\">" +
-         "Largest block, to " + mebibytesText(highest) + " MiB</text>\n";
+  svg += "<text x=\"" + number(panelLeft) + "\" y=\"50\" font-size=\"11\">" +
+         "Largest block</text>\n<text x=\"" + number(panelLeft) +
+         "\" y=\"63\" font-size=\"11\">to " + mebibytesText(highest) +
+         " MiB</text>\n";
 
   std::string line;
   double lastLabel = -100;
