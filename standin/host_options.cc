@@ -37,8 +37,8 @@ std::string parseHostOptions(int argc, const char *const *argv,
     const char *value = equals == nullptr ? nullptr : equals + 1;
     const bool takesValue = name == "--fires" || name == "--interval" ||
                             name == "--input" || name == "--module-name";
-    const bool isFlag =
-        name == "--alloc-error" || name == "--trace" || name == "--help";
+    const bool isFlag = name == "--alloc-error" || name == "--trace" ||
+                        name == "--help" || name == "-h" || name == "--version";
     if (!takesValue && !isFlag) {
       return std::strncmp(arg, "-", 1) == 0
                  ? "unknown option '" + std::string(arg) + "'"
@@ -65,6 +65,8 @@ std::string parseHostOptions(int argc, const char *const *argv,
       options->allocError = true;
     } else if (name == "--trace") {
       options->trace = true;
+    } else if (name == "--version") {
+      options->version = true;
     } else {
       options->help = true;
     }
@@ -73,24 +75,27 @@ std::string parseHostOptions(int argc, const char *const *argv,
 }
 
 const char *hostUsage() {
-  return "usage: tarquellon [option...]\n"
+  return "Usage: tarquellon [OPTION]...\n"
          "Runs the module for one session: meta-type set-up, port check-in,\n"
          "the firings, port check-out. Each firing prints the free\n"
          "address-space report on standard output; the host's own messages\n"
          "go to standard error. The exit status is 0 when every call into\n"
          "the module answered 0, else the last status it answered (3: an\n"
          "allocation failed); 1 when standard output could not be written\n"
-         "(the firings stop there); 2 for a bad command line.\n"
+         "(the firings stop there) or the host ran out of memory; 2 for a\n"
+         "bad command line. A report that stops short says why in an alert\n"
+         "on standard error; the status stays the module's.\n"
          "\n"
          "  --fires=N        fire N times (0 to 1000000; default 1)\n"
          "  --interval=MS    wait MS milliseconds between firings (0 to "
          "3600000)\n"
-         "  --input=FILE     the datum on \"Dump\" is FILE's bytes (default: "
-         "empty)\n"
+         "  --input=FILE     the datum on \"Dump\" is FILE's bytes, at most\n"
+         "                   64 MiB (default: empty)\n"
          "  --alloc-error    report that the host failed to allocate data\n"
          "  --module-name=NAME  the module name the host serves (default\n"
          "                   \"Tarquellon\"; any other skips type checking)\n"
          "  --trace          show each host call the module makes on "
          "standard error\n"
-         "  --help           show this text\n";
+         "  -h, --help       show this text\n"
+         "  --version        show the version\n";
 }

@@ -15,7 +15,8 @@ struct HostOptions {
   bool allocError = false;
   std::string moduleName = "Tarquellon";
   bool trace = false;
-  bool help = false;
+  bool help = false;     // --help or -h
+  bool version = false;  // --version
 };
 
 // Parses argv[0..argc). When firstIsProgramName, argv[0] is the program's

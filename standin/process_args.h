@@ -2,8 +2,16 @@
 #ifndef TARQUELLON_STANDIN_PROCESS_ARGS_H_
 #define TARQUELLON_STANDIN_PROCESS_ARGS_H_
 
-// How many arguments the process was started with, its own name not
-// counted; -1 when that cannot be found out.
-int processArgumentCount();
+// Whether arg is the very string the process was started with as its own
+// name (main's argv[0]), which the module hands on only when it was started
+// with no arguments. Told by address, not by text, so that an argument that
+// spells the program's name is still an argument, and so that nothing is
+// read from /proc (which may be hidden, or its cmdline unreadable, and
+// which does not tell a start through the dynamic loader).
+bool isProgramName(const char *arg);
+
+// The program's name as it was run, without its folder (and, on Windows,
+// its .exe), for the host's messages: "tarquellon".
+const char *programName();
 
 #endif  // TARQUELLON_STANDIN_PROCESS_ARGS_H_

@@ -1,15 +1,12 @@
-// process_args_linux.cc: counts the process's arguments in /proc/self/cmdline.
-#include <cstdio>
+// process_args_linux.cc: the process's own name, as glibc keeps it.
+#include <errno.h>  // program_invocation_name, a GNU extension
 
 #include "standin/process_args.h"
 
-int processArgumentCount() {
-  std::FILE *cmdline = std::fopen("/proc/self/cmdline", "rb");
-  if (cmdline == nullptr) return -1;
-  int strings = 0;
-  for (int c = std::getc(cmdline); c != EOF; c = std::getc(cmdline)) {
-    if (c == '\0') ++strings;
-  }
-  std::fclose(cmdline);
-  return strings - 1;
+// glibc sets program_invocation_name to main's argv[0] itself, also when
+// the dynamic loader started the program and took its own arguments away.
+bool isProgramName(const char *arg) {
+  return arg != nullptr && arg == program_invocation_name;
 }
+
+const char *programName() { return program_invocation_short_name; }

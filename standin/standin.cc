@@ -1,12 +1,15 @@
 // standin.cc: our stand-in for the host library's calls, with a record of
 // every call the module makes.
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
 
 #include "host/zq.h"
+#include "standin/process_args.h"
 #include "standin/standin_state.h"
 #include "standin/zq_standin.h"
 
@@ -34,27 +37,51 @@ bool flushOutput() {
   return !state.outputLost;
 }
 
-void traceCall(const std::string &call) {
+void traceCall(const char *call) {
   // The report is on standard output: flush it first so that a reader of
   // both streams sees the calls where they happened.
   flushOutput();
-  std::fprintf(stderr, "zq: trace: %s\n", call.c_str());
+  std::fprintf(stderr, "%s: trace: %s\n", programName(), call);
 }
 
-void recordCall(std::string call) {
+void recordCall(const char *format, ...) {
   StandInState &state = standIn();
-  if (state.trace) traceCall(call);
-  if (state.observer != nullptr)
-    state.observer(call.c_str(), state.observerContext);
-  state.calls.push_back(std::move(call));
+  const bool early = !state.keepEveryCall && state.earlyCallCount < kEarlyCalls;
+  if (!state.trace && state.observer == nullptr && !state.keepEveryCall &&
+      !early) {
+    return;
+  }
+  char text[kCallTextSize];
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (state.trace) traceCall(text);
+  if (state.observer != nullptr) state.observer(text, state.observerContext);
+  if (state.keepEveryCall) {
+    state.calls.emplace_back(text);
+  } else if (early) {
+    std::memcpy(state.earlyCalls[state.earlyCallCount++], text, sizeof text);
+  }
+}
+
+size_t keptCallCount() {
+  const StandInState &state = standIn();
+  return state.keepEveryCall ? state.calls.size() : state.earlyCallCount;
+}
+
+const char *keptCall(size_t index) {
+  const StandInState &state = standIn();
+  if (index >= keptCallCount()) return nullptr;
+  return state.keepEveryCall ? state.calls[index].c_str()
+                             : state.earlyCalls[index];
 }
 
 namespace {
 
-std::string quoted(const char *text) {
-  return text == nullptr ? std::string("null")
-                         : "\"" + std::string(text) + "\"";
-}
+// A string argument as a call's text shows it: quoted, or null.
+const char *quoteOpen(const char *text) { return text == nullptr ? "" : "\""; }
+const char *orNull(const char *text) { return text == nullptr ? "null" : text; }
 
 }  // namespace
 
@@ -92,40 +119,42 @@ const char *zqModuleNameGet(void) {
 }
 
 void zqModAlert(const char *message) {
-  recordCall("zqModAlert(" + quoted(message) + ")");
+  recordCall("zqModAlert(%s%s%s)", quoteOpen(message), orNull(message),
+             quoteOpen(message));
   flushOutput();
-  std::fprintf(stderr, "zq: alert: %s\n", message == nullptr ? "" : message);
+  std::fprintf(stderr, "%s: alert: %s\n", programName(),
+               message == nullptr ? "" : message);
 }
 
 void zqVerifyVersion(int major, int minor) {
-  recordCall("zqVerifyVersion(" + std::to_string(major) + ", " +
-             std::to_string(minor) + ")");
+  recordCall("zqVerifyVersion(%d, %d)", major, minor);
   if (major != 4 || minor > 0) {
     std::fprintf(stderr,
-                 "zq: the module asks for host interface %d.%d; this host "
+                 "%s: the module asks for host interface %d.%d; this host "
                  "offers 4.0\n",
-                 major, minor);
+                 programName(), major, minor);
   }
 }
 
 int zqMetaTypeAdd(const zqMetaType *type) {
-  recordCall("zqMetaTypeAdd(" +
-             std::string(type == nullptr ? "null" : type->name) + ")");
+  recordCall("zqMetaTypeAdd(%s)", type == nullptr ? "null" : type->name);
   return 0;
 }
 
 zqPort *zqInputPortOpen(const char *name) {
-  recordCall("zqInputPortOpen(" + quoted(name) + ")");
+  recordCall("zqInputPortOpen(%s%s%s)", quoteOpen(name), orNull(name),
+             quoteOpen(name));
   StandInState &state = standIn();
-  if (name != nullptr && std::string(name) == state.dumpPort.name) {
+  if (name != nullptr && std::strcmp(name, state.dumpPort.name) == 0) {
     return &state.dumpPort;
   }
   return nullptr;
 }
 
 const zqDatum *zqInputDataGet(zqPort *port) {
-  recordCall(std::string("zqInputDataGet(") +
-             (port == nullptr ? "null" : quoted(port->name)) + ")");
+  const char *name = port == nullptr ? nullptr : port->name;
+  recordCall("zqInputDataGet(%s%s%s)", quoteOpen(name), orNull(name),
+             quoteOpen(name));
   return port == nullptr ? nullptr : &port->datum;
 }
 
@@ -139,6 +168,7 @@ void zqStandInReset(void) {
   const bool trace = state.trace;
   state = StandInState{};
   state.trace = trace;
+  state.keepEveryCall = true;
 }
 
 void zqStandInSetAllocError(int value) { standIn().allocError = value; }
@@ -164,12 +194,9 @@ void zqStandInSetModuleName(const char *name) {
   state.moduleName = name == nullptr ? "" : name;
 }
 
-size_t zqStandInCallCount(void) { return standIn().calls.size(); }
+size_t zqStandInCallCount(void) { return keptCallCount(); }
 
-const char *zqStandInCall(size_t index) {
-  const auto &calls = standIn().calls;
-  return index < calls.size() ? calls[index].c_str() : nullptr;
-}
+const char *zqStandInCall(size_t index) { return keptCall(index); }
 
 void zqStandInObserve(zqStandInObserver observer, void *context) {
   standIn().observer = observer;

@@ -20,8 +20,12 @@ namespace {
 constexpr int kHostFailed = 1;
 constexpr int kBadCommandLine = 2;
 
+// The most the host reads into the datum: a larger file is a mistake
+// (such as /dev/zero), not a datum.
+constexpr size_t kLargestDatum = 64 << 20;
+
 int commandLineError(const std::string &message) {
-  std::fprintf(stderr, "zq: %s (see --help)\n", message.c_str());
+  std::fprintf(stderr, "%s: %s (see --help)\n", programName(), message.c_str());
   return kBadCommandLine;
 }
 
@@ -43,7 +47,13 @@ bool loadDatum(const std::string &path, std::string *error) {
   unsigned char chunk[65536];
   bool roomRanOut = false;
   size_t got = 0;
-  while (!roomRanOut && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+  bool tooLarge = false;
+  while (!roomRanOut && !tooLarge &&
+         (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (datum.size() + got > kLargestDatum) {
+      tooLarge = true;
+      break;
+    }
     try {
       datum.insert(datum.end(), chunk, chunk + got);
     } catch (const std::bad_alloc &) {
@@ -53,7 +63,7 @@ bool loadDatum(const std::string &path, std::string *error) {
   const bool failed = std::ferror(file) != 0;
   const int readErrno = errno;
   std::fclose(file);
-  if (failed || roomRanOut) {
+  if (failed || roomRanOut || tooLarge) {
     datum.clear();
     datum.shrink_to_fit();
   }
@@ -61,8 +71,14 @@ bool loadDatum(const std::string &path, std::string *error) {
     *error = cannotRead(path, readErrno);
     return false;
   }
+  if (tooLarge) {
+    *error = "--input: '" + path + "' is larger than 64 MiB, the most the " +
+             "host takes as a datum";
+    return false;
+  }
   if (roomRanOut) {
-    std::fprintf(stderr, "zq: no room for the datum in '%s'\n", path.c_str());
+    std::fprintf(stderr, "%s: no room for the datum in '%s'\n", programName(),
+                 path.c_str());
     zqStandInSetAllocError(1);
   }
   return true;
@@ -73,7 +89,7 @@ bool loadDatum(const std::string &path, std::string *error) {
 int finishOutput(int status) {
   if (flushOutput()) return status;
   const int error = standIn().outputErrno;
-  std::fprintf(stderr, "zq: cannot write standard output: %s\n",
+  std::fprintf(stderr, "%s: cannot write standard output: %s\n", programName(),
                error != 0 ? std::strerror(error) : "a write failed");
   return kHostFailed;
 }
@@ -84,7 +100,8 @@ int finishOutput(int status) {
 int runSession(const HostOptions &options) {
   StandInState &state = standIn();
   if (state.funcTable == nullptr || state.funcTable[0] == nullptr) {
-    std::fprintf(stderr, "zq: the module registered no compute function\n");
+    std::fprintf(stderr, "%s: the module registered no compute function\n",
+                 programName());
     return kHostFailed;
   }
   int result = 0;
@@ -109,16 +126,14 @@ int runSession(const HostOptions &options) {
       written = flushOutput();
     }
   } else {
-    std::fprintf(stderr,
-                 "zq: port check-in failed; the module does not fire\n");
+    std::fprintf(stderr, "%s: port check-in failed; the module does not fire\n",
+                 programName());
   }
   if (state.portCheckOut != nullptr) keep(state.portCheckOut());
   return finishOutput(result);
 }
 
-}  // namespace
-
-extern "C" int zqMain(int argc, char **argv, char ** /*envp*/) {
+int runMain(int argc, char **argv) {
   StandInState &state = standIn();
   recordCall("zqMain");
   if (state.mainIsScripted) {
@@ -127,19 +142,23 @@ extern "C" int zqMain(int argc, char **argv, char ** /*envp*/) {
   }
   // The module hands on its own name as argv[0] only when it was started
   // with no arguments.
-  const bool firstIsProgramName = argc == 1 && processArgumentCount() <= 0;
+  const bool firstIsProgramName = argc == 1 && isProgramName(argv[0]);
   HostOptions options;
   const std::string error =
       parseHostOptions(argc, argv, firstIsProgramName, &options);
   if (!error.empty()) return commandLineError(error);
-  if (options.help) {
+  if (options.help || options.version) {
     errno = 0;
-    std::fputs(hostUsage(), stdout);
+    if (options.help) {
+      std::fputs(hostUsage(), stdout);
+    } else {
+      std::printf("tarquellon %s\n", TARQUELLON_VERSION);
+    }
     return finishOutput(0);
   }
   if (options.trace) {
     // The registrations came before the options were read: show them now.
-    for (const std::string &call : state.calls) traceCall(call);
+    for (size_t i = 0; i < keptCallCount(); ++i) traceCall(keptCall(i));
     state.trace = true;
   }
   zqStandInSetModuleName(options.moduleName.c_str());
@@ -149,4 +168,17 @@ extern "C" int zqMain(int argc, char **argv, char ** /*envp*/) {
     return commandLineError(inputError);
   }
   return runSession(options);
+}
+
+}  // namespace
+
+// Runs one session of the module. Where the host itself runs out of memory,
+// it says so in one line and answers its own status: no abort.
+extern "C" int zqMain(int argc, char **argv, char ** /*envp*/) {
+  try {
+    return runMain(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fprintf(stderr, "%s: out of memory\n", programName());
+    return kHostFailed;
+  }
 }

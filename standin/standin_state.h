@@ -18,6 +18,11 @@ struct zqPort {
   zqDatum datum;
 };
 
+// The longest text of one call (an alert's message is cut there), and how
+// many calls the program keeps to show late.
+constexpr size_t kCallTextSize = 640;
+constexpr size_t kEarlyCalls = 16;
+
 struct StandInState {
   const zqComputeFunc *funcTable = nullptr;
   const uint32_t *hookTable = nullptr;
@@ -30,7 +35,14 @@ struct StandInState {
   bool servesNullName = false;
   std::string moduleName = "Tarquellon";
 
+  // The record of calls. A test (zqStandInReset) has every call kept; the
+  // program keeps only its first kEarlyCalls, the registrations that
+  // --trace shows once it has read its options, in storage of its own, so
+  // that the host takes nothing per call however long it runs.
+  bool keepEveryCall = false;
   std::vector<std::string> calls;
+  char earlyCalls[kEarlyCalls][kCallTextSize] = {};
+  size_t earlyCallCount = 0;
   zqStandInObserver observer = nullptr;
   void *observerContext = nullptr;
   bool trace = false;
@@ -54,10 +66,15 @@ StandInState &standIn();
 bool flushOutput();
 
 // Shows one host call on standard error.
-void traceCall(const std::string &call);
+void traceCall(const char *call);
 
-// Records one host call the module made, shows it on standard error when
-// tracing, and tells the observer.
-void recordCall(std::string call);
+// Records one host call the module made, with printf's format, shows it on
+// standard error when tracing, and tells the observer. Takes no heap
+// memory unless a test keeps every call.
+void recordCall(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The calls kept so far, in order.
+size_t keptCallCount();
+const char *keptCall(size_t index);
 
 #endif  // TARQUELLON_STANDIN_STANDIN_STATE_H_

@@ -111,6 +111,11 @@ rejects "a stray argument" stray stray
 rejects "a stray argument that holds a space" "stray one" "stray one"
 rejects "a datum that is not there" no-such-file --input=no-such-file
 rejects "a datum that is a folder" --input --fires=2 --input=.
+truncate -s 65M "${work}/larger.bin"
+rejects "a datum larger than the host takes" "64 MiB" --input="${work}/larger.bin"
+if [[ ${platform} == linux ]]; then
+  rejects "a datum that never ends" "64 MiB" --input=/dev/zero
+fi
 
 case_name="a datum from a file"
 printf '%%s%%n\0binary' >"${work}/datum.bin"
@@ -126,9 +131,9 @@ end_case
 # sanitizers reserve far more address space than the limit leaves).
 case_name="a datum too large for the host"
 if [[ ${platform} == linux && ${sanitized} == 0 && ${#runner[@]} == 1 ]]; then
-  truncate -s 256M "${work}/huge.bin"
+  truncate -s 60M "${work}/huge.bin"
   status=$(
-    ulimit -v 131072
+    ulimit -v 60000
     "${runner[@]}" --input="${work}/huge.bin" >"${work}/out" 2>"${work}/err" </dev/null
     echo $?
   )
@@ -151,7 +156,7 @@ if [[ ${platform} == linux && ${sanitized} == 0 && ${#runner[@]} == 1 ]]; then
   )
   expect 0 1
   [[ $(wc -l <"${work}/err") == 1 ]] &&
-    grep -qxE 'zq: alert: The address-space limit \(RLIMIT_AS, 195\.312Mb\) leaves [0-9]+\.[0-9]{3}Mb to map, less than the largest free region \([0-9]+\.[0-9]{3}Mb\)' \
+    grep -qxE 'tarquellon: alert: The address-space limit \(RLIMIT_AS, 195\.312Mb\) leaves [0-9]+\.[0-9]{3}Mb to map, less than the largest free region \([0-9]+\.[0-9]{3}Mb\)' \
       "${work}/err" || fail "standard error was: $(cat "${work}/err")"
   end_case
 else
@@ -167,7 +172,7 @@ end_case
 case_name="--trace"
 run --trace
 expect 0 1
-sed -n 's/^zq: trace: //p' "${work}/err" >"${work}/calls"
+sed -n 's/^tarquellon: trace: //p' "${work}/err" >"${work}/calls"
 cat >"${work}/want" <<'CALLS'
 set_zq_FuncTable
 set_zq_HookTable
@@ -191,9 +196,9 @@ case_name="--trace, both streams together"
 "${runner[@]}" --trace --alloc-error >"${work}/both" 2>&1 </dev/null
 status=$?
 as_text "${work}/both"
-order=$(grep -E '^(zq: trace: zqInputDataGet|Checking|End of|zq: trace: zqDataAllocErrorGet)' "${work}/both" |
-  cut -c1-24 | tr '\n' '|')
-[[ ${status} == 3 && ${order} == 'zq: trace: zqInputDataGe|Checking for free addres|End of address space che|zq: trace: zqDataAllocEr|' ]] ||
+order=$(grep -E '^(tarquellon: trace: zqInputDataGet|Checking|End of|tarquellon: trace: zqDataAllocErrorGet)' "${work}/both" |
+  sed 's/^tarquellon: trace: //' | cut -c1-24 | tr '\n' '|')
+[[ ${status} == 3 && ${order} == 'zqInputDataGet("Dump")|Checking for free addres|End of address space che|zqDataAllocErrorGet|' ]] ||
   fail "status ${status}, order ${order}"
 end_case
 
@@ -207,7 +212,7 @@ lost_output() {
   if [[ ${status} != 1 ]]; then
     fail "exit status ${status}, not 1"
   fi
-  local line want="zq: cannot write standard output: ${reason}"
+  local line want="tarquellon: cannot write standard output: ${reason}"
   line=$(cat "${work}/err")
   if [[ -n ${reason} ]]; then
     [[ ${line} == "${want}" ]]
@@ -221,9 +226,9 @@ lost_output() {
 case_name="standard output on a full device"
 "${runner[@]}" --fires=3 --trace >/dev/full 2>"${work}/err" </dev/null
 status=$?
-firings=$(grep -c '^zq: trace: zqInputPortOpen' "${work}/err")
+firings=$(grep -c '^tarquellon: trace: zqInputPortOpen' "${work}/err")
 ((firings == 1)) || fail "fired ${firings} times"
-sed -i '/^zq: trace: /d' "${work}/err"
+sed -i '/^tarquellon: trace: /d' "${work}/err"
 lost_output "${case_name}" "No space left on device"
 
 "${runner[@]}" --help >/dev/full 2>"${work}/err" </dev/null
@@ -261,7 +266,7 @@ if [[ ${platform} == linux ]]; then
     [[ $(grep -c . "${work}/out") == 2 ]] || fail "regions listed without the maps"
     # qemu-user makes the guest's maps from the host's, and gives empty
     # text where it cannot read them.
-    grep -qxE 'zq: alert: The free address-space report stops short at 0x[0-9A-F]{8,}: (cannot open /proc/self/maps: No such file or directory|/proc/self/maps lists no mapping)' \
+    grep -qxE 'tarquellon: alert: The free address-space report stops short at 0x[0-9A-F]{8,}: (cannot open /proc/self/maps: No such file or directory|/proc/self/maps lists no mapping)' \
       "${work}/err" || fail "standard error was: $(cat "${work}/err")"
     end_case
   else
@@ -281,6 +286,61 @@ if [[ ${platform} == linux ]]; then
   [[ ! -s ${work}/err ]] || fail "standard error was: $(head -3 "${work}/err")"
   end_case
 fi
+
+# The lone argument is told from the program's name without /proc: in
+# each situation, each command line gives the same status, reports and
+# first line.
+# in_situation SITUATION ARGS...: runs the program so, into out and err.
+in_situation() {
+  local situation=$1
+  shift
+  case ${situation} in
+    plain) "${runner[@]}" "$@" ;;
+    "through the loader") "${loader}" "${program}" "$@" ;;
+    "/proc hidden")
+      unshare --mount bash -c 'mount -t tmpfs none /proc && exec "$@"' - "${program}" "$@" ;;
+    "cmdline unreadable")
+      unshare --mount bash -c 'mount --bind /dev/null /proc/$$/cmdline && exec "$@"' - "${program}" "$@" ;;
+  esac >"${work}/out" 2>"${work}/err" </dev/null
+  status=$?
+  as_text "${work}/out" "${work}/err"
+}
+
+situations=(plain)
+if [[ ${platform} == linux && ${#runner[@]} == 1 ]]; then
+  loader=$(readelf -l "${program}" 2>/dev/null | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p')
+  [[ -n ${loader} && -x ${loader} ]] && situations+=("through the loader")
+  if ((sanitized == 0)) && unshare --mount true 2>/dev/null; then
+    situations+=("/proc hidden" "cmdline unreadable")
+  fi
+fi
+version_line=$(sed -n 's/^project(tarquellon VERSION \([0-9.]*\)$/\1/p' "$(dirname "$0")/../CMakeLists.txt")
+for situation in "${situations[@]}"; do
+  # ARGS | STATUS | REPORTS | first line of standard output, or of error
+  while IFS='|' read -r args want_status want_reports first; do
+    case_name="${situation}: '${args}'"
+    # shellcheck disable=SC2086
+    in_situation "${situation}" ${args}
+    if [[ ${status} != "${want_status}" ]]; then
+      fail "status ${status}, not ${want_status}: $(head -2 "${work}/err")"
+    elif [[ ${want_reports} != - ]]; then
+      check_reports "${want_reports}"
+    fi
+    if [[ -n ${first} ]]; then
+      got=$(head -1 "${work}/out")
+      [[ ${want_reports} == - && ${want_status} == 2 ]] && got=$(head -1 "${work}/err")
+      [[ ${got} == "${first}" ]] || fail "first line '${got}', not '${first}'"
+    fi
+    end_case
+  done <<TABLE
+|0|1|${report_opening}
+--fires=0|0|0|
+--bogus|2|-|tarquellon: unknown option '--bogus' (see --help)
+--alloc-error|3|1|${report_opening}
+-h|0|-|Usage: tarquellon [OPTION]...
+--version|0|-|tarquellon ${version_line}
+TABLE
+done
 
 echo "${passed} passed, ${failed} failed"
 ((failed == 0))

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# failing_malloc.sh: the program with malloc failing from its Nth call on,
+# for every N across a session: no abort, only whole reports, and where the
+# check-in's allocation fails, its alert and status 3.
+# Usage: failing_malloc.sh PRELOAD PROGRAM
+set -u
+source "$(dirname "$0")/report_lines.sh"
+preload=$1
+program=$2
+work=$(mktemp -d)
+trap 'rm -rf "${work}"' EXIT
+failed=0
+
+TARQUELLON_COUNT_MALLOC=1 LD_PRELOAD=${preload} "${program}" --fires=3 \
+  >/dev/null 2>"${work}/count" </dev/null
+total=$(sed -n 's/^allocations: //p' "${work}/count")
+[[ ${total} =~ ^[0-9]+$ ]] || { echo "FAIL: no count: $(cat "${work}/count")"; exit 1; }
+for ((n = 0; n <= total; ++n)); do
+  TARQUELLON_FAIL_MALLOC_FROM=${n} LD_PRELOAD=${preload} "${program}" --fires=3 \
+    >"${work}/out" 2>"${work}/err" </dev/null
+  status=$?
+  reports=$(grep -cxF "${report_opening}" "${work}/out")
+  problem=$(reports_problem "${work}/out" "${reports}")
+  if ((status >= 128)); then
+    echo "FAIL: from call ${n}: killed by signal $((status - 128)): $(head -2 "${work}/err")"
+    failed=1
+  elif [[ -n ${problem} ]]; then
+    echo "FAIL: from call ${n}: ${problem}"
+    failed=1
+  elif grep -q 'Unable to allocate space for type checking.' "${work}/err"; then
+    [[ ${status} == 3 && ${reports} == 0 ]] ||
+      { echo "FAIL: from call ${n}: check-in failed, status ${status}, ${reports} reports"; failed=1; }
+  elif [[ ${status} != 0 ]] && ! grep -q '^tarquellon: out of memory$' "${work}/err"; then
+    echo "FAIL: from call ${n}: status ${status}: $(head -2 "${work}/err")"
+    failed=1
+  fi
+done
+echo "malloc failing from each of ${total} calls on"
+((failed == 0)) && echo "1 passed, 0 failed"
+((failed == 0))

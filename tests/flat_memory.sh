@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# flat_memory.sh: the host takes nothing per firing. On Linux the peak
+# resident memory of 100,000 firings is that of 10, within two pages; on
+# Windows (under Wine, where no such count is at hand) the last of 1,000
+# reports equals the first.
+# Usage: flat_memory.sh --platform=linux|windows PROGRAM [RUNNER...]
+set -u
+source "$(dirname "$0")/report_lines.sh"
+platform=${1#--platform=}
+program=$2
+shift 2
+runner=("$@" "${program}")
+work=$(mktemp -d)
+trap 'rm -rf "${work}"' EXIT
+
+if [[ ${platform} == linux ]]; then
+  if [[ ! -x /usr/bin/time ]]; then
+    echo "skipped: no /usr/bin/time"
+    exit 0
+  fi
+  peak() {
+    /usr/bin/time -f %M -o "${work}/peak" "${runner[@]}" --fires="$1" \
+      >/dev/null 2>&1 </dev/null
+    cat "${work}/peak"
+  }
+  few=$(peak 10)
+  many=$(peak 100000)
+  echo "peak resident memory: ${few} KiB for 10 firings, ${many} KiB for 100000"
+  if ((many - few > 8)); then
+    echo "FAIL: 100,000 firings take $((many - few)) KiB more than 10"
+    exit 1
+  fi
+else
+  "${runner[@]}" --fires=1000 2>/dev/null </dev/null | sed 's/\r$//' >"${work}/out"
+  problem=$(reports_problem "${work}/out" 1000)
+  [[ -z ${problem} ]] || { echo "FAIL: ${problem}"; exit 1; }
+  first=$(sed -n '1,/^End of address space check$/p' "${work}/out")
+  last=$(tac "${work}/out" | sed -n '1,/^Checking for free address space...$/p' | tac)
+  if [[ ${first} != "${last}" ]]; then
+    echo "FAIL: the last report is not the first:"
+    echo "${first}"
+    echo "${last}"
+    exit 1
+  fi
+fi
+echo "1 passed, 0 failed"
