@@ -2,7 +2,7 @@
 # TARQUELLON_TESTS ON asks for them: anything missing is then an error.
 # AUTO builds them where it can and says in one message why not.
 function(tarquellon_no_tests reason)
-  if(TARQUELLON_TESTS STREQUAL ON)
+  if(tests_wanted STREQUAL ON)
     message(FATAL_ERROR "TARQUELLON_TESTS is ON, but ${reason}")
   endif()
   message(STATUS "Tests left out: ${reason} "
@@ -34,7 +34,6 @@ if(NOT TARGET GTest::gtest_main)
   return()
 endif()
 
-enable_testing()
 add_subdirectory(${PROJECT_SOURCE_DIR}/tests ${PROJECT_BINARY_DIR}/tests)
 if(TARQUELLON_SANITIZE)
   add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_BINARY_DIR}/fuzz)

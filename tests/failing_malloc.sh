@@ -11,10 +11,20 @@ work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
 failed=0
 
-TARQUELLON_COUNT_MALLOC=1 LD_PRELOAD=${preload} "${program}" --fires=3 \
-  >/dev/null 2>"${work}/count" </dev/null
-total=$(sed -n 's/^allocations: //p' "${work}/count")
+# allocations FIRES: how many allocations a session of FIRES firings makes.
+allocations() {
+  TARQUELLON_COUNT_MALLOC=1 LD_PRELOAD=${preload} "${program}" --fires="$1" \
+    >/dev/null 2>"${work}/count" </dev/null
+  sed -n 's/^allocations: //p' "${work}/count"
+}
+total=$(allocations 3)
 [[ ${total} =~ ^[0-9]+$ ]] || { echo "FAIL: no count: $(cat "${work}/count")"; exit 1; }
+# The host takes nothing per firing.
+many=$(allocations 100000)
+if [[ ${many} != "${total}" ]]; then
+  echo "FAIL: 100,000 firings make ${many} allocations, 3 make ${total}"
+  failed=1
+fi
 for ((n = 0; n <= total; ++n)); do
   TARQUELLON_FAIL_MALLOC_FROM=${n} LD_PRELOAD=${preload} "${program}" --fires=3 \
     >"${work}/out" 2>"${work}/err" </dev/null

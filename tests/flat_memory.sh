@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # flat_memory.sh: the host takes nothing per firing. On Linux the peak
-# resident memory of 100,000 firings is that of 10, within two pages; on
+# resident memory of 100,000 firings is that of 10, within 256 KiB (the
+# kernel maps shared libraries' pages around each fault when they are in
+# the page cache, so a busy machine adds a few pages; failing_malloc.sh
+# counts the allocations themselves); on
 # Windows (under Wine, where no such count is at hand) the last of 1,000
 # reports equals the first.
 # Usage: flat_memory.sh --platform=linux|windows PROGRAM [RUNNER...]
@@ -26,7 +29,7 @@ if [[ ${platform} == linux ]]; then
   few=$(peak 10)
   many=$(peak 100000)
   echo "peak resident memory: ${few} KiB for 10 firings, ${many} KiB for 100000"
-  if ((many - few > 8)); then
+  if ((many - few > 256)); then
     echo "FAIL: 100,000 firings take $((many - few)) KiB more than 10"
     exit 1
   fi

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# package.sh: installs the build into a fresh prefix and makes its package,
-# then runs the program from each, started from a folder of its own.
-# Usage: package.sh BUILD_DIR PROGRAM_FILE_NAME [RUNNER...]
+# package.sh: installs the build into a fresh prefix, each install component
+# alone too, and makes its package, then runs the program from each,
+# started from a folder of its own and from /.
+# Usage: package.sh BUILD_DIR PROGRAM_FILE_NAME PACKAGE_NAME OBJDUMP [RUNNER...]
 set -u
 source "$(dirname "$0")/report_lines.sh"
 build=$1
 program=$2
-shift 2
+package_name=$3
+objdump=$4
+shift 4
 runner=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
@@ -15,50 +18,69 @@ fail() {
   echo "FAIL: $*"
   failed=1
 }
-# Under Wine, the build's own prefix: a fresh one would take a while to make.
-export WINEPREFIX=${WINEPREFIX:-${build}/wine-prefix}
 
-# runs_from DIR: the program in DIR/bin, started elsewhere, prints one whole
-# report and exits 0.
+# runs_from DIR FOLDER: the program in DIR/bin, started in FOLDER, prints
+# one whole report and exits 0, and the log reader beside it reads that
+# report as whole.
 runs_from() {
-  local root=$1 status problem
-  mkdir -p "${work}/elsewhere"
-  (cd "${work}/elsewhere" && "${runner[@]}" "${root}/bin/${program}" >"${work}/out" 2>"${work}/err" </dev/null)
+  local root=$1 folder=$2 status problem
+  (cd "${folder}" && "${runner[@]}" "${root}/bin/${program}" >"${work}/out" 2>"${work}/err" </dev/null)
   status=$?
   sed -i 's/\r$//' "${work}/out"
-  [[ ${status} == 0 ]] || fail "${root}: exit status ${status}: $(cat "${work}/err")"
+  [[ ${status} == 0 ]] || fail "${root} from ${folder}: exit status ${status}: $(cat "${work}/err")"
   problem=$(reports_problem "${work}/out" 1)
-  [[ -z ${problem} ]] || fail "${root}: ${problem}: $(cat "${work}/out")"
-  # The log reader beside it reads that report as whole.
-  (cd "${work}/elsewhere" && "${runner[@]}" "${root}/bin/${reader}" "${work}/out" >"${work}/read" 2>"${work}/err")
+  [[ -z ${problem} ]] || fail "${root} from ${folder}: ${problem}: $(cat "${work}/out")"
+  (cd "${folder}" && "${runner[@]}" "${root}/bin/${reader}" "${work}/out" >"${work}/read" 2>"${work}/err")
   status=$?
   sed -i 's/\r$//' "${work}/read"
   [[ ${status} == 0 ]] && grep -q ' whole$' "${work}/read" ||
-    fail "${root}: ${reader}: status ${status}: $(cat "${work}/read" "${work}/err")"
+    fail "${root} from ${folder}: ${reader}: status ${status}: $(cat "${work}/read" "${work}/err")"
 }
 
-# has_files DIR FILE...: DIR holds each FILE.
-has_files() {
-  local root=$1 file
+# holds DIR FILE...: DIR holds each FILE, and nothing else.
+holds() {
+  local root=$1 want got
   shift
+  want=$(printf '%s\n' "$@" | sort)
+  got=$(cd "${root}" && find . -type f | sed 's|^\./||' | sort)
+  [[ ${got} == "${want}" ]] || fail "${root} holds:"$'\n'"${got}"$'\n'"not:"$'\n'"${want}"
+}
+
+# stripped FILE...: no debugging sections are left in any FILE.
+stripped() {
+  local file
   for file in "$@"; do
-    [[ -f ${root}/${file} ]] || fail "${root}: no ${file}"
+    if "${objdump}" -h "${file}" | grep -qE ' \.(debug_|symtab)'; then
+      fail "$(basename "${file}") is not stripped"
+    fi
   done
 }
 
+docs=(share/doc/tarquellon/README.md share/doc/tarquellon/LICENSE)
 if [[ ${program} == *.exe ]]; then
   reader=tarquellon-read.exe
-  files=("bin/${program}" "bin/${reader}" bin/zq.dll)
+  programs=("bin/${program}" "bin/${reader}")
+  standin=(bin/zq.dll)
 else
   reader=tarquellon-read
-  files=("bin/${program}" "bin/${reader}" lib/libzq.so)
+  programs=("bin/${program}" "bin/${reader}")
+  standin=(lib/tarquellon/libzq.so)
 fi
-files+=(share/doc/tarquellon/README.md share/doc/tarquellon/LICENSE)
 
 cmake --install "${build}" --prefix "${work}/installed" >/dev/null ||
   fail "cmake --install failed"
-has_files "${work}/installed" "${files[@]}"
-runs_from "${work}/installed"
+holds "${work}/installed" "${programs[@]}" "${standin[@]}" "${docs[@]}"
+mkdir -p "${work}/elsewhere"
+runs_from "${work}/installed" "${work}/elsewhere"
+runs_from "${work}/installed" /
+
+# Each component alone holds its own files.
+cmake --install "${build}" --prefix "${work}/program" --component program >/dev/null ||
+  fail "cmake --install --component program failed"
+holds "${work}/program" "${programs[@]}" "${docs[@]}"
+cmake --install "${build}" --prefix "${work}/standin" --component standin >/dev/null ||
+  fail "cmake --install --component standin failed"
+holds "${work}/standin" "${standin[@]}"
 
 if ! (cd "${build}" && cpack -B "${work}/packages" >"${work}/cpack.log" 2>&1); then
   fail "cpack failed: $(cat "${work}/cpack.log")"
@@ -67,10 +89,13 @@ else
   name=$(basename "${archive}")
   name=${name%.tar.gz}
   name=${name%.zip}
+  [[ ${name} == "${package_name}" ]] || fail "the package is ${name}, not ${package_name}"
   mkdir -p "${work}/unpacked"
   (cd "${work}/unpacked" && cmake -E tar xf "${archive}") || fail "cannot unpack ${archive}"
-  has_files "${work}/unpacked/${name}" "${files[@]}"
-  runs_from "${work}/unpacked/${name}"
+  holds "${work}/unpacked/${name}" "${programs[@]}" "${standin[@]}" "${docs[@]}"
+  stripped "${work}/unpacked/${name}/${programs[0]}" "${work}/unpacked/${name}/${programs[1]}" \
+    "${work}/unpacked/${name}/${standin[0]}"
+  runs_from "${work}/unpacked/${name}" "${work}/elsewhere"
   echo "package: ${name}"
 fi
 
