@@ -5,10 +5,10 @@
 
 #include "standin/process_args.h"
 
-// msvcrt hands main its __argv.
-bool isProgramName(const char *arg) {
-  return arg != nullptr && __argv != nullptr && arg == __argv[0];
-}
+// mingw-w64's start-up code hands main a copy of __argv, so the address
+// cannot tell; the C run-time's own count can, and reads nothing from
+// outside the process: with no arguments, the lone string is the name.
+bool isProgramName(const char *arg) { return arg != nullptr && __argc <= 1; }
 
 const char *programName() {
   static char name[260] = "";
