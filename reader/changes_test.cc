@@ -65,6 +65,12 @@ TEST(RegionChanges, NamesEachChangeByWhatHappenedToWhichRegion) {
        {b},
        {"gone: 0x10000000..0x20000000 (256.000 MiB)",
         "new: 0x40000000..0x80000000 (1024.000 MiB)"}},
+      {"a group that grows through both lists",
+       {mib(0, 100), mib(120, 300)},
+       {mib(50, 200), mib(250, 400)},
+       {"2 became 2: 0x00000000..0x06400000 (100.000 MiB), "
+        "0x07800000..0x12C00000 (180.000 MiB) -> 0x03200000..0x0C800000 "
+        "(150.000 MiB), 0x0FA00000..0x19000000 (150.000 MiB)"}},
       {"touching is not overlapping",
        {mib(256, 512)},
        {mib(512, 768)},

@@ -107,6 +107,10 @@ TEST(LogReader, ReadsLogsAsPeopleKeepThem) {
        {"1 [] whole 2"},
        "log.txt:5: a closing line outside a report\n"},
       {"a report that lists no region", kOpening + kClosing, {"1 [] whole 0"}},
+      {"regions that touch do not overlap",
+       kOpening + kFirst +
+           "  512.000Mb available from 0x20000000 to 0x40000000\n" + kClosing,
+       {"1 [] whole 2"}},
   };
   for (const LogCase &c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,6 +54,14 @@ TEST(SvgMap, EveryRegionOfASixtyFourBitSpaceShows) {
   EXPECT_NE(renderMap(buckets, "log").find("not linear"), std::string::npos);
 }
 
+TEST(SvgMap, DrawsEvenAPageAtLeastOnePixelWide) {
+  const MapBuckets buckets = bucketsOf({{{0x40000000, 0x40001000}}});
+  const std::string svg = renderMap(buckets, "log");
+  EXPECT_NE(svg.find("width=\"1.00\" height=\"16.00\" fill=\"#1a9850\""),
+            std::string::npos)
+      << svg;
+}
+
 TEST(SvgMap, ALongLogKeepsTheWorstReportOfEachRow) {
   MapBuckets buckets = mapBuckets(4);
   for (uint64_t i = 1; i <= 16; ++i) {
