@@ -4,8 +4,8 @@
 
 #include "gtest/gtest.h"
 #include "module/module.h"
-#include "module/standin_test_util.h"
 #include "standin/zq_standin.h"
+#include "tests/module_fixture.h"
 #include "tests/report_lines.h"
 #include "tests/stdout_capture.h"
 
@@ -22,7 +22,7 @@ void observe(const char *call, void *context) {
   observed->calls.emplace_back(call, observed->capture->bytesSoFar());
 }
 
-using ComputeTest = StandInTest;
+using ComputeTest = ModuleTest;
 
 TEST_F(ComputeTest, TakesTheDatumBeforeTheReportAndAsksTheFlagAfterIt) {
   for (const int flag : {0, 1, 2, -1}) {

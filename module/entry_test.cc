@@ -1,12 +1,14 @@
 // entry_test.cc: the program's entry, with the stand-in host's record of
 // what it registered and what zqMain received.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "module/module.h"
-#include "module/standin_test_util.h"
 #include "standin/zq_standin.h"
+#include "tests/module_fixture.h"
+#include "tests/stdout_capture.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ std::vector<std::string> mainArguments() {
   return args;
 }
 
-class EntryTest : public StandInTest {
+class EntryTest : public ModuleTest {
  protected:
   static int run(std::vector<std::string> args, int mainResult) {
     std::vector<char *> argv;
@@ -74,6 +76,31 @@ TEST_F(EntryTest, AnswersWhatTheMainLoopAnswers) {
     SCOPED_TRACE(result);
     EXPECT_EQ(run({"tarquellon", "--fires=0"}, result), result);
   }
+}
+
+// One whole session through the stand-in's main loop: where the check-in
+// cannot set up type checking, the user is told, the module does not fire,
+// and the session answers 3.
+TEST_F(EntryTest, AFailedCheckInAlertsAndRunsNoFiring) {
+  std::vector<std::string> args = {"tarquellon", "--fires=2"};
+  std::vector<char *> argv;
+  for (std::string &arg : args) argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+  char *envp[] = {nullptr};
+  heapHook().failCalloc = true;
+  int status = 0;
+  const std::string printed =
+      captureStdout([&] { status = moduleMain(2, argv.data(), envp); });
+  heapHook().failCalloc = false;
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(printed, "");
+  const std::vector<std::string> calls = recordedCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(),
+                       "zqModAlert(\"Unable to allocate space for type "
+                       "checking.\")"),
+            1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "zqInputPortOpen(\"Dump\")"),
+            0);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include "gtest/gtest.h"
 #include "module/module.h"
-#include "module/standin_test_util.h"
 #include "standin/zq_standin.h"
+#include "tests/module_fixture.h"
 
 namespace {
 
-class HooksTest : public StandInTest {
+class HooksTest : public ModuleTest {
  protected:
   int checkIn() {
     int flags = 0;
@@ -41,7 +41,7 @@ TEST_F(HooksTest, CheckInSetsUpTypeCheckingOnceForItsOwnNameOnly) {
     for (int round = 0; round < 3; ++round) {
       EXPECT_EQ(checkIn(), moduleStatusOk);
     }
-    EXPECT_EQ(callocControl().calls, c.allocations);
+    EXPECT_EQ(heapHook().callocCalls, c.allocations);
     EXPECT_EQ(typeCheckSpace != nullptr, c.allocations == 1);
     for (const std::string &call : recordedCalls()) {
       EXPECT_EQ(call, "zqModuleNameGet");
@@ -57,7 +57,7 @@ TEST_F(HooksTest, TypeCheckingAreaIsFourZeroBytes) {
 }
 
 TEST_F(HooksTest, FailedAllocationAlertsAndIsTriedAgainAtEachCheckIn) {
-  callocControl().fail = true;
+  heapHook().failCalloc = true;
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(checkIn(), moduleStatusAllocFailed);
     EXPECT_EQ(typeCheckSpace, nullptr);
@@ -69,10 +69,10 @@ TEST_F(HooksTest, FailedAllocationAlertsAndIsTriedAgainAtEachCheckIn) {
       "zqModAlert(\"Unable to allocate space for type checking.\")"};
   EXPECT_EQ(recordedCalls(), failed);
 
-  callocControl().fail = false;
+  heapHook().failCalloc = false;
   EXPECT_EQ(checkIn(), moduleStatusOk);
   EXPECT_NE(typeCheckSpace, nullptr);
-  EXPECT_EQ(callocControl().calls, 3);
+  EXPECT_EQ(heapHook().callocCalls, 3);
 }
 
 TEST_F(HooksTest, CheckOutAnswersZeroAndKeepsTheArea) {

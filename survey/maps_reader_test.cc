@@ -188,6 +188,8 @@ TEST(MapsReader, StopsAtTheFirstLineThatIsNotAMapping) {
        MapsStatus::failed, "3000-4000"},
       {"cut inside the range at the end", first + "3000-40", one,
        MapsStatus::failed, "3000-40"},
+      {"cut just after the dash at the end", first + "3000-", one,
+       MapsStatus::failed, "3000-"},
       {"empty mapping", first + "3000-3000 r--p\n", one, MapsStatus::failed,
        "3000-3000 r--p"},
       {"backwards mapping", first + "4000-3000 r--p\n", one, MapsStatus::failed,
@@ -204,6 +206,8 @@ TEST(MapsReader, StopsAtTheFirstLineThatIsNotAMapping) {
        MapsStatus::failed, "3000-" + oneDigitTooWide("4000") + " r"},
       {"bytes that do not print show escaped", first + "3000-4000\t\"\\\x01\n",
        one, MapsStatus::failed, "3000-4000\\x09\\\"\\\\\\x01"},
+      {"DEL shows escaped", first + "3000-4000\x7f\n", one, MapsStatus::failed,
+       "3000-4000\\x7F"},
       {"a long line shows its start", first + "3000-4000+" + name + "\n", one,
        MapsStatus::failed, ("3000-4000+" + name).substr(0, 64) + "..."},
   };

@@ -77,6 +77,21 @@ fires "one firing" 0 1
 fires "three firings" 0 3 --fires=3
 fires "no firing" 0 0 --fires=0
 fires "firings apart" 0 2 --fires=2 --interval=10
+
+# The interval lies between firings, in milliseconds: none before the first.
+case_name="one firing with a long interval"
+timeout 60 "${runner[@]}" --fires=1 --interval=3600000 >"${work}/out" 2>"${work}/err" </dev/null
+status=$?
+as_text "${work}/out" "${work}/err"
+if [[ ${status} == 124 ]]; then fail "waited before the first firing"; else expect 0 1; fi
+end_case
+case_name="three firings 500 ms apart"
+start=$(date +%s%N)
+run --fires=3 --interval=500
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+expect 0 3
+((elapsed_ms >= 1000)) || fail "took ${elapsed_ms} ms, not 1000 or more"
+end_case
 fires "the allocation-error flag" 3 1 --alloc-error
 fires "another module's name" 0 1 --module-name=other
 fires "a name that holds a space" 0 1 "--module-name=Tarquellon Two"
@@ -266,8 +281,15 @@ if [[ ${platform} == linux ]]; then
     [[ $(grep -c . "${work}/out") == 2 ]] || fail "regions listed without the maps"
     # qemu-user makes the guest's maps from the host's, and gives empty
     # text where it cannot read them.
-    grep -qxE 'tarquellon: alert: The free address-space report stops short at 0x[0-9A-F]{8,}: (cannot open /proc/self/maps: No such file or directory|/proc/self/maps lists no mapping)' \
-      "${work}/err" || fail "standard error was: $(cat "${work}/err")"
+    stops_short='tarquellon: alert: The free address-space report stops short at 0x[0-9A-F]{8,}: (cannot open /proc/self/maps: No such file or directory|/proc/self/maps lists no mapping)'
+    grep -qxE "${stops_short}" "${work}/err" || fail "standard error was: $(cat "${work}/err")"
+    # Both streams in one: the report's two lines, then the alert, once.
+    unshare --mount bash -c 'mount -t tmpfs none /proc && exec "$@"' - \
+      "${runner[@]}" >"${work}/both" 2>&1 </dev/null
+    mapfile -t both <"${work}/both"
+    [[ ${#both[@]} == 3 && ${both[0]} == "${report_opening}" &&
+      ${both[1]} == "${report_closing}" && ${both[2]} =~ ^${stops_short}$ ]] ||
+      fail "both streams were:"$'\n'"$(cat "${work}/both")"
     end_case
   else
     skip "a mount namespace is not permitted here (it needs root)"

@@ -1,16 +1,18 @@
-// standin_test_util.h: the module's tests against the stand-in host: a
-// fixture that starts each test afresh, and the record of the module's calls.
-#ifndef TARQUELLON_MODULE_STANDIN_TEST_UTIL_H_
-#define TARQUELLON_MODULE_STANDIN_TEST_UTIL_H_
+// module_fixture.h: the module's tests against the stand-in host: a fixture
+// that starts each test afresh, and the record of the module's calls. It
+// ties the module to the stand-in's controls and the heap hook, so it lives
+// with the helpers that several parts share.
+#ifndef TARQUELLON_TESTS_MODULE_FIXTURE_H_
+#define TARQUELLON_TESTS_MODULE_FIXTURE_H_
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "module/failing_calloc_test_util.h"
 #include "module/module.h"
 #include "standin/zq_standin.h"
+#include "tests/heap_hook.h"
 
 // The calls the module made since the last reset, in order.
 inline std::vector<std::string> recordedCalls() {
@@ -24,7 +26,7 @@ inline std::vector<std::string> recordedCalls() {
 // Each test, and each case a test resets for, starts with a stand-in that
 // remembers nothing, no type-checking area (the module never frees it) and
 // calloc that works.
-class StandInTest : public testing::Test {
+class ModuleTest : public testing::Test {
  protected:
   void SetUp() override { startAfresh(); }
   void TearDown() override { startAfresh(); }
@@ -33,8 +35,9 @@ class StandInTest : public testing::Test {
     zqStandInReset();
     std::free(typeCheckSpace);
     typeCheckSpace = nullptr;
-    callocControl() = CallocControl{};
+    heapHook().failCalloc = false;
+    heapHook().callocCalls = 0;
   }
 };
 
-#endif  // TARQUELLON_MODULE_STANDIN_TEST_UTIL_H_
+#endif  // TARQUELLON_TESTS_MODULE_FIXTURE_H_
