@@ -58,37 +58,24 @@ double mebibytes(uintmax_t bytes) {
   return static_cast<double>(bytes) * kBytesToMebibytes;
 }
 
-// The regions of one report, or why there are none: what failed before the
-// maps text could be read.
+// The regions of one report, and the name of their maps text.
 struct MapsSpace {
   const char *name;
   MapsRegions regions;
-  char unready[256];
 };
 
 bool mapsSpaceRegionAt(void *context, uintptr_t address, RegionAnswer *answer) {
-  auto *space = static_cast<MapsSpace *>(context);
-  return space->unready[0] == '\0' &&
-         mapsRegionAt(&space->regions, address, answer);
+  return mapsRegionAt(&static_cast<MapsSpace *>(context)->regions, address,
+                      answer);
 }
 
 void describeMapsSpace(void *context, char *text, size_t size) {
   const auto *space = static_cast<const MapsSpace *>(context);
-  if (space->unready[0] != '\0') {
-    std::snprintf(text, size, "%s", space->unready);
-  } else if (space->regions.listedNone) {
+  if (space->regions.listedNone) {
     std::snprintf(text, size, "%s lists no mapping", space->name);
   } else {
     mapsFaultText(space->regions.reader, space->name, text, size);
   }
-}
-
-// Walks space (whose regions are set up, or unready says why not).
-bool report(MapsSpace *space, uintptr_t lowest, uintptr_t top,
-            SurveyNotes *notes) {
-  const AddressSpace walk{lowest, top - 1, space, mapsSpaceRegionAt,
-                          describeMapsSpace};
-  return reportFreeRegions(walk, notes);
 }
 
 }  // namespace
@@ -138,9 +125,11 @@ void describeNearerLimits(const MappingLimits &limits, uintptr_t largestFree,
 
 bool reportFromMaps(MapsSource source, const char *name, uintptr_t lowest,
                     uintptr_t top, SurveyNotes *notes, MappingLimits *limits) {
-  MapsSpace space{name, {}, ""};
+  MapsSpace space{name, {}};
   mapsRegionsInit(&space.regions, source, mapsBuffer, kMapsBufferSize, top);
-  const bool whole = report(&space, lowest, top, notes);
+  const RegionSource regions{lowest, top, &space, mapsSpaceRegionAt,
+                             describeMapsSpace};
+  const bool whole = reportFreeRegions(regions, notes);
   if (limits != nullptr) {
     limits->mappedBytes = space.regions.mappedBytes;
     limits->mappings = space.regions.mappings;
@@ -152,10 +141,10 @@ bool reportFromMapsFile(const char *path, uintptr_t lowest, uintptr_t top,
                         SurveyNotes *notes, MappingLimits *limits) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    MapsSpace space{path, {}, ""};
-    std::snprintf(space.unready, sizeof space.unready, "cannot open %s: %s",
-                  path, std::strerror(errno));
-    return report(&space, lowest, top, notes);
+    char why[kSurveyMessageSize];
+    std::snprintf(why, sizeof why, "cannot open %s: %s", path,
+                  std::strerror(errno));
+    return reportNoRegions(lowest, why, notes);
   }
   const bool whole =
       reportFromMaps(MapsSource{&fd, readFd}, path, lowest, top, notes, limits);
@@ -166,12 +155,12 @@ bool reportFromMapsFile(const char *path, uintptr_t lowest, uintptr_t top,
 bool reportProcessSpace(long pageSize, SurveyNotes *notes,
                         const char *maxMapCountPath) {
   if (pageSize <= 0 || (pageSize & (pageSize - 1)) != 0) {
-    MapsSpace space{"", {}, ""};
-    std::snprintf(space.unready, sizeof space.unready,
+    char why[kSurveyMessageSize];
+    std::snprintf(why, sizeof why,
                   "cannot tell the page size: sysconf(_SC_PAGESIZE) answered "
                   "%ld",
                   pageSize);
-    return report(&space, 0, kUserSpaceCap, notes);
+    return reportNoRegions(0, why, notes);
   }
   const auto page = static_cast<uintptr_t>(pageSize);
   const uintptr_t lowest =

@@ -44,13 +44,14 @@ void describeVirtualQueryFault(void *context, char *text, size_t size) {
                 static_cast<unsigned long>(error));
 }
 
-bool addressSpaceCheck(SurveyNotes *fault) {
+bool addressSpaceCheck(SurveyNotes *notes) {
   SYSTEM_INFO system{};
   GetSystemInfo(&system);
   VirtualQueryContext query{0};
-  const AddressSpace space{
+  // lpMaximumApplicationAddress is the space's last byte.
+  const RegionSource regions{
       reinterpret_cast<uintptr_t>(system.lpMinimumApplicationAddress),
-      reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress), &query,
-      virtualQueryRegionAt, describeVirtualQueryFault};
-  return reportFreeRegions(space, fault);
+      reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress) + 1,
+      &query, virtualQueryRegionAt, describeVirtualQueryFault};
+  return reportFreeRegions(regions, notes);
 }

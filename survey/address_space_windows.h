@@ -14,10 +14,10 @@ struct VirtualQueryContext {
   DWORD lastError;
 };
 
-// AddressSpace::regionAt from VirtualQuery: false where it answers 0.
+// RegionSource::regionAt from VirtualQuery: false where it answers 0.
 bool virtualQueryRegionAt(void *context, uintptr_t address,
                           RegionAnswer *answer);
-// AddressSpace::describeNoAnswer: the system's text for lastError.
+// RegionSource::describeNoAnswer: the system's text for lastError.
 void describeVirtualQueryFault(void *context, char *text, size_t size);
 
 #endif  // TARQUELLON_SURVEY_ADDRESS_SPACE_WINDOWS_H_

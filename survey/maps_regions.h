@@ -28,7 +28,7 @@ struct MapsRegions {
 void mapsRegionsInit(MapsRegions *regions, MapsSource source, char *buffer,
                      size_t capacity, uintptr_t top);
 
-// AddressSpace::regionAt over a MapsRegions: each call reads on from where
+// RegionSource::regionAt over a MapsRegions: each call reads on from where
 // the last one stopped, so addresses must rise. False where the maps text
 // failed or the address lies at or above top.
 bool mapsRegionAt(void *regions, uintptr_t address, RegionAnswer *answer);

@@ -39,35 +39,44 @@ void printFreeRun(const FreeRun &run, uintptr_t *largestListed) {
 
 enum class WalkEnd { whole, noAnswer, emptyRegion, pastTop };
 
-void describeEnd(const AddressSpace &space, WalkEnd end, uintptr_t address,
+// The text of a report that stops short at address, for reason.
+void stopsShort(uintptr_t address, const char *reason, SurveyNotes *notes) {
+  std::snprintf(notes->message, sizeof notes->message,
+                "The free address-space report stops short at 0x%08llX: %s",
+                static_cast<unsigned long long>(address), reason);
+}
+
+void describeEnd(const RegionSource &source, WalkEnd end, uintptr_t address,
                  SurveyNotes *notes) {
-  char reason[kSurveyMessageSize - 80] = "no answer for the region there";
-  if (end == WalkEnd::noAnswer && space.describeNoAnswer != nullptr) {
-    space.describeNoAnswer(space.context, reason, sizeof reason);
+  char reason[kSurveyMessageSize] = "no answer for the region there";
+  if (end == WalkEnd::noAnswer && source.describeNoAnswer != nullptr) {
+    source.describeNoAnswer(source.context, reason, sizeof reason);
   } else if (end == WalkEnd::emptyRegion) {
     std::snprintf(reason, sizeof reason, "the region there has a size of 0");
   } else if (end == WalkEnd::pastTop) {
     std::snprintf(reason, sizeof reason,
                   "the region there runs past the top of the address space");
   }
-  std::snprintf(notes->message, sizeof notes->message,
-                "The free address-space report stops short at 0x%08llX: %s",
-                static_cast<unsigned long long>(address), reason);
+  stopsShort(address, reason, notes);
+}
+
+void clearNotes(SurveyNotes *notes) {
+  notes->message[0] = '\0';
+  notes->nearerLimit[0] = '\0';
+  notes->largestListed = 0;
 }
 
 }  // namespace
 
-bool reportFreeRegions(const AddressSpace &space, SurveyNotes *notes) {
-  notes->message[0] = '\0';
-  notes->nearerLimit[0] = '\0';
-  notes->largestListed = 0;
+bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes) {
+  clearNotes(notes);
   std::printf("Checking for free address space...\n");
   WalkEnd end = WalkEnd::whole;
   FreeRun run{0, 0};
-  uintptr_t cursor = space.lowest;
-  while (cursor < space.highest) {
+  uintptr_t cursor = source.lowest;
+  while (cursor < source.end) {
     RegionAnswer region{};
-    if (!space.regionAt(space.context, cursor, &region)) {
+    if (!source.regionAt(source.context, cursor, &region)) {
       end = WalkEnd::noAnswer;
       break;
     }
@@ -92,6 +101,14 @@ bool reportFreeRegions(const AddressSpace &space, SurveyNotes *notes) {
   printFreeRun(run, &notes->largestListed);
   std::printf("End of address space check\n");
   if (end == WalkEnd::whole) return true;
-  describeEnd(space, end, cursor, notes);
+  describeEnd(source, end, cursor, notes);
+  return false;
+}
+
+bool reportNoRegions(uintptr_t address, const char *why, SurveyNotes *notes) {
+  clearNotes(notes);
+  std::printf("Checking for free address space...\n");
+  std::printf("End of address space check\n");
+  stopsShort(address, why, notes);
   return false;
 }

@@ -16,14 +16,15 @@ struct RegionAnswer {
   bool isFree;
 };
 
-// The address space as one report sees it. The bounds are taken once per
-// report; regionAt is asked with rising addresses, each the base of the
-// region it asks about, and answers false when no answer can be had.
-// describeNoAnswer then writes the system's reason into text, a
+// Where a report's regions come from: a platform's queries, or a test's
+// script. The bounds are taken once per report: the space runs from lowest
+// up to, not including, end. regionAt is asked with rising addresses, each
+// the base of the region it asks about, and answers false when no answer
+// can be had. describeNoAnswer then writes the system's reason into text, a
 // NUL-terminated line of at most size bytes; it may be null.
-struct AddressSpace {
+struct RegionSource {
   uintptr_t lowest;
-  uintptr_t highest;
+  uintptr_t end;
   void *context;
   bool (*regionAt)(void *context, uintptr_t address, RegionAnswer *answer);
   void (*describeNoAnswer)(void *context, char *text, size_t size);
@@ -32,14 +33,19 @@ struct AddressSpace {
 // Free regions strictly larger than this are listed.
 constexpr uintptr_t kListedRegionThreshold = 0x1000000;
 
-// Prints the report over space. Adjacent free answers are one free region:
+// Prints the report over source. Adjacent free answers are one free region:
 // a platform may answer a free run in pieces. The walk ends early where a
 // region cannot be had, where its size is zero, and where its end would wrap
 // past the top of the address type; the free run found up to there and the
 // closing line are printed all the same, and the answer is false with the
-// reason in notes->message. True when the walk reached the highest address.
+// reason in notes->message. True when the walk reached the end.
 // notes->largestListed is the largest region printed; notes->nearerLimit is
 // left empty, for the platform to fill.
-bool reportFreeRegions(const AddressSpace &space, SurveyNotes *notes);
+bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes);
+
+// The report of a space whose regions cannot be had at all (the system
+// cannot be asked): the opening and closing lines alone, and why, at
+// address, in notes->message. Answers false.
+bool reportNoRegions(uintptr_t address, const char *why, SurveyNotes *notes);
 
 #endif  // TARQUELLON_SURVEY_REGION_WALK_H_

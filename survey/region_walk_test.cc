@@ -47,7 +47,7 @@ void describeScripted(void * /*context*/, char *text, size_t size) {
 struct WalkCase {
   const char *name;
   uintptr_t lowest;
-  uintptr_t highest;
+  uintptr_t end;
   std::vector<Scripted> answers;
   std::string lines;  // between the opening and closing lines
   size_t queries;
@@ -55,9 +55,9 @@ struct WalkCase {
 };
 
 // The report over a scripted space, and its fault's message ("" if whole).
-std::pair<std::string, std::string> report(uintptr_t lowest, uintptr_t highest,
+std::pair<std::string, std::string> report(uintptr_t lowest, uintptr_t end,
                                            Script *script) {
-  const AddressSpace space{lowest, highest, script, scriptedRegionAt,
+  const RegionSource space{lowest, end, script, scriptedRegionAt,
                            describeScripted};
   SurveyNotes fault{};
   bool whole = false;
@@ -98,8 +98,8 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
        "",
        4,
        ""},
-      {"lowest equal to highest asks nothing", 0x10000, 0x10000, {}, "", 0, ""},
-      {"lowest above highest asks nothing", 0x20000, 0x10000, {}, "", 0, ""},
+      {"lowest at the end asks nothing", 0x10000, 0x10000, {}, "", 0, ""},
+      {"lowest above the end asks nothing", 0x20000, 0x10000, {}, "", 0, ""},
       {"low addresses pad to eight upper-case digits",
        0x1000,
        top32,
@@ -115,7 +115,7 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
        "  17.000Mb available from 0x02811000 to 0x03911000\n",
        4,
        stopsShortAt(0x03911000, noAnswer)},
-      {"the size is not clipped at the highest address",
+      {"the size is not clipped at the end",
        0x10000,
        0x2000000,
        {{64 * kMiB, true}},
@@ -144,7 +144,7 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
        "  20.000Mb available from 0x01411000 to 0x02811000\n",
        3,
        ""},
-      {"a free run that ends at the highest address",
+      {"a free run that ends at the end",
        0x10000,
        0x10000 + 40 * kMiB,
        {{8 * kMiB, true}, {32 * kMiB, true}},
@@ -192,7 +192,7 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
   for (const WalkCase &c : cases) {
     SCOPED_TRACE(c.name);
     Script script{c.answers, {}};
-    const auto [printed, fault] = report(c.lowest, c.highest, &script);
+    const auto [printed, fault] = report(c.lowest, c.end, &script);
     EXPECT_EQ(printed, reportOf(c.lines));
     EXPECT_EQ(fault, c.fault);
     EXPECT_EQ(script.asked.size(), c.queries);
