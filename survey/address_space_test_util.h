@@ -8,32 +8,11 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "survey/address_space.h"
 #include "tests/report_lines.h"
-#include "tests/stdout_capture.h"
-
-// One report of this process's own space (or of what survey reports), with
-// whether it was whole and the fault's message where it was not.
-struct Report {
-  std::string printed;
-  bool whole;
-  std::string fault;
-};
-
-template <typename Survey>
-Report takeReport(Survey survey) {
-  SurveyNotes fault{};
-  bool whole = false;
-  const std::string printed = captureStdout([&] { whole = survey(&fault); });
-  return {printed, whole, whole ? "" : fault.message};
-}
-
-inline Report reportOwnSpace() { return takeReport(addressSpaceCheck); }
+#include "tests/report_taker.h"
 
 namespace holes {
 
-constexpr uintptr_t kMiB = 0x100000;
-constexpr uintptr_t kPage = 0x1000;
 constexpr uintptr_t kFlank = 16 * kMiB;
 
 struct Range {

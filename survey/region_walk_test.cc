@@ -4,17 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/report_lines.h"
-#include "tests/stdout_capture.h"
+#include "tests/report_taker.h"
 
 namespace {
-
-constexpr uintptr_t kMiB = 0x100000;
-constexpr uintptr_t kPage = 0x1000;
 
 // One scripted answer; ok false means no answer can be had.
 struct Scripted {
@@ -54,16 +50,13 @@ struct WalkCase {
   std::string fault;  // empty: the report is whole
 };
 
-// The report over a scripted space, and its fault's message ("" if whole).
-std::pair<std::string, std::string> report(uintptr_t lowest, uintptr_t end,
-                                           Script *script) {
-  const RegionSource space{lowest, end, script, scriptedRegionAt,
-                           describeScripted};
-  SurveyNotes fault{};
-  bool whole = false;
-  const std::string printed = captureStdout(
-      [&space, &fault, &whole] { whole = reportFreeRegions(space, &fault); });
-  return {printed, whole ? "" : fault.message};
+// The report over a scripted space.
+Report report(uintptr_t lowest, uintptr_t end, Script *script) {
+  const RegionSource source{lowest, end, script, scriptedRegionAt,
+                            describeScripted};
+  return takeReport([&source](SurveyNotes *notes) {
+    return reportFreeRegions(source, notes);
+  });
 }
 
 TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
@@ -192,9 +185,10 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
   for (const WalkCase &c : cases) {
     SCOPED_TRACE(c.name);
     Script script{c.answers, {}};
-    const auto [printed, fault] = report(c.lowest, c.end, &script);
-    EXPECT_EQ(printed, reportOf(c.lines));
-    EXPECT_EQ(fault, c.fault);
+    const Report taken = report(c.lowest, c.end, &script);
+    EXPECT_EQ(taken.printed, reportOf(c.lines));
+    EXPECT_EQ(taken.whole, c.fault.empty());
+    EXPECT_EQ(taken.fault, c.fault);
     EXPECT_EQ(script.asked.size(), c.queries);
     if (!script.asked.empty()) {
       EXPECT_EQ(script.asked.front(), c.lowest);
@@ -206,11 +200,13 @@ TEST(RegionWalk, PrintsAddressesAboveFourGibibytesInFull) {
   if (sizeof(uintptr_t) < 8) GTEST_SKIP() << "32-bit addresses";
   const uintptr_t high = static_cast<uintptr_t>(0x7ff123450000ULL);
   Script script{{{32 * kMiB, true}, {kPage, false}, {0, true, false}}, {}};
-  const auto [printed, fault] =
-      report(high, static_cast<uintptr_t>(0x7fffffffefffULL), &script);
-  EXPECT_EQ(fault, stopsShortAt(0x7ff125451000ULL, "the script has no answer"));
-  EXPECT_EQ(printed, reportOf("  32.000Mb available from 0x7FF123450000 to "
-                              "0x7FF125450000\n"));
+  const Report taken =
+      report(high, static_cast<uintptr_t>(0x7fffffff0000ULL), &script);
+  EXPECT_EQ(taken.fault,
+            stopsShortAt(0x7ff125451000ULL, "the script has no answer"));
+  EXPECT_EQ(taken.printed,
+            reportOf("  32.000Mb available from 0x7FF123450000 to "
+                     "0x7FF125450000\n"));
 }
 
 }  // namespace

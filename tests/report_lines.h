@@ -3,10 +3,15 @@
 #define TARQUELLON_TESTS_REPORT_LINES_H_
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// Sizes the tests lay out their spaces in.
+constexpr uintptr_t kMiB = 0x100000;
+constexpr uintptr_t kPage = 0x1000;
 
 // The lines that open and close every report, as its reader expects them.
 inline const std::string kReportOpening =
