@@ -12,17 +12,7 @@ runner=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
 cd "${work}" || exit 1
-passed=0
-failed=0
-case_failed=0
-fail() {
-  echo "FAIL: ${case_name}: $*"
-  case_failed=1
-}
-end_case() {
-  if ((case_failed)); then ((failed += 1)); else ((passed += 1)); fi
-  case_failed=0
-}
+source "$(dirname "$0")/../tests/test_harness.sh"
 
 # read_log ARGS...: tarquellon-read's output, errors and status in out, err
 # and ${status}. Files are named relative to ${work}, as Wine can open them.
@@ -134,7 +124,7 @@ if [[ -w /dev/full ]]; then
   [[ ${status} == 2 ]] && grep -q 'cannot write standard output' err ||
     fail "status ${status}: $(cat err)"
 else
-  echo "skipped: ${case_name}: no /dev/full"
+  skip "no /dev/full"
 fi
 end_case
 
@@ -162,9 +152,8 @@ if command -v rsvg-convert >/dev/null && command -v pngtopnm >/dev/null; then
   [[ $(pixel 970 94) == "${green}" ]] || fail "the 17 MiB region: $(pixel 970 94)"
   [[ $(pixel 990 94) == "${grey}" ]] || fail "above the 17 MiB region: $(pixel 990 94)"
 else
-  echo "skipped: rendering the picture: no rsvg-convert or pngtopnm"
+  skip "rendering it needs rsvg-convert and pngtopnm"
 fi
 end_case
 
-echo "${passed} passed, ${failed} failed"
-((failed == 0))
+finish

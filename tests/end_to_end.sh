@@ -12,22 +12,7 @@ shift 3
 runner=("$@" "${program}")
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
-passed=0
-failed=0
-
-case_failed=0
-fail() {
-  echo "FAIL: ${case_name}: $*"
-  case_failed=1
-}
-skip() {
-  echo "skipped: ${case_name}: $*"
-}
-# Counts the case just checked.
-end_case() {
-  if ((case_failed)); then ((failed += 1)); else ((passed += 1)); fi
-  case_failed=0
-}
+source "$(dirname "$0")/test_harness.sh"
 
 # A Windows program's text-mode output ends its lines in "\r\n": read it
 # as text, as a Windows user's tools do. A Linux program's stays as it is.
@@ -364,5 +349,4 @@ for situation in "${situations[@]}"; do
 TABLE
 done
 
-echo "${passed} passed, ${failed} failed"
-((failed == 0))
+finish

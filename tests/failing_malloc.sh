@@ -9,7 +9,7 @@ preload=$1
 program=$2
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
-failed=0
+source "$(dirname "$0")/test_harness.sh"
 
 # allocations FIRES: how many allocations a session of FIRES firings makes.
 allocations() {
@@ -18,12 +18,11 @@ allocations() {
   sed -n 's/^allocations: //p' "${work}/count"
 }
 total=$(allocations 3)
-[[ ${total} =~ ^[0-9]+$ ]] || { echo "FAIL: no count: $(cat "${work}/count")"; exit 1; }
+[[ ${total} =~ ^[0-9]+$ ]] || { fail "no count: $(cat "${work}/count")"; finish; }
 # The host takes nothing per firing.
 many=$(allocations 100000)
 if [[ ${many} != "${total}" ]]; then
-  echo "FAIL: 100,000 firings make ${many} allocations, 3 make ${total}"
-  failed=1
+  fail "100,000 firings make ${many} allocations, 3 make ${total}"
 fi
 for ((n = 0; n <= total; ++n)); do
   TARQUELLON_FAIL_MALLOC_FROM=${n} LD_PRELOAD=${preload} "${program}" --fires=3 \
@@ -32,19 +31,15 @@ for ((n = 0; n <= total; ++n)); do
   reports=$(grep -cxF "${report_opening}" "${work}/out")
   problem=$(reports_problem "${work}/out" "${reports}")
   if ((status >= 128)); then
-    echo "FAIL: from call ${n}: killed by signal $((status - 128)): $(head -2 "${work}/err")"
-    failed=1
+    fail "from call ${n}: killed by signal $((status - 128)): $(head -2 "${work}/err")"
   elif [[ -n ${problem} ]]; then
-    echo "FAIL: from call ${n}: ${problem}"
-    failed=1
+    fail "from call ${n}: ${problem}"
   elif grep -q 'Unable to allocate space for type checking.' "${work}/err"; then
     [[ ${status} == 3 && ${reports} == 0 ]] ||
-      { echo "FAIL: from call ${n}: check-in failed, status ${status}, ${reports} reports"; failed=1; }
+      fail "from call ${n}: check-in failed, status ${status}, ${reports} reports"
   elif [[ ${status} != 0 ]] && ! grep -q '^tarquellon: out of memory$' "${work}/err"; then
-    echo "FAIL: from call ${n}: status ${status}: $(head -2 "${work}/err")"
-    failed=1
+    fail "from call ${n}: status ${status}: $(head -2 "${work}/err")"
   fi
 done
 echo "malloc failing from each of ${total} calls on"
-((failed == 0)) && echo "1 passed, 0 failed"
-((failed == 0))
+finish

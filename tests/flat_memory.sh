@@ -15,11 +15,12 @@ shift 2
 runner=("$@" "${program}")
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
+source "$(dirname "$0")/test_harness.sh"
 
 if [[ ${platform} == linux ]]; then
   if [[ ! -x /usr/bin/time ]]; then
-    echo "skipped: no /usr/bin/time"
-    exit 0
+    skip "no /usr/bin/time"
+    finish
   fi
   peak() {
     /usr/bin/time -f %M -o "${work}/peak" "${runner[@]}" --fires="$1" \
@@ -29,21 +30,14 @@ if [[ ${platform} == linux ]]; then
   few=$(peak 10)
   many=$(peak 100000)
   echo "peak resident memory: ${few} KiB for 10 firings, ${many} KiB for 100000"
-  if ((many - few > 256)); then
-    echo "FAIL: 100,000 firings take $((many - few)) KiB more than 10"
-    exit 1
-  fi
+  ((many - few <= 256)) || fail "100,000 firings take $((many - few)) KiB more than 10"
 else
   "${runner[@]}" --fires=1000 2>/dev/null </dev/null | sed 's/\r$//' >"${work}/out"
   problem=$(reports_problem "${work}/out" 1000)
-  [[ -z ${problem} ]] || { echo "FAIL: ${problem}"; exit 1; }
+  [[ -z ${problem} ]] || fail "${problem}"
   first=$(sed -n '1,/^End of address space check$/p' "${work}/out")
   last=$(tac "${work}/out" | sed -n '1,/^Checking for free address space...$/p' | tac)
-  if [[ ${first} != "${last}" ]]; then
-    echo "FAIL: the last report is not the first:"
-    echo "${first}"
-    echo "${last}"
-    exit 1
-  fi
+  [[ ${first} == "${last}" ]] ||
+    fail "the last report is not the first:"$'\n'"${first}"$'\n'"${last}"
 fi
-echo "1 passed, 0 failed"
+finish

@@ -12,24 +12,20 @@ work=$1
 toolchain=${2:-}
 runner=()
 [[ -n ${3:-} ]] && runner=("$3")
-failed=0
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
+source "$(dirname "$0")/test_harness.sh"
 configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 [[ -n ${toolchain} ]] && configure+=("-DCMAKE_TOOLCHAIN_FILE=${toolchain}")
 
 rm -rf "${work}"
 cmake -S "${source_dir}/tests/framework_host" -B "${work}/host" "${configure[@]}" \
   -DTARQUELLON_SOURCE_DIR="${source_dir}" >/dev/null &&
-  cmake --build "${work}/host" >/dev/null || { echo "FAIL: the host library does not build"; exit 1; }
+  cmake --build "${work}/host" >/dev/null || { fail "the host library does not build"; finish; }
 library=$(ls "${work}"/host/libzq.so "${work}"/host/libzq.dll.a 2>/dev/null | head -n 1)
-[[ -n ${library} ]] || { echo "FAIL: no host library in ${work}/host"; exit 1; }
+[[ -n ${library} ]] || { fail "no host library in ${work}/host"; finish; }
 
 cmake -S "${source_dir}" -B "${work}/module" "${configure[@]}" \
   -DTARQUELLON_HOST_LIBRARY="${library}" -DTARQUELLON_TESTS=OFF >/dev/null &&
-  cmake --build "${work}/module" >/dev/null || { echo "FAIL: the module does not build"; exit 1; }
+  cmake --build "${work}/module" >/dev/null || { fail "the module does not build"; finish; }
 if cmake --build "${work}/module" --target help | grep -q standin; then
   fail "the stand-in host is part of the build"
 fi
@@ -53,5 +49,4 @@ for flag in "" 1; do
   problem=$(reports_problem "${work}/out" 1)
   [[ -z ${problem} ]] || fail "ZQ_ALLOC_ERROR='${flag}': ${problem}: $(cat "${work}/out")"
 done
-if ((failed)); then echo "0 passed, 1 failed"; exit 1; fi
-echo "1 passed, 0 failed"
+finish

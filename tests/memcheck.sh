@@ -10,16 +10,12 @@ valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
   --errors-for-leak-kinds=definite,indirect,possible \
   "${program}" --fires=3 --input="${program}" >/dev/null 2>"${log}"
 status=$?
-fail() {
-  echo "FAIL: $*"
-  cat "${log}"
-  echo "0 passed, 1 failed"
-  exit 1
-}
+source "$(dirname "$0")/test_harness.sh"
 ((status == 0)) || fail "exit status ${status}"
 grep -q 'ERROR SUMMARY: 0 errors' "${log}" || fail "memcheck found errors"
 grep -q 'in use at exit: 4 bytes in 1 blocks' "${log}" ||
   fail "more than the type-checking area is left at exit"
 grep -A2 'still reachable in loss record 1 of 1' "${log}" | grep -q modulePortCheckIn ||
   fail "the block left at exit is not the type-checking area"
-echo "1 passed, 0 failed"
+((case_failed == 0)) || cat "${log}"
+finish

@@ -13,11 +13,7 @@ shift 4
 runner=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
-failed=0
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
+source "$(dirname "$0")/test_harness.sh"
 
 # runs_from DIR FOLDER: the program in DIR/bin, started in FOLDER, prints
 # one whole report and exits 0, and the log reader beside it reads that
@@ -99,5 +95,4 @@ else
   echo "package: ${name}"
 fi
 
-if ((failed)); then echo "0 passed, 1 failed"; exit 1; fi
-echo "1 passed, 0 failed"
+finish

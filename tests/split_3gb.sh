@@ -8,11 +8,7 @@ setarch=$1
 program=$2
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
-failed=0
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
+source "$(dirname "$0")/test_harness.sh"
 
 # highest_end FILE: the highest end address listed in the report in FILE.
 highest_end() {
@@ -22,8 +18,8 @@ highest_end() {
 }
 
 if ! "${setarch}" i386 --3gb true 2>/dev/null; then
-  echo "skipped: setarch --3gb is not permitted here"
-  exit 0
+  skip "setarch --3gb is not permitted here"
+  finish
 fi
 "${setarch}" i386 --3gb "${program}" >"${work}/3gb" 2>"${work}/err" </dev/null ||
   fail "under --3gb: status $?: $(cat "${work}/err")"
@@ -37,5 +33,4 @@ problem=$(reports_problem "${work}/3gb" 1)
 (($(highest_end "${work}/full") > 0xC0000000)) ||
   fail "without --3gb, no region ends above 0xC0000000:"$'\n'"$(cat "${work}/full")"
 
-((failed == 0)) && echo "passed"
-((failed == 0))
+finish
