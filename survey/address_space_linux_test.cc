@@ -1,6 +1,6 @@
-// address_space_linux_test.cc: the report of this very process, around holes
-// the test makes in a reservation of its own, also while another thread
-// changes its mappings; and the report where its sources fail.
+// address_space_linux_test.cc: the top of this process's space as the kernel
+// has it, every listed region taken whole, the report where its sources
+// fail, and the limits that are nearer than its largest region.
 #include "survey/address_space_linux.h"
 
 #include <fcntl.h>
@@ -23,7 +23,6 @@
 #include "gtest/gtest.h"
 #include "survey/address_space.h"
 #include "survey/address_space_test_util.h"
-#include "survey/churn_test_util.h"
 #include "survey/maps_test_util.h"
 #include "tests/report_lines.h"
 
@@ -82,78 +81,6 @@ char mapsAfter[1 << 20];
 // says when a test runs there.
 bool underQemuUser() { return std::getenv("TARQUELLON_QEMU_USER") != nullptr; }
 
-// The end of the highest mapping that starts below the top, as this
-// process's maps list it now.
-uintptr_t endOfHighestMapping() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  uintmax_t highest = 0;
-  while (std::getline(maps, line)) {
-    uintmax_t start = 0;
-    uintmax_t end = 0;
-    if (std::sscanf(line.c_str(), "%" SCNxMAX "-%" SCNxMAX, &start, &end) ==
-            2 &&
-        start < kTop && end > highest) {
-      highest = end;
-    }
-  }
-  return static_cast<uintptr_t>(highest);
-}
-
-// No line reaches past the top, and the free space above the highest
-// mapping, where it is listed, ends exactly there.
-void expectReachesTheTop(const std::string &printed, uintptr_t highestEnd) {
-  const std::vector<ReportLine> lines = regionLines(printed);
-  for (const ReportLine &line : lines) EXPECT_LE(line.end, kTop);
-  if (highestEnd < kTop && kTop - highestEnd > holes::kFlank) {
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().start, highestEnd) << printed;
-    EXPECT_EQ(lines.back().end, kTop) << printed;
-  }
-}
-
-// The hole layout, reserved for as long as it lives.
-class HoleLayout {
- public:
-  HoleLayout() {
-    void *reserved = mmap(nullptr, holes::kLayoutSize, PROT_NONE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (reserved == MAP_FAILED) {
-      ADD_FAILURE() << "cannot reserve the layout: " << std::strerror(errno);
-      return;
-    }
-    base_ = reinterpret_cast<uintptr_t>(reserved);
-    for (const holes::Range &hole : holes::kHoles) {
-      if (munmap(at(hole.offset), hole.size) != 0) {
-        ADD_FAILURE() << "cannot make a hole: " << std::strerror(errno);
-      }
-    }
-  }
-  ~HoleLayout() {
-    if (base_ != 0) munmap(at(0), holes::kLayoutSize);
-  }
-  HoleLayout(const HoleLayout &) = delete;
-  HoleLayout &operator=(const HoleLayout &) = delete;
-
-  uintptr_t base() const { return base_; }
-  void *at(uintptr_t offset) const {
-    return reinterpret_cast<void *>(base_ + offset);
-  }
-
- private:
-  uintptr_t base_ = 0;
-};
-
-TEST(LinuxAddressSpace, ListsHolesLargerThanSixteenMebibytesExactly) {
-  const HoleLayout layout;
-  ASSERT_NE(layout.base(), 0u);
-  const uintptr_t highestEnd = endOfHighestMapping();
-  const Report report = reportOwnSpace();
-  EXPECT_TRUE(report.whole) << report.fault;
-  holes::expectHolesListed(report.printed, layout.base());
-  expectReachesTheTop(report.printed, highestEnd);
-}
-
 TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
   ASSERT_EQ(kTop % kPageSize, 0u);
   ASSERT_LE(kTop, kUserSpaceCap);
@@ -210,55 +137,6 @@ TEST(LinuxAddressSpace, EveryListedRegionCanBeTakenWhole) {
     if (refused.empty()) break;
   }
   EXPECT_TRUE(refused.empty()) << refused.front();
-}
-
-// The kernel writes the maps text a page at a time and picks up after the
-// end of the last line it wrote, so a mapping that grows or moves between
-// two reads shows as a line that overlaps the one before.
-TEST(LinuxAddressSpace, StaysWholeWhileAnotherThreadChangesItsMappings) {
-  if (underQemuUser()) {
-    GTEST_SKIP() << "qemu-user's maps leave out a mapping that is changing";
-  }
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  uintptr_t churnBase = 0;
-  const auto pageAt = [&](uint32_t index) {
-    return reinterpret_cast<void *>(churnBase + index * page);
-  };
-  // Splits and merges mappings with mprotect, or unmaps a few pages and
-  // maps them again, all inside a flank.
-  Churn churn(holes::kChurnPages, 3, [&](const ChurnStep &change) {
-    void *const first = pageAt(change.first);
-    const size_t size = change.count * page;
-    switch (change.kind) {
-      case 0:
-        mprotect(first, size, PROT_READ);
-        break;
-      case 1:
-        mprotect(first, size, PROT_NONE);
-        break;
-      default:
-        munmap(first, size);
-        mmap(first, size, PROT_NONE,
-             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
-    }
-  });
-  const HoleLayout layout;
-  ASSERT_NE(layout.base(), 0u);
-  churnBase = layout.base() + holes::kChurnOffset;
-  // Every other page readable: many lines, so many reads per report.
-  for (uint32_t i = 0; i < holes::kChurnPages; i += 2) {
-    ASSERT_EQ(mprotect(pageAt(i), page, PROT_READ), 0);
-  }
-  const uintptr_t highestEnd = endOfHighestMapping();
-  churn.start();
-  const int reports = forAWhile(300, 30, [&] {
-    const Report report = reportOwnSpace();
-    ASSERT_TRUE(report.whole) << report.fault << "\n" << report.printed;
-    holes::expectHolesListed(report.printed, layout.base());
-    expectReachesTheTop(report.printed, highestEnd);
-  });
-  EXPECT_GT(reports, 20);
-  EXPECT_GT(churn.steps(), 0u);
 }
 
 TEST(LinuxSurveyFaults, TellsWhyTheReportStopsShort) {

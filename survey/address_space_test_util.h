@@ -1,13 +1,17 @@
 // address_space_test_util.h: the holes that the address-space tests leave
-// between reservations of their own, and what the report must say of them.
+// between reservations of their own, what the report must say of them, and
+// the pieces each system makes in its own way
+// (address_space_test_util_{linux,windows}.cc).
 #ifndef TARQUELLON_SURVEY_ADDRESS_SPACE_TEST_UTIL_H_
 #define TARQUELLON_SURVEY_ADDRESS_SPACE_TEST_UTIL_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
+#include "survey/churn_test_util.h"
 #include "tests/report_lines.h"
 #include "tests/report_taker.h"
 
@@ -67,5 +71,40 @@ inline void expectHolesListed(const std::string &report, uintptr_t base) {
 }
 
 }  // namespace holes
+
+// The hole layout, reserved for as long as it lives.
+class HoleLayout {
+ public:
+  HoleLayout();
+  ~HoleLayout();
+  HoleLayout(const HoleLayout &) = delete;
+  HoleLayout &operator=(const HoleLayout &) = delete;
+
+  uintptr_t base() const { return base_; }
+
+ private:
+  uintptr_t base_ = 0;
+  std::vector<void *> reservations_;
+};
+
+// What a report must show of this system's bounds, noted before a test
+// changes anything, and the check of it.
+struct BoundsNoted {
+  uintptr_t highestMappingEnd;  // Linux: where the free space at the top starts
+};
+BoundsNoted noteBounds();
+void expectWithinBounds(const std::string &printed, const BoundsNoted &bounds);
+
+// How a test changes the pages of the churn flank, which start at first,
+// while it takes reports.
+namespace churn {
+extern const uint32_t kKinds;   // kinds of change that step picks among
+extern const int kReports;      // the most reports a test takes meanwhile
+void prepare(uintptr_t first);  // before the changes start
+void change(uintptr_t first, const ChurnStep &step);
+// Why this system's answers cannot be held to the layout while its pages
+// change, or null where they can.
+const char *skipReason();
+}  // namespace churn
 
 #endif  // TARQUELLON_SURVEY_ADDRESS_SPACE_TEST_UTIL_H_

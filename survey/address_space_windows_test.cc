@@ -1,6 +1,6 @@
-// address_space_windows_test.cc: the report of this very process, around
-// holes the test leaves between reservations of its own, also while another
-// thread changes them, and against the test's own walk with VirtualQuery.
+// address_space_windows_test.cc: the report of this very process against
+// the test's own walk with VirtualQuery, within the application's bounds,
+// every listed region reserved whole, and a query that fails.
 #include "survey/address_space_windows.h"
 
 #include <windows.h>
@@ -12,130 +12,9 @@
 
 #include "gtest/gtest.h"
 #include "survey/address_space_test_util.h"
-#include "survey/churn_test_util.h"
 #include "tests/report_lines.h"
 
 namespace {
-
-using holes::kFlanks;
-using holes::Range;
-
-void releaseFlanks(const std::vector<void *> &flanks) {
-  for (void *flank : flanks) VirtualFree(flank, 0, MEM_RELEASE);
-}
-
-// A free stretch with room for the whole layout, on the allocation
-// granularity, from `from` upward; 0 if there is none.
-uintptr_t findRoom(uintptr_t from) {
-  constexpr uintptr_t kGranularity = 0x10000;
-  MEMORY_BASIC_INFORMATION info{};
-  for (uintptr_t cursor = from;
-       VirtualQuery(reinterpret_cast<LPCVOID>(cursor), &info, sizeof info) != 0;
-       cursor += info.RegionSize) {
-    const uintptr_t start =
-        (cursor + kGranularity - 1) / kGranularity * kGranularity;
-    if (info.State == MEM_FREE && cursor + info.RegionSize > start &&
-        cursor + info.RegionSize - start >= holes::kLayoutSize) {
-      return start;
-    }
-  }
-  return 0;
-}
-
-// Reserves the layout's flanks at their fixed places in free room; tries
-// again should another thread take the room meanwhile. On 64-bit Windows
-// the room lies above 4 GiB, so that the report must print whole addresses.
-bool reserveFlanks(uintptr_t *base, std::vector<void *> *flanks) {
-  const uintptr_t from = sizeof(void *) == 8
-                             ? static_cast<uintptr_t>(0x100000000ULL)
-                             : static_cast<uintptr_t>(0x10000);
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    *base = findRoom(from);
-    if (*base == 0) return false;
-    flanks->clear();
-    for (const Range &flank : kFlanks) {
-      void *want = reinterpret_cast<void *>(*base + flank.offset);
-      void *got = VirtualAlloc(want, flank.size, MEM_RESERVE, PAGE_NOACCESS);
-      if (got != want) {
-        if (got != nullptr) VirtualFree(got, 0, MEM_RELEASE);
-        break;
-      }
-      flanks->push_back(got);
-    }
-    if (flanks->size() == std::size(kFlanks)) return true;
-    releaseFlanks(*flanks);
-  }
-  return false;
-}
-
-// The layout's flanks, reserved for as long as it lives.
-class HoleLayout {
- public:
-  HoleLayout() {
-    if (!reserveFlanks(&base_, &flanks_)) {
-      ADD_FAILURE() << "no room for the layout";
-      base_ = 0;
-    }
-  }
-  ~HoleLayout() { releaseFlanks(flanks_); }
-  HoleLayout(const HoleLayout &) = delete;
-  HoleLayout &operator=(const HoleLayout &) = delete;
-
-  uintptr_t base() const { return base_; }
-
- private:
-  uintptr_t base_ = 0;
-  std::vector<void *> flanks_;
-};
-
-TEST(WindowsAddressSpace, ListsHolesLargerThanSixteenMebibytesExactly) {
-  const HoleLayout layout;
-  ASSERT_NE(layout.base(), 0u);
-  const Report report = reportOwnSpace();
-  EXPECT_TRUE(report.whole) << report.fault;
-  holes::expectHolesListed(report.printed, layout.base());
-  if (sizeof(void *) == 8) {
-    EXPECT_GT(layout.base(), 0xffffffffu) << "the holes should lie above 4 GiB";
-  }
-}
-
-TEST(WindowsAddressSpace, StaysWholeWhileAnotherThreadChangesItsPages) {
-  SYSTEM_INFO system{};
-  GetSystemInfo(&system);
-  const uintptr_t page = system.dwPageSize;
-  uintptr_t churnBase = 0;
-  const auto pageAt = [&](uint32_t index) {
-    return reinterpret_cast<void *>(churnBase + index * page);
-  };
-  // Commits, protects and decommits runs of pages inside a reserved flank,
-  // which splits and joins its regions.
-  Churn churn(holes::kChurnPages, 3, [&](const ChurnStep &change) {
-    void *const first = pageAt(change.first);
-    const SIZE_T size = change.count * page;
-    DWORD old = 0;
-    switch (change.kind) {
-      case 0:
-        VirtualAlloc(first, size, MEM_COMMIT, PAGE_READWRITE);
-        break;
-      case 1:
-        VirtualProtect(first, size, PAGE_READONLY, &old);
-        break;
-      default:
-        VirtualFree(first, size, MEM_DECOMMIT);
-    }
-  });
-  const HoleLayout layout;
-  ASSERT_NE(layout.base(), 0u);
-  churnBase = layout.base() + holes::kChurnOffset;
-  churn.start();
-  while (churn.steps() == 0) Sleep(1);
-  const int reports = forAWhile(200, 30, [&] {
-    const Report report = reportOwnSpace();
-    ASSERT_TRUE(report.whole) << report.fault << "\n" << report.printed;
-    holes::expectHolesListed(report.printed, layout.base());
-  });
-  EXPECT_GT(reports, 20);
-}
 
 // Every free run over 16 MiB, from the test's own walk with VirtualQuery
 // over the application bounds: adjacent free answers make one run.
