@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,21 +38,12 @@ const uintptr_t kTop = userSpaceTop(kPageSize);
 constexpr int kReserveFlags =
     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE;
 
-// Maps size bytes at address, where nothing is in the way, and unmaps them
-// again; true where they were had right there. A kernel before 4.17, or
-// qemu-user, takes the flag as a hint, which it grants where it can.
-bool canTake(uintptr_t address, uintptr_t size) {
-  void *mapped = mmap(reinterpret_cast<void *>(address), size, PROT_NONE,
-                      kReserveFlags, -1, 0);
-  if (mapped == MAP_FAILED) return false;
-  munmap(mapped, size);
-  return mapped == reinterpret_cast<void *>(address);
-}
-
 // Whether this process's mmap may use the page at address: it can be had
 // there, or it is in use already.
 bool pageIsMappable(uintptr_t address) {
-  if (canTake(address, kPageSize)) return true;
+  if (takeWhole(ReportLine{"", address, address + kPageSize}).empty()) {
+    return true;
+  }
   unsigned char resident = 0;
   return mincore(reinterpret_cast<void *>(address), kPageSize, &resident) == 0;
 }
@@ -73,13 +63,6 @@ std::string_view mapsText(char (&buffer)[1 << 20]) {
 }
 char mapsBefore[1 << 20];
 char mapsAfter[1 << 20];
-
-// qemu-user shows its guest maps that leave out the emulator's own
-// mappings, so a region it lists as free may hold them; and it makes that
-// text from the host's maps and its own page flags without a lock, so a
-// mapping that another thread is changing may be left out. cmake/qemu-run
-// says when a test runs there.
-bool underQemuUser() { return std::getenv("TARQUELLON_QEMU_USER") != nullptr; }
 
 TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
   ASSERT_EQ(kTop % kPageSize, 0u);
@@ -110,33 +93,6 @@ TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
     EXPECT_EQ(top, kTop);
     EXPECT_TRUE(before == after) << "a probe left the maps changed";
   }
-}
-
-TEST(LinuxAddressSpace, EveryListedRegionCanBeTakenWhole) {
-  if (underQemuUser()) GTEST_SKIP() << "qemu-user's own mappings lie in them";
-  const HoleLayout layout;
-  ASSERT_NE(layout.base(), 0u);
-  // The test's own heap may grow into a listed region between the report
-  // and the mappings: a few tries for one in which it did not.
-  std::vector<std::string> refused;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    const Report report = reportOwnSpace();
-    ASSERT_TRUE(report.whole) << report.fault;
-    const std::vector<ReportLine> lines = regionLines(report.printed);
-    ASSERT_FALSE(lines.empty()) << report.printed;
-    refused.clear();
-    for (const ReportLine &line : lines) {
-      if (!canTake(static_cast<uintptr_t>(line.start),
-                   static_cast<uintptr_t>(line.end - line.start))) {
-        std::ostringstream why;
-        why << std::hex << line.start << "-" << line.end << ": "
-            << std::strerror(errno);
-        refused.push_back(why.str());
-      }
-    }
-    if (refused.empty()) break;
-  }
-  EXPECT_TRUE(refused.empty()) << refused.front();
 }
 
 TEST(LinuxSurveyFaults, TellsWhyTheReportStopsShort) {

@@ -3,11 +3,15 @@
 // the pages beside them; each system makes them its own way.
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "survey/address_space_test_util.h"
 #include "survey/churn_test_util.h"
+#include "tests/report_lines.h"
 #include "tests/report_taker.h"
 
 namespace {
@@ -20,6 +24,28 @@ TEST(AddressSpace, ListsHolesLargerThanSixteenMebibytesExactly) {
   EXPECT_TRUE(report.whole) << report.fault;
   holes::expectHolesListed(report.printed, layout.base());
   expectWithinBounds(report.printed, bounds);
+}
+
+TEST(AddressSpace, EveryListedRegionCanBeTakenWhole) {
+  if (takeWholeSkipReason() != nullptr) GTEST_SKIP() << takeWholeSkipReason();
+  const HoleLayout layout;
+  ASSERT_NE(layout.base(), 0u);
+  // The test's own heap may grow into a listed region between the report
+  // and the taking: a few tries for one in which it did not.
+  std::vector<std::string> refused;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const Report report = reportOwnSpace();
+    ASSERT_TRUE(report.whole) << report.fault;
+    const std::vector<ReportLine> lines = regionLines(report.printed);
+    ASSERT_FALSE(lines.empty()) << report.printed;
+    refused.clear();
+    for (const ReportLine &line : lines) {
+      std::string why = takeWhole(line);
+      if (!why.empty()) refused.push_back(std::move(why));
+    }
+    if (refused.empty()) break;
+  }
+  EXPECT_TRUE(refused.empty()) << refused.front();
 }
 
 TEST(AddressSpace, StaysWholeWhileAnotherThreadChangesItsPages) {

@@ -95,6 +95,15 @@ struct BoundsNoted {
 BoundsNoted noteBounds();
 void expectWithinBounds(const std::string &printed, const BoundsNoted &bounds);
 
+// Takes the region of line whole, as an allocation would, and gives it
+// back: "" where that worked, else why not. Linux maps it with
+// MAP_FIXED_NOREPLACE; Windows reserves it from its first 64 KiB boundary,
+// where a reservation must start.
+std::string takeWhole(const ReportLine &line);
+// Why this system's listed regions cannot all be taken, or null where they
+// can.
+const char *takeWholeSkipReason();
+
 // How a test changes the pages of the churn flank, which start at first,
 // while it takes reports.
 namespace churn {

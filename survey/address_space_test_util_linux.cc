@@ -79,6 +79,36 @@ void expectWithinBounds(const std::string &printed, const BoundsNoted &bounds) {
   }
 }
 
+#ifndef MAP_FIXED_NOREPLACE
+#define MAP_FIXED_NOREPLACE 0x100000
+#endif
+
+// A kernel before 4.17, or qemu-user, takes the flag as a hint, which it
+// grants where it can: the mapping must lie where it was asked for.
+std::string takeWhole(const ReportLine &line) {
+  const auto start = static_cast<uintptr_t>(line.start);
+  const auto size = static_cast<uintptr_t>(line.end - line.start);
+  void *mapped = mmap(
+      reinterpret_cast<void *>(start), size, PROT_NONE,
+      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+  char where[64];
+  std::snprintf(where, sizeof where, "0x%jx to 0x%jx", line.start, line.end);
+  if (mapped == MAP_FAILED) {
+    return std::string("cannot map ") + where + ": " + std::strerror(errno);
+  }
+  munmap(mapped, size);
+  if (mapped == reinterpret_cast<void *>(start)) return "";
+  return std::string("mapped elsewhere than ") + where;
+}
+
+// qemu-user's guest maps leave out the emulator's own mappings, so a region
+// it lists as free may hold them.
+const char *takeWholeSkipReason() {
+  return std::getenv("TARQUELLON_QEMU_USER") != nullptr
+             ? "qemu-user's own mappings lie in them"
+             : nullptr;
+}
+
 namespace churn {
 
 const uint32_t kKinds = 3;

@@ -90,6 +90,30 @@ BoundsNoted noteBounds() { return BoundsNoted{0}; }
 void expectWithinBounds(const std::string & /*printed*/,
                         const BoundsNoted & /*bounds*/) {}
 
+std::string takeWhole(const ReportLine &line) {
+  constexpr uintmax_t kGranularity = 0x10000;
+  const uintmax_t start = (line.start + kGranularity - 1) & ~(kGranularity - 1);
+  if (start >= line.end) return "no boundary inside it";
+  void *want = reinterpret_cast<void *>(static_cast<uintptr_t>(start));
+  void *got = VirtualAlloc(want, static_cast<SIZE_T>(line.end - start),
+                           MEM_RESERVE, PAGE_NOACCESS);
+  if (got != nullptr) VirtualFree(got, 0, MEM_RELEASE);
+  if (got == want) return "";
+  return "cannot reserve " + std::to_string(line.start) + " to " +
+         std::to_string(line.end) + ": error " + std::to_string(GetLastError());
+}
+
+// Wine's ntdll exports its version; Windows' does not. 64-bit Wine answers
+// MEM_FREE for areas of its own, which cannot be reserved.
+const char *takeWholeSkipReason() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  const bool wine =
+      ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  return sizeof(void *) == 8 && wine
+             ? "64-bit Wine answers MEM_FREE for areas of its own"
+             : nullptr;
+}
+
 namespace churn {
 
 const uint32_t kKinds = 3;

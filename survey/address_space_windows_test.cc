@@ -1,6 +1,6 @@
 // address_space_windows_test.cc: the report of this very process against
 // the test's own walk with VirtualQuery, within the application's bounds,
-// every listed region reserved whole, and a query that fails.
+// and a query that fails.
 #include "survey/address_space_windows.h"
 
 #include <windows.h>
@@ -91,51 +91,6 @@ TEST(WindowsAddressSpaceBounds, ListsOnlyAddressesWithinTheApplicationBounds) {
     EXPECT_GT(line.start, previousEnd) << "lines rise, each run once";
     previousEnd = line.end;
   }
-}
-
-// Reserves the region from its first allocation-granularity boundary (a
-// reservation starts on one, every 64 KiB) to its end, and releases it
-// again; "" where that worked, else why not.
-std::string reserveWhole(const ReportLine &line) {
-  constexpr uintmax_t kGranularity = 0x10000;
-  const uintmax_t start = (line.start + kGranularity - 1) & ~(kGranularity - 1);
-  if (start >= line.end) return "no boundary inside it";
-  void *want = reinterpret_cast<void *>(static_cast<uintptr_t>(start));
-  void *got = VirtualAlloc(want, static_cast<SIZE_T>(line.end - start),
-                           MEM_RESERVE, PAGE_NOACCESS);
-  if (got != nullptr) VirtualFree(got, 0, MEM_RELEASE);
-  if (got == want) return "";
-  return "cannot reserve " + std::to_string(line.start) + " to " +
-         std::to_string(line.end) + ": error " + std::to_string(GetLastError());
-}
-
-// Wine's ntdll exports its version; Windows' does not.
-bool runsUnderWine() {
-  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll != nullptr &&
-         GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-TEST(WindowsAddressSpaceBounds, EveryListedRegionCanBeReservedWhole) {
-  if (sizeof(void *) == 8 && runsUnderWine()) {
-    GTEST_SKIP() << "64-bit Wine answers MEM_FREE for areas of its own";
-  }
-  // The test's own heap may grow into a listed region between the report
-  // and the reservations: a few tries for one in which it did not.
-  std::vector<std::string> refused;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    const Report report = reportOwnSpace();
-    ASSERT_TRUE(report.whole) << report.fault;
-    const std::vector<ReportLine> lines = regionLines(report.printed);
-    ASSERT_FALSE(lines.empty()) << report.printed;
-    refused.clear();
-    for (const ReportLine &line : lines) {
-      std::string why = reserveWhole(line);
-      if (!why.empty()) refused.push_back(std::move(why));
-    }
-    if (refused.empty()) break;
-  }
-  EXPECT_TRUE(refused.empty()) << refused.front();
 }
 
 TEST(WindowsAddressSpaceBounds, AQueryThatFailsSaysWhy) {
