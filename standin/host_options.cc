@@ -60,6 +60,10 @@ std::string parseHostOptions(int argc, const char *const *argv,
       options->hasInput = true;
       options->inputPath = value;
     } else if (name == "--module-name") {
+      if (std::strlen(value) >= kLongestModuleName) {
+        return "--module-name: at most " +
+               std::to_string(kLongestModuleName - 1) + " bytes";
+      }
       options->moduleName = value;
     } else if (name == "--alloc-error") {
       options->allocError = true;

@@ -2,18 +2,23 @@
 #ifndef TARQUELLON_STANDIN_HOST_OPTIONS_H_
 #define TARQUELLON_STANDIN_HOST_OPTIONS_H_
 
+#include <cstddef>
 #include <string>
 
 constexpr unsigned long kMostFires = 1000000;
 constexpr unsigned long kLongestIntervalMs = 3600000;
+// The room for the module name the host serves, its NUL included.
+constexpr size_t kLongestModuleName = 1024;
 
 struct HostOptions {
   unsigned long fires = 1;
   unsigned long intervalMs = 0;
+  // Strings point into the command line, which outlives the session: the
+  // host takes no heap memory for them.
   bool hasInput = false;
-  std::string inputPath;
+  const char *inputPath = "";
   bool allocError = false;
-  std::string moduleName = "Tarquellon";
+  const char *moduleName = "Tarquellon";
   bool trace = false;
   bool help = false;     // --help or -h
   bool version = false;  // --version

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -23,6 +24,21 @@ const zqMetaType zq_zqParameterMetaType = {"zq_zqParameterMetaType"};
 StandInState &standIn() {
   static StandInState state;
   return state;
+}
+
+void clearDatum(zqDatum *datum) {
+  std::free(datum->bytes);
+  *datum = zqDatum{};
+}
+
+bool appendToDatum(zqDatum *datum, const void *bytes, size_t size) {
+  if (size == 0) return true;
+  void *grown = std::realloc(datum->bytes, datum->size + size);
+  if (grown == nullptr) return false;
+  datum->bytes = static_cast<unsigned char *>(grown);
+  std::memcpy(datum->bytes + datum->size, bytes, size);
+  datum->size += size;
+  return true;
 }
 
 bool flushOutput() {
@@ -115,7 +131,7 @@ void set_zqPortCheckIn(zqPortCheckInHook hook) {
 const char *zqModuleNameGet(void) {
   recordCall("zqModuleNameGet");
   StandInState &state = standIn();
-  return state.servesNullName ? nullptr : state.moduleName.c_str();
+  return state.servesNullName ? nullptr : state.moduleName;
 }
 
 void zqModAlert(const char *message) {
@@ -165,6 +181,7 @@ int zqDataAllocErrorGet(void) {
 
 void zqStandInReset(void) {
   StandInState &state = standIn();
+  clearDatum(&state.dumpPort.datum);
   const bool trace = state.trace;
   state = StandInState{};
   state.trace = trace;
@@ -174,14 +191,9 @@ void zqStandInReset(void) {
 void zqStandInSetAllocError(int value) { standIn().allocError = value; }
 
 int zqStandInSetDatum(const void *bytes, size_t size) {
-  std::vector<unsigned char> &datum = standIn().dumpPort.datum.bytes;
-  datum.clear();
-  try {
-    const auto *from = static_cast<const unsigned char *>(bytes);
-    datum.assign(from, from + size);
-  } catch (const std::bad_alloc &) {
-    datum.clear();
-    datum.shrink_to_fit();
+  zqDatum &datum = standIn().dumpPort.datum;
+  clearDatum(&datum);
+  if (!appendToDatum(&datum, bytes, size)) {
     standIn().allocError = 1;
     return 0;
   }
@@ -191,7 +203,8 @@ int zqStandInSetDatum(const void *bytes, size_t size) {
 void zqStandInSetModuleName(const char *name) {
   StandInState &state = standIn();
   state.servesNullName = name == nullptr;
-  state.moduleName = name == nullptr ? "" : name;
+  std::snprintf(state.moduleName, sizeof state.moduleName, "%s",
+                name == nullptr ? "" : name);
 }
 
 size_t zqStandInCallCount(void) { return keptCallCount(); }

@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "host/zq.h"
 #include "standin/host_options.h"
@@ -29,56 +28,48 @@ int commandLineError(const std::string &message) {
   return kBadCommandLine;
 }
 
-std::string cannotRead(const std::string &path, int error) {
-  return "--input: cannot read '" + path + "': " + std::strerror(error);
+std::string cannotRead(const char *path, int error) {
+  return std::string("--input: cannot read '") + path +
+         "': " + std::strerror(error);
 }
 
-// Reads the datum on "Dump" from path. False when the file cannot be read;
-// a datum the host has no room for leaves the datum empty and sets the
-// allocation-error flag instead, as a host's failed data allocation does.
-bool loadDatum(const std::string &path, std::string *error) {
-  std::FILE *file = std::fopen(path.c_str(), "rb");
+// Reads the datum on "Dump" from path. False when the file cannot be read
+// or is larger than the host takes; a datum the host has no room for leaves
+// the datum empty and sets the allocation-error flag instead, as a host's
+// failed data allocation does.
+bool loadDatum(const char *path, std::string *error) {
+  std::FILE *file = std::fopen(path, "rb");
   if (file == nullptr) {
     *error = cannotRead(path, errno);
     return false;
   }
-  std::vector<unsigned char> &datum = standIn().dumpPort.datum.bytes;
-  datum.clear();
+  zqDatum &datum = standIn().dumpPort.datum;
+  clearDatum(&datum);
   unsigned char chunk[65536];
   bool roomRanOut = false;
-  size_t got = 0;
   bool tooLarge = false;
+  size_t got = 0;
   while (!roomRanOut && !tooLarge &&
          (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (datum.size() + got > kLargestDatum) {
-      tooLarge = true;
-      break;
-    }
-    try {
-      datum.insert(datum.end(), chunk, chunk + got);
-    } catch (const std::bad_alloc &) {
-      roomRanOut = true;
-    }
+    tooLarge = datum.size + got > kLargestDatum;
+    roomRanOut = !tooLarge && !appendToDatum(&datum, chunk, got);
   }
   const bool failed = std::ferror(file) != 0;
   const int readErrno = errno;
   std::fclose(file);
-  if (failed || roomRanOut || tooLarge) {
-    datum.clear();
-    datum.shrink_to_fit();
-  }
+  if (failed || roomRanOut || tooLarge) clearDatum(&datum);
   if (failed) {
     *error = cannotRead(path, readErrno);
     return false;
   }
   if (tooLarge) {
-    *error = "--input: '" + path + "' is larger than 64 MiB, the most the " +
-             "host takes as a datum";
+    *error = std::string("--input: '") + path +
+             "' is larger than 64 MiB, the most the host takes as a datum";
     return false;
   }
   if (roomRanOut) {
     std::fprintf(stderr, "%s: no room for the datum in '%s'\n", programName(),
-                 path.c_str());
+                 path);
     zqStandInSetAllocError(1);
   }
   return true;
@@ -161,13 +152,16 @@ int runMain(int argc, char **argv) {
     for (size_t i = 0; i < keptCallCount(); ++i) traceCall(keptCall(i));
     state.trace = true;
   }
-  zqStandInSetModuleName(options.moduleName.c_str());
+  zqStandInSetModuleName(options.moduleName);
   if (options.allocError) zqStandInSetAllocError(1);
   std::string inputError;
   if (options.hasInput && !loadDatum(options.inputPath, &inputError)) {
     return commandLineError(inputError);
   }
-  return runSession(options);
+  const int result = runSession(options);
+  // The datum is the host's: it is given back with the session.
+  clearDatum(&state.dumpPort.datum);
+  return result;
 }
 
 }  // namespace

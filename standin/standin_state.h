@@ -7,11 +7,21 @@
 #include <vector>
 
 #include "host/zq.h"
+#include "standin/host_options.h"
 #include "standin/zq_standin.h"
 
+// The datum's bytes, from malloc: where there is no room, the host is told
+// by an answer, not by an exception (which itself needs memory to throw).
 struct zqDatum {
-  std::vector<unsigned char> bytes;
+  unsigned char *bytes = nullptr;
+  size_t size = 0;
 };
+
+// Empties datum and gives its memory back.
+void clearDatum(zqDatum *datum);
+// Appends size bytes to datum; false, with the datum as it was, where there
+// is no room for them.
+bool appendToDatum(zqDatum *datum, const void *bytes, size_t size);
 
 struct zqPort {
   const char *name;
@@ -33,7 +43,9 @@ struct StandInState {
   zqPort dumpPort{"Dump", {}};
   int allocError = 0;  // what zqDataAllocErrorGet answers
   bool servesNullName = false;
-  std::string moduleName = "Tarquellon";
+  // A copy, cut to the room the options allow, so that serving a name takes
+  // no heap memory.
+  char moduleName[kLongestModuleName] = "Tarquellon";
 
   // The record of calls. A test (zqStandInReset) has every call kept; the
   // program keeps only its first kEarlyCalls, the registrations that

@@ -265,6 +265,23 @@ TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
   }
 }
 
+TEST(LinuxSurveyLimits, CountsTheMappingsAndTheBytesTheyTake) {
+  // Two mappings below the top, one at it, which is no part of the space.
+  const std::string text =
+      "20000000-20003000 r--p 0 0:0 0 /a\n"
+      "30000000-30001000 r--p 0 0:0 0 /b\n"
+      "80000000-80001000 r--p 0 0:0 0 [above]\n";
+  MemoryMaps maps{text.data(), text.size(), 0};
+  MappingLimits limits{UINTMAX_MAX, 0, UINTMAX_MAX, 0};
+  const Report report = takeReport([&](SurveyNotes *notes) {
+    return reportFromMaps(memoryMapsSource(&maps), "maps", 0x10000, 0x80000000,
+                          notes, &limits);
+  });
+  EXPECT_TRUE(report.whole) << report.fault;
+  EXPECT_EQ(limits.mappings, 2u);
+  EXPECT_EQ(limits.mappedBytes, 0x4000u);
+}
+
 TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
   const std::string path = testing::TempDir() + "tarquellon_max_map_count_" +
                            std::to_string(getpid());

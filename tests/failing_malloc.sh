@@ -24,8 +24,12 @@ many=$(allocations 100000)
 if [[ ${many} != "${total}" ]]; then
   fail "100,000 firings make ${many} allocations, 3 make ${total}"
 fi
-for ((n = 0; n <= total; ++n)); do
-  TARQUELLON_FAIL_MALLOC_FROM=${n} LD_PRELOAD=${preload} "${program}" --fires=3 \
+# A long module name, and a datum, which the host takes from the heap.
+long_name=--module-name=$(printf 'Tarquellon%.0s' {1..10})
+for ((n = 0; n <= total + 1; ++n)); do
+ for args in "--fires=3" "--fires=3 ${long_name}" "--fires=3 --input=${program}"; do
+  # shellcheck disable=SC2086
+  TARQUELLON_FAIL_MALLOC_FROM=${n} LD_PRELOAD=${preload} "${program}" ${args} \
     >"${work}/out" 2>"${work}/err" </dev/null
   status=$?
   reports=$(grep -cxF "${report_opening}" "${work}/out")
@@ -37,9 +41,15 @@ for ((n = 0; n <= total; ++n)); do
   elif grep -q 'Unable to allocate space for type checking.' "${work}/err"; then
     [[ ${status} == 3 && ${reports} == 0 ]] ||
       fail "from call ${n}: check-in failed, status ${status}, ${reports} reports"
+  elif grep -q 'no room for the datum' "${work}/err"; then
+    [[ ${status} == 3 && ${reports} == 3 ]] ||
+      fail "from call ${n}: no room for the datum, status ${status}, ${reports} reports"
   elif [[ ${status} != 0 ]] && ! grep -q '^tarquellon: out of memory$' "${work}/err"; then
     fail "from call ${n}: status ${status}: $(head -2 "${work}/err")"
+  elif [[ ${status} == 0 && ${reports} != 3 ]]; then
+    fail "from call ${n}, ${args}: status 0 with ${reports} reports"
   fi
+ done
 done
 echo "malloc failing from each of ${total} calls on"
 finish
