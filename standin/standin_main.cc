@@ -23,24 +23,31 @@ constexpr int kBadCommandLine = 2;
 // (such as /dev/zero), not a datum.
 constexpr size_t kLargestDatum = 64 << 20;
 
-int commandLineError(const std::string &message) {
-  std::fprintf(stderr, "%s: %s (see --help)\n", programName(), message.c_str());
+int commandLineError(const char *message) {
+  std::fprintf(stderr, "%s: %s (see --help)\n", programName(), message);
   return kBadCommandLine;
 }
 
-std::string cannotRead(const char *path, int error) {
-  return std::string("--input: cannot read '") + path +
-         "': " + std::strerror(error);
-}
+// Why the datum cannot be had, as one line, in storage of its own: the
+// reason may be that memory ran out.
+using DatumError = char[kCallTextSize];
 
 // Reads the datum on "Dump" from path. False when the file cannot be read
 // or is larger than the host takes; a datum the host has no room for leaves
 // the datum empty and sets the allocation-error flag instead, as a host's
 // failed data allocation does.
-bool loadDatum(const char *path, std::string *error) {
+bool loadDatum(const char *path, DatumError *error) {
   std::FILE *file = std::fopen(path, "rb");
+  if (file == nullptr && errno == ENOMEM) {
+    // No room to open the file is no room for the datum.
+    std::fprintf(stderr, "%s: no room for the datum in '%s'\n", programName(),
+                 path);
+    zqStandInSetAllocError(1);
+    return true;
+  }
   if (file == nullptr) {
-    *error = cannotRead(path, errno);
+    std::snprintf(*error, sizeof *error, "--input: cannot read '%s': %s", path,
+                  std::strerror(errno));
     return false;
   }
   zqDatum &datum = standIn().dumpPort.datum;
@@ -59,12 +66,15 @@ bool loadDatum(const char *path, std::string *error) {
   std::fclose(file);
   if (failed || roomRanOut || tooLarge) clearDatum(&datum);
   if (failed) {
-    *error = cannotRead(path, readErrno);
+    std::snprintf(*error, sizeof *error, "--input: cannot read '%s': %s", path,
+                  std::strerror(readErrno));
     return false;
   }
   if (tooLarge) {
-    *error = std::string("--input: '") + path +
-             "' is larger than 64 MiB, the most the host takes as a datum";
+    std::snprintf(*error, sizeof *error,
+                  "--input: '%s' is larger than 64 MiB, the most the host "
+                  "takes as a datum",
+                  path);
     return false;
   }
   if (roomRanOut) {
@@ -137,7 +147,7 @@ int runMain(int argc, char **argv) {
   HostOptions options;
   const std::string error =
       parseHostOptions(argc, argv, firstIsProgramName, &options);
-  if (!error.empty()) return commandLineError(error);
+  if (!error.empty()) return commandLineError(error.c_str());
   if (options.help || options.version) {
     errno = 0;
     if (options.help) {
@@ -154,7 +164,7 @@ int runMain(int argc, char **argv) {
   }
   zqStandInSetModuleName(options.moduleName);
   if (options.allocError) zqStandInSetAllocError(1);
-  std::string inputError;
+  DatumError inputError = "";
   if (options.hasInput && !loadDatum(options.inputPath, &inputError)) {
     return commandLineError(inputError);
   }
