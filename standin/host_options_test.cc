@@ -23,9 +23,9 @@ TEST(HostOptions, ReadsEachOption) {
   EXPECT_EQ(options.fires, 19u);
   EXPECT_EQ(options.intervalMs, 909u);
   EXPECT_TRUE(options.hasInput);
-  EXPECT_EQ(options.inputPath, "a b.bin");
+  EXPECT_STREQ(options.inputPath, "a b.bin");
   EXPECT_TRUE(options.allocError);
-  EXPECT_EQ(options.moduleName, "other");
+  EXPECT_STREQ(options.moduleName, "other");
   EXPECT_TRUE(options.trace);
   EXPECT_FALSE(options.help);
 }
