@@ -208,7 +208,6 @@ TEST(LinuxSurveyBounds, TheLowestAddressIsTheMinimumRoundedUpToAPage) {
 
 TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
   constexpr uintmax_t kNone = UINTMAX_MAX;
-  constexpr uintmax_t kMiB = 0x100000;
   const std::string addressSpace =
       "The address-space limit (RLIMIT_AS, 100.000Mb) leaves 40.000Mb to map, "
       "less than the largest free region (64.000Mb)";

@@ -28,7 +28,7 @@ bool virtualQueryRegionAt(void *context, uintptr_t address,
 
 void describeVirtualQueryFault(void *context, char *text, size_t size) {
   const DWORD error = static_cast<VirtualQueryContext *>(context)->lastError;
-  char reason[256] = "";
+  char reason[kSurveyMessageSize] = "";
   const DWORD length =
       FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                      nullptr, error, 0, reason, sizeof reason, nullptr);
