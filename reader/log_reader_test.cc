@@ -17,7 +17,8 @@ const std::string kSecond =
     "  1024.000Mb available from 0x40000000 to 0x80000000\n";
 const std::string kReport = kOpening + kFirst + kSecond + kClosing;
 const std::string kAlert =
-    "zq: alert: The free address-space report stops short at 0x90000000: "
+    "tarquellon: alert: The free address-space report stops short at "
+    "0x90000000: "
     "cannot read /proc/self/maps: Input/output error\n";
 const std::string kReason =
     "The free address-space report stops short at 0x90000000: cannot read "
@@ -81,7 +82,7 @@ TEST(LogReader, ReadsLogsAsPeopleKeepThem) {
        {"1 [] stops short 1: " + kReason}},
       {"two alerts keep the first",
        kReport + kAlert +
-           "zq: alert: The free address-space report stops "
+           "tarquellon: alert: The free address-space report stops "
            "short at 0x1: other\n",
        {"1 [] stops short 2: " + kReason}},
       {"an alert with no report",
