@@ -48,18 +48,29 @@ bool rangeFits(void *context, uintptr_t page) {
   return false;
 }
 
+// The kernel refuses a hint inside the guard gap below a stack (256 pages
+// unless stack_guard_gap says otherwise), though the page lies below the
+// limit.
+constexpr uintptr_t kStackGuardGapPages = 256;
+
 // A hint: the kernel places the page there when it is free and below the
-// limit. Where the page is in use it is below the limit too, and mincore
-// answers for pages in use only. A free page in the guard gap below a stack
-// is refused as a hint, so this may answer low there, never high.
+// limit. Where the page, or one of the guard gap's pages above it, is in
+// use, it is below the limit too; mincore answers for pages in use only.
 bool hintFits(void *context, uintptr_t page) {
   const auto *probe = static_cast<const Probe *>(context);
   void *mapped = mapProbe(page, probe->pageSize, 0);
   if (mapped != MAP_FAILED) munmap(mapped, probe->pageSize);
   if (mapped == reinterpret_cast<void *>(page)) return true;
   unsigned char resident = 0;
-  return mincore(reinterpret_cast<void *>(page), probe->pageSize, &resident) ==
-         0;
+  for (uintptr_t above = 0; above <= kStackGuardGapPages; ++above) {
+    const uintptr_t at = page + above * probe->pageSize;
+    if (at < page) break;  // past the top of the address type
+    if (mincore(reinterpret_cast<void *>(at), probe->pageSize, &resident) ==
+        0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Kernels before 4.17 do not know MAP_FIXED_NOREPLACE and take the address

@@ -27,10 +27,13 @@ if [[ ${platform} == linux ]]; then
       >/dev/null 2>&1 </dev/null
     cat "${work}/peak"
   }
+  # Under an emulator each firing costs a thousand times as much: fewer.
+  firings=100000
+  ((${#runner[@]} > 1)) && firings=10000
   few=$(peak 10)
-  many=$(peak 100000)
-  echo "peak resident memory: ${few} KiB for 10 firings, ${many} KiB for 100000"
-  ((many - few <= 256)) || fail "100,000 firings take $((many - few)) KiB more than 10"
+  many=$(peak "${firings}")
+  echo "peak resident memory: ${few} KiB for 10 firings, ${many} KiB for ${firings}"
+  ((many - few <= 256)) || fail "${firings} firings take $((many - few)) KiB more than 10"
 else
   "${runner[@]}" --fires=1000 2>/dev/null </dev/null | sed 's/\r$//' >"${work}/out"
   problem=$(reports_problem "${work}/out" 1000)
