@@ -42,6 +42,11 @@ enum class TopProbeWay {
 // no mapping behind and takes no heap memory.
 uintptr_t userSpaceTop(uintptr_t pageSize, TopProbeWay way = TopProbeWay::ask);
 
+// Whether the page at address lies below that top, as a kernel before 4.17
+// is asked: a hinted mmap of the page, and mincore for pages in use,
+// among them a stack's just above, whose guard gap refuses the hint.
+bool pageFitsByHint(uintptr_t address, uintptr_t pageSize);
+
 // The lowest address a process may map, from the text of the file at
 // minAddrPath (vm.mmap_min_addr): rounded up to a page, and at least one
 // page, since page 0 is never mapped. A file that is missing or holds no

@@ -95,6 +95,29 @@ TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
   }
 }
 
+// A kernel before 4.17 is asked with hints, which it refuses in the guard
+// gap below a stack: such a page still lies below the top.
+TEST(LinuxAddressSpace, AHintedProbeCountsAStacksGuardGapAsBelowTheTop) {
+  const uintptr_t size = 64 * kPageSize;
+  void *room = mmap(nullptr, 4 * size, PROT_NONE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(room, MAP_FAILED);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(room);
+  munmap(room, 4 * size);
+  // A stack-like mapping in the middle of the room, free pages below it.
+  void *stack = mmap(
+      reinterpret_cast<void *>(base + 2 * size), size, PROT_READ | PROT_WRITE,
+      MAP_PRIVATE | MAP_ANONYMOUS | MAP_GROWSDOWN | MAP_FIXED, -1, 0);
+  ASSERT_NE(stack, MAP_FAILED);
+  const uintptr_t inGap = base + 2 * size - 8 * kPageSize;
+  EXPECT_TRUE(pageFitsByHint(inGap, kPageSize));
+  EXPECT_TRUE(pageFitsByHint(base + 2 * size, kPageSize));  // in use
+  munmap(stack, size);
+  if (kTop < kUserSpaceCap) {
+    EXPECT_FALSE(pageFitsByHint(kTop, kPageSize));
+  }
+}
+
 TEST(LinuxSurveyFaults, TellsWhyTheReportStopsShort) {
   const std::string text =
       "20000000-20001000 r--p 0 0:0 0 /a/name\n"

@@ -87,6 +87,11 @@ TopProbeWay wayOfThisKernel(const Probe &probe) {
 
 }  // namespace
 
+bool pageFitsByHint(uintptr_t address, uintptr_t pageSize) {
+  Probe probe{0, pageSize};
+  return hintFits(&probe, address);
+}
+
 uintptr_t userSpaceTop(uintptr_t pageSize, TopProbeWay way) {
   Probe probe{reinterpret_cast<uintptr_t>(&anchorByte) & ~(pageSize - 1),
               pageSize};
