@@ -17,9 +17,6 @@
 
 namespace {
 
-// 2^-20, as the report's lines scale their sizes.
-constexpr double kBytesToMebibytes = 9.5367431640625e-07;
-
 // The buffer through which /proc/self/maps is read: static, so the report
 // takes nothing from the heap and little from the caller's stack. Large
 // reads let the kernel fill many lines per call.
@@ -35,7 +32,8 @@ long readFd(void *context, char *into, size_t capacity) {
 }
 
 // The decimal number at the front of the file at path, saturating at
-// UINTMAX_MAX; false where the file is missing or holds no digit there.
+// UINTMAX_MAX; false, with *value as it was, where the file is missing or
+// holds no digit there.
 bool readDecimal(const char *path, uintmax_t *value) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -71,7 +69,7 @@ bool mapsSpaceRegionAt(void *context, uintptr_t address, RegionAnswer *answer) {
 
 void describeMapsSpace(void *context, char *text, size_t size) {
   const auto *space = static_cast<const MapsSpace *>(context);
-  if (space->regions.listedNone) {
+  if (mapsListedNone(space->regions)) {
     std::snprintf(text, size, "%s lists no mapping", space->name);
   } else {
     mapsFaultText(space->regions.reader, space->name, text, size);
@@ -81,8 +79,8 @@ void describeMapsSpace(void *context, char *text, size_t size) {
 }  // namespace
 
 uintptr_t lowestMappableAddress(const char *minAddrPath, uintptr_t page) {
-  uintmax_t lowest = 0;
-  if (!readDecimal(minAddrPath, &lowest)) lowest = 0;
+  uintmax_t lowest = 0;  // where the file is missing or holds no number
+  readDecimal(minAddrPath, &lowest);
   const uintptr_t lastPage = UINTPTR_MAX & ~(page - 1);
   if (lowest > lastPage)
     return lastPage;  // wider than a pointer, or rounds past it
@@ -177,9 +175,7 @@ bool reportProcessSpace(long pageSize, SurveyNotes *notes,
       addressSpace.rlim_cur != RLIM_INFINITY) {
     limits.addressSpaceLimit = addressSpace.rlim_cur;
   }
-  if (!readDecimal(maxMapCountPath, &limits.maxMappings)) {
-    limits.maxMappings = UINTMAX_MAX;
-  }
+  readDecimal(maxMapCountPath, &limits.maxMappings);  // else no limit known
   describeNearerLimits(limits, notes->largestListed, notes->nearerLimit,
                        sizeof notes->nearerLimit);
   return true;

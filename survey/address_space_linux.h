@@ -2,11 +2,19 @@
 #ifndef TARQUELLON_SURVEY_ADDRESS_SPACE_LINUX_H_
 #define TARQUELLON_SURVEY_ADDRESS_SPACE_LINUX_H_
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
 
 #include "survey/address_space.h"
 #include "survey/maps_reader.h"
+
+// Linux 4.17's flag, with its value on every architecture, where the C
+// library's headers are older.
+#ifndef MAP_FIXED_NOREPLACE
+#define MAP_FIXED_NOREPLACE 0x100000
+#endif
 
 // The most of the user address space that a report grants: the window in
 // which mmap places mappings when not asked for a higher address. On

@@ -27,10 +27,6 @@
 
 namespace {
 
-#ifndef MAP_FIXED_NOREPLACE
-#define MAP_FIXED_NOREPLACE 0x100000
-#endif
-
 const uintptr_t kPageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
 // The first byte past this process's user space, as the report asks it.
 const uintptr_t kTop = userSpaceTop(kPageSize);

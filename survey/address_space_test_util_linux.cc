@@ -79,10 +79,6 @@ void expectWithinBounds(const std::string &printed, const BoundsNoted &bounds) {
   }
 }
 
-#ifndef MAP_FIXED_NOREPLACE
-#define MAP_FIXED_NOREPLACE 0x100000
-#endif
-
 // A kernel before 4.17, or qemu-user, takes the flag as a hint, which it
 // grants where it can: the mapping must lie where it was asked for.
 std::string takeWhole(const ReportLine &line) {

@@ -9,7 +9,6 @@ void mapsRegionsInit(MapsRegions *regions, MapsSource source, char *buffer,
   regions->next = Mapping{0, 0};
   regions->hasNext = false;
   regions->mapsEnded = false;
-  regions->listedNone = false;
   regions->mappings = 0;
   regions->mappedBytes = 0;
 }
@@ -35,10 +34,7 @@ bool mapsRegionAt(void *context, uintptr_t address, RegionAnswer *answer) {
         return false;
     }
   }
-  if (regions->mappings == 0) {
-    regions->listedNone = true;
-    return false;
-  }
+  if (mapsListedNone(*regions)) return false;
   if (regions->hasNext && regions->next.start <= address) {
     *answer = RegionAnswer{regions->next.end - address, false};
     return true;

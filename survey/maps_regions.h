@@ -19,11 +19,16 @@ struct MapsRegions {
   Mapping next;
   bool hasNext;
   bool mapsEnded;
-  bool listedNone;  // the text ended without a mapping below top
   // The mappings read below top so far, and the bytes they span.
   uintmax_t mappings;
   uintmax_t mappedBytes;
 };
+
+// Whether the maps text ended, or reached top, without a mapping below top:
+// then no region is answered.
+inline bool mapsListedNone(const MapsRegions &regions) {
+  return regions.mapsEnded && regions.mappings == 0;
+}
 
 void mapsRegionsInit(MapsRegions *regions, MapsSource source, char *buffer,
                      size_t capacity, uintptr_t top);

@@ -5,9 +5,6 @@
 
 namespace {
 
-// 2^-20: multiplying by it divides a byte count by 1,048,576 exactly.
-constexpr double kBytesToMebibytes = 9.5367431640625e-07;
-
 // Where unsigned long is as wide as a pointer the line is printed with it,
 // as "0x%08lX". On 64-bit Windows unsigned long is 32 bits wide and would
 // cut every address above 4 GiB, so there the pointer-wide unsigned long

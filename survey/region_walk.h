@@ -33,6 +33,10 @@ struct RegionSource {
 // Free regions strictly larger than this are listed.
 constexpr uintptr_t kListedRegionThreshold = 0x1000000;
 
+// 2^-20: multiplying by it divides a byte count by 1,048,576 exactly, as
+// the report's sizes in "Mb" are made.
+constexpr double kBytesToMebibytes = 9.5367431640625e-07;
+
 // Prints the report over source. Adjacent free answers are one free region:
 // a platform may answer a free run in pieces. The walk ends early where a
 // region cannot be had, where its size is zero, and where its end would wrap

@@ -14,10 +14,6 @@
 #include "survey/address_space_linux.h"
 #include "survey/user_space_top.h"
 
-#ifndef MAP_FIXED_NOREPLACE
-#define MAP_FIXED_NOREPLACE 0x100000  // Linux 4.17's value on every arch
-#endif
-
 namespace {
 
 // A byte of the program's own data: its page is mapped, and lies below any
