@@ -32,6 +32,19 @@ int commandLineError(const char *message) {
 // reason may be that memory ran out.
 using DatumError = char[kCallTextSize];
 
+// Where the host has no room for the datum: it says so and sets its
+// allocation-error flag, as a host's failed data allocation does.
+void noRoomForDatum(const char *path) {
+  std::fprintf(stderr, "%s: no room for the datum in '%s'\n", programName(),
+               path);
+  zqStandInSetAllocError(1);
+}
+
+void cannotRead(const char *path, int error, DatumError *why) {
+  std::snprintf(*why, sizeof *why, "--input: cannot read '%s': %s", path,
+                std::strerror(error));
+}
+
 // Reads the datum on "Dump" from path. False when the file cannot be read
 // or is larger than the host takes; a datum the host has no room for leaves
 // the datum empty and sets the allocation-error flag instead, as a host's
@@ -39,15 +52,11 @@ using DatumError = char[kCallTextSize];
 bool loadDatum(const char *path, DatumError *error) {
   std::FILE *file = std::fopen(path, "rb");
   if (file == nullptr && errno == ENOMEM) {
-    // No room to open the file is no room for the datum.
-    std::fprintf(stderr, "%s: no room for the datum in '%s'\n", programName(),
-                 path);
-    zqStandInSetAllocError(1);
+    noRoomForDatum(path);  // no room to open the file is no room for it
     return true;
   }
   if (file == nullptr) {
-    std::snprintf(*error, sizeof *error, "--input: cannot read '%s': %s", path,
-                  std::strerror(errno));
+    cannotRead(path, errno, error);
     return false;
   }
   zqDatum &datum = standIn().dumpPort.datum;
@@ -66,8 +75,7 @@ bool loadDatum(const char *path, DatumError *error) {
   std::fclose(file);
   if (failed || roomRanOut || tooLarge) clearDatum(&datum);
   if (failed) {
-    std::snprintf(*error, sizeof *error, "--input: cannot read '%s': %s", path,
-                  std::strerror(readErrno));
+    cannotRead(path, readErrno, error);
     return false;
   }
   if (tooLarge) {
@@ -77,11 +85,7 @@ bool loadDatum(const char *path, DatumError *error) {
                   path);
     return false;
   }
-  if (roomRanOut) {
-    std::fprintf(stderr, "%s: no room for the datum in '%s'\n", programName(),
-                 path);
-    zqStandInSetAllocError(1);
-  }
+  if (roomRanOut) noRoomForDatum(path);
   return true;
 }
 
