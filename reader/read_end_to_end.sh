@@ -9,10 +9,8 @@ reader=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 shift 3
 runner=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "${work}"' EXIT
-cd "${work}" || exit 1
 source "$(dirname "$0")/../tests/test_harness.sh"
+cd "${work}" || exit 1
 
 # read_log ARGS...: tarquellon-read's output, errors and status in out, err
 # and ${status}. Files are named relative to ${work}, as Wine can open them.

@@ -10,8 +10,6 @@ sanitized=${2#--sanitized=}
 program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 shift 3
 runner=("$@" "${program}")
-work=$(mktemp -d)
-trap 'rm -rf "${work}"' EXIT
 source "$(dirname "$0")/test_harness.sh"
 
 # A Windows program's text-mode output ends its lines in "\r\n": read it

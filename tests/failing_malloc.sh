@@ -7,8 +7,6 @@ set -u
 source "$(dirname "$0")/report_lines.sh"
 preload=$1
 program=$2
-work=$(mktemp -d)
-trap 'rm -rf "${work}"' EXIT
 source "$(dirname "$0")/test_harness.sh"
 
 # allocations FIRES: how many allocations a session of FIRES firings makes.

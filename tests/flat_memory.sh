@@ -13,8 +13,6 @@ platform=${1#--platform=}
 program=$2
 shift 2
 runner=("$@" "${program}")
-work=$(mktemp -d)
-trap 'rm -rf "${work}"' EXIT
 source "$(dirname "$0")/test_harness.sh"
 
 if [[ ${platform} == linux ]]; then

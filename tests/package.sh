@@ -11,8 +11,6 @@ package_name=$3
 objdump=$4
 shift 4
 runner=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "${work}"' EXIT
 source "$(dirname "$0")/test_harness.sh"
 
 # runs_from DIR FOLDER: the program in DIR/bin, started in FOLDER, prints

@@ -6,8 +6,6 @@ set -u
 source "$(dirname "$0")/report_lines.sh"
 setarch=$1
 program=$2
-work=$(mktemp -d)
-trap 'rm -rf "${work}"' EXIT
 source "$(dirname "$0")/test_harness.sh"
 
 # highest_end FILE: the highest end address listed in the report in FILE.

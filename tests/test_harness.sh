@@ -2,6 +2,12 @@
 # Sourced. A script names each case in case_name (or none, to be one case),
 # says what is wrong with fail, ends each case with end_case and the script
 # with finish, which prints "N passed, M failed" and exits 1 if any failed.
+# Its files go in work: a folder removed at exit, unless the script named
+# one of its own before sourcing this.
+if [[ -z ${work:-} ]]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "${work}"' EXIT
+fi
 passed=0
 failed=0
 case_failed=0
