@@ -23,31 +23,19 @@ uint64_t fitsIn(const LogReport &report, uint64_t size) {
 }
 
 // 1 - largest / total to three decimals, or "-" where nothing is listed.
-void appendFragmentation(std::string *text, const LogReport &report) {
-  const uint64_t total = report.total();
+void appendFragmentation(std::string *text, uint64_t total, uint64_t largest) {
   if (total == 0) {
     *text += '-';
     return;
   }
-  const double share = static_cast<double>(total - largestOf(report)) /
-                       static_cast<double>(total);
+  const double share =
+      static_cast<double>(total - largest) / static_cast<double>(total);
   const auto thousandths = static_cast<unsigned>(share * 1000 + 0.5);
   *text += static_cast<char>('0' + thousandths / 1000);
   *text += '.';
   *text += static_cast<char>('0' + thousandths / 100 % 10);
   *text += static_cast<char>('0' + thousandths / 10 % 10);
   *text += static_cast<char>('0' + thousandths % 10);
-}
-
-std::string fragmentationText(const LogReport &report) {
-  std::string text;
-  appendFragmentation(&text, report);
-  return text;
-}
-
-std::string largestStartText(const LogReport &report) {
-  const Region *largest = report.largest();
-  return largest == nullptr ? "-" : addressText(largest->start);
 }
 
 // A field for RFC 4180 CSV: quoted where it holds a comma, a quote or a
@@ -114,7 +102,8 @@ std::string Presenter::where(const LogReport &report) const {
 
 void Presenter::report(const LogReport &report) {
   ++reports_;
-  const uint64_t largest = largestOf(report);
+  const Figures figures{report.total(), report.largest(), largestOf(report)};
+  const uint64_t largest = figures.largestSize;
   if (report.status != ReportStatus::whole) ++notWhole_;
   if (options_.failBelow != 0 && largest < options_.failBelow &&
       belowThreshold_++ == 0) {
@@ -137,13 +126,13 @@ void Presenter::report(const LogReport &report) {
 
   switch (options_.format) {
     case OutputFormat::table:
-      if (!options_.chart) tableRow(report);
+      if (!options_.chart) tableRow(report, figures);
       break;
     case OutputFormat::csv:
-      csvRow(report);
+      csvRow(report, figures);
       break;
     case OutputFormat::json:
-      jsonLine(report);
+      jsonLine(report, figures);
       break;
   }
   if (options_.changes) {
@@ -151,7 +140,7 @@ void Presenter::report(const LogReport &report) {
     previous_ = report.regions;
   }
   if (options_.chart)
-    chart_.add(report.number, ChartPoint{largest, report.total()});
+    chart_.add(report.number, ChartPoint{largest, figures.total});
   if (!options_.svgPath.empty()) map_.add(report.number, mapRow(report));
 }
 
@@ -159,10 +148,9 @@ void Presenter::problem(const std::string &where, const std::string &what) {
   err_(where + ": " + what + "\n");
 }
 
-void Presenter::tableRow(const LogReport &report) {
+void Presenter::tableRow(const LogReport &report, const Figures &figures) {
   std::string &row = row_;
   row.clear();
-  const uint64_t largest = largestOf(report);
   appendPadded(&row, 6, true, [&](std::string *text) {
     *text += std::to_string(report.number);
   });
@@ -177,23 +165,24 @@ void Presenter::tableRow(const LogReport &report) {
   });
   row += "  ";
   appendPadded(&row, 17, true, [&](std::string *text) {
-    appendMebibytes(text, report.total());
+    appendMebibytes(text, figures.total);
   });
   row += "  ";
-  appendPadded(&row, 17, true,
-               [&](std::string *text) { appendMebibytes(text, largest); });
+  appendPadded(&row, 17, true, [&](std::string *text) {
+    appendMebibytes(text, figures.largestSize);
+  });
   row += "  ";
   appendPadded(&row, 18, false, [&](std::string *text) {
-    const Region *at = report.largest();
-    if (at == nullptr) {
+    if (figures.largest == nullptr) {
       *text += '-';
     } else {
-      appendAddress(text, at->start);
+      appendAddress(text, figures.largest->start);
     }
   });
   row += "  ";
-  appendPadded(&row, 5, true,
-               [&](std::string *text) { appendFragmentation(text, report); });
+  appendPadded(&row, 5, true, [&](std::string *text) {
+    appendFragmentation(text, figures.total, figures.largestSize);
+  });
   row += "  ";
   if (options_.fits != 0) {
     appendPadded(&row, 12, true, [&](std::string *text) {
@@ -214,21 +203,26 @@ void Presenter::tableRow(const LogReport &report) {
   out_(row);
 }
 
-void Presenter::csvRow(const LogReport &report) {
+void Presenter::csvRow(const LogReport &report, const Figures &figures) {
+  std::string largestStart;
+  std::string fragmentation;
+  if (figures.largest != nullptr) {
+    appendAddress(&largestStart, figures.largest->start);
+    appendFragmentation(&fragmentation, figures.total, figures.largestSize);
+  }
   std::string row =
       std::to_string(report.number) + "," + csvField(report.file) + "," +
       std::to_string(report.line) + "," + csvField(report.label) + "," +
       std::to_string(report.regions.size()) + "," +
-      mebibytesText(report.total()) + "," + mebibytesText(largestOf(report)) +
-      "," + (report.largest() == nullptr ? "" : largestStartText(report)) +
-      "," + (report.total() == 0 ? "" : fragmentationText(report)) + ",";
+      mebibytesText(figures.total) + "," + mebibytesText(figures.largestSize) +
+      "," + largestStart + "," + fragmentation + ",";
   if (options_.fits != 0) {
     row += std::to_string(fitsIn(report, options_.fits)) + ",";
   }
   out_(row + statusText(report.status) + "," + csvField(report.reason) + "\n");
 }
 
-void Presenter::jsonLine(const LogReport &report) {
+void Presenter::jsonLine(const LogReport &report, const Figures &figures) {
   nlohmann::ordered_json line;
   line["report"] = report.number;
   line["file"] = report.file;
@@ -243,12 +237,11 @@ void Presenter::jsonLine(const LogReport &report) {
     regions.push_back({{"start", region.start}, {"end", region.end}});
   }
   line["regions"] = std::move(regions);
-  line["total"] = report.total();
-  line["largest"] = largestOf(report);
-  const Region *largest = report.largest();
-  line["largest_start"] = largest == nullptr
+  line["total"] = figures.total;
+  line["largest"] = figures.largestSize;
+  line["largest_start"] = figures.largest == nullptr
                               ? nlohmann::ordered_json(nullptr)
-                              : nlohmann::ordered_json(largest->start);
+                              : nlohmann::ordered_json(figures.largest->start);
   if (options_.fits != 0) line["fits"] = fitsIn(report, options_.fits);
   // A label or reason from the log need not be UTF-8.
   out_(line.dump(-1, ' ', false,

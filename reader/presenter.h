@@ -47,9 +47,16 @@ class Presenter : public LogSink {
   bool crossedThreshold() const { return belowThreshold_ > 0; }
 
  private:
-  void tableRow(const LogReport &report);
-  void csvRow(const LogReport &report);
-  void jsonLine(const LogReport &report);
+  // What the rows show of a report, worked out once for it.
+  struct Figures {
+    uint64_t total;
+    const Region *largest;  // null where no region is listed
+    uint64_t largestSize;   // 0 where none is
+  };
+
+  void tableRow(const LogReport &report, const Figures &figures);
+  void csvRow(const LogReport &report, const Figures &figures);
+  void jsonLine(const LogReport &report, const Figures &figures);
   void changesSince(const LogReport &report);
   std::string where(const LogReport &report) const;
 
