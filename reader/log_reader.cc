@@ -60,6 +60,7 @@ const Region *LogReport::largest() const {
 void LogReader::beginFile(const std::string &name) {
   file_ = name;
   lineNumber_ = 0;
+  reportsInFile_ = 0;
   partial_.clear();
 }
 
@@ -98,6 +99,10 @@ void LogReader::endFile() {
   if (state_ != State::none) finishReport();
 }
 
+void LogReader::idle() {
+  if (state_ == State::closed) finishReport();
+}
+
 void LogReader::onLine(const char *text, size_t size) {
   ++lineNumber_;
   if (size > 0 && text[size - 1] == '\r') --size;
@@ -119,6 +124,14 @@ void LogReader::onLine(const char *text, size_t size) {
   at = line.find(kStopsShortWords);
   if (at != std::string_view::npos) {
     onStopsShort(text + at, size - at);
+    return;
+  }
+  NearerLimits unattached;
+  if (readNearerLimits(
+          line, state_ == State::none ? &unattached : &current_.limits)) {
+    if (state_ == State::none) {
+      complain("an alert of a nearer limit, with no report before it");
+    }
     return;
   }
   if (line.find(kRegionMarker) != std::string_view::npos) {
@@ -166,6 +179,8 @@ void LogReader::onOpening(const char *text, size_t labelEnd) {
   current_.status = ReportStatus::whole;
   current_.reason.clear();
   current_.regions.clear();
+  current_.limits = NearerLimits{};
+  ++reportsInFile_;
   state_ = State::open;
 }
 

@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "reader/limit_alert.h"
 #include "reader/region_line.h"
-
-// The report's own lines, as the module and its host print them.
-constexpr char kOpeningWords[] = "Checking for free address space...";
-constexpr char kClosingWords[] = "End of address space check";
-constexpr char kStopsShortWords[] =
-    "The free address-space report stops short at";
+#include "survey/report_words.h"
 
 // Worst last: a report takes the worst status that applies.
 enum class ReportStatus {
@@ -35,6 +31,7 @@ struct LogReport {
   ReportStatus status = ReportStatus::whole;
   std::string reason;  // why it is not whole; empty when it is
   std::vector<Region> regions;
+  NearerLimits limits;  // what the host's alert told of nearer limits
 
   uint64_t total() const;
   // The largest region (the first of equals); none where no region is.
@@ -66,6 +63,13 @@ class LogReader {
   void feed(const char *data, size_t size);
   // The last line, even without its line end, and the last report.
   void endFile();
+  // The input has nothing more for now: a report that has its closing line
+  // is given to the sink, as an alert after it would have come with it.
+  void idle();
+  // Whether idle() would give the sink a report.
+  bool holdsClosedReport() const { return state_ == State::closed; }
+  // The reports begun in the file being read.
+  uint64_t reportsInFile() const { return reportsInFile_; }
 
  private:
   void onLine(const char *text, size_t size);
@@ -85,6 +89,7 @@ class LogReader {
   uint64_t lineNumber_ = 0;
   std::string partial_;
   uint64_t reports_ = 0;
+  uint64_t reportsInFile_ = 0;
   State state_ = State::none;
   LogReport current_;
 };

@@ -5,14 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "reader/chart.h"
 #include "reader/log_reader.h"
+#include "reader/row_writers.h"
+#include "reader/summary.h"
 #include "reader/svg_map.h"
-
-enum class OutputFormat { table, csv, json };
 
 struct ReadOptions {
   OutputFormat format = OutputFormat::table;
@@ -26,10 +27,10 @@ struct ReadOptions {
 };
 
 // Receives the reports as a LogReader finds them and prints each at once,
-// in the format asked for, with its figures: regions listed, total,
-// largest block and its start, fragmentation (1 - largest / total), and,
-// asked for, how many allocations of a size fit. Memory stays flat: the
-// chart and the picture keep a fixed number of buckets.
+// in the format asked for, with its figures (report_figures.h). The
+// threshold is the room left to map: the largest block, or what a nearer
+// limit leaves where that is less. Memory stays flat: the chart and the
+// picture keep a fixed number of buckets.
 class Presenter : public LogSink {
  public:
   using Writer = std::function<void(const std::string &)>;
@@ -43,38 +44,25 @@ class Presenter : public LogSink {
   // The picture, with title (the logs read) at its top.
   std::string svg(const std::string &title) const;
 
+  uint64_t reports() const { return reports_; }
   bool anyNotWhole() const { return notWhole_ > 0; }
   bool crossedThreshold() const { return belowThreshold_ > 0; }
 
  private:
-  // What the rows show of a report, worked out once for it.
-  struct Figures {
-    uint64_t total;
-    const Region *largest;  // null where no region is listed
-    uint64_t largestSize;   // 0 where none is
-  };
-
-  void tableRow(const LogReport &report, const Figures &figures);
-  void csvRow(const LogReport &report, const Figures &figures);
-  void jsonLine(const LogReport &report, const Figures &figures);
-  void changesSince(const LogReport &report);
+  void changesSince(const LogReport &report, uint64_t largest);
   std::string where(const LogReport &report) const;
 
   ReadOptions options_;
   Writer out_;
   Writer err_;
+  std::unique_ptr<RowWriter> rows_;  // null: no rows (the chart)
   uint64_t reports_ = 0;
   uint64_t notWhole_ = 0;
   uint64_t belowThreshold_ = 0;
-  // The lowest largest block, and the first and last.
-  uint64_t lowest_ = 0;
-  std::string lowestAt_;
-  uint64_t first_ = 0;
-  uint64_t firstAt_ = 0;
-  uint64_t last_ = 0;
-  uint64_t lastAt_ = 0;
-  std::string row_;  // the table's row, kept to spare an allocation a row
+  Summary summary_;
+  std::string row_;  // the row's text, kept to spare an allocation a row
   std::vector<Region> previous_;
+  uint64_t previousLargest_ = 0;
   ChartBuckets chart_;
   MapBuckets map_;
 };

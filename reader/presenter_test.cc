@@ -57,16 +57,18 @@ TEST(Presenter, PrintsARowForEachReportAndTheLowestAndTrend) {
   const Printed printed = present(ReadOptions{});
   const std::vector<std::string> table = lines(printed.out);
   ASSERT_EQ(table.size(), 6u) << printed.out;
+  EXPECT_EQ(table[0],
+            "report line   regs total MiB   max MiB largest at      frag "
+            "limit   status      label");
   EXPECT_EQ(table[1],
-            "     1  1                 2           1280.000           1024.000"
-            "  0x40000000          0.200  whole        10:00");
-  EXPECT_EQ(
-      table[2],
-      "     2  5                 2            768.000            512.000"
-      "  0x40000000          0.333  whole        10:01 \"quoted\", label");
+            "     1 1         2  1280.000  1024.000 0x40000000     0.200 "
+            "-       whole       10:00");
+  EXPECT_EQ(table[2],
+            "     2 5         2   768.000   512.000 0x40000000     0.333 "
+            "-       whole       10:01 \"quoted\", lab\u2026");
   EXPECT_EQ(table[3],
-            "     3  9                 0              0.000              0.000"
-            "  -                       -  damaged");
+            "     3 9         0     0.000     0.000 -                  - "
+            "-       damaged");
   EXPECT_EQ(table[4], "Lowest largest block: 0.000 MiB, report 3 (log.txt:9)");
   EXPECT_EQ(
       table[5],
@@ -78,6 +80,95 @@ TEST(Presenter, PrintsARowForEachReportAndTheLowestAndTrend) {
   EXPECT_TRUE(printed.notWhole);
 }
 
+// The number of characters a terminal shows of text.
+size_t shownWidth(const std::string &text) {
+  size_t width = 0;
+  for (const char c : text)
+    width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return width;
+}
+
+TEST(Presenter, TableRowsFitAHundredColumnsWithAnyLabel) {
+  const std::string label20 = "2026-12-18 10:00:00Z";
+  struct Case {
+    std::string name;
+    std::string log;
+    std::string label;  // as the row shows it
+    bool showFiles;
+  };
+  const std::string wide64 =
+      "  89926420.820Mb available from 0x00001000 to 0x55C2B14D3000\n"
+      "  429586.312Mb available from 0x7F9589FAA000 to 0x7FFE6B1FA000\n";
+  const std::string limits =
+      "tarquellon: alert: The address-space limit (RLIMIT_AS, 195.312Mb) "
+      "leaves 189.676Mb to map, less than the largest free region "
+      "(89926420.820Mb); 61435 of the 65530 mappings that vm.max_map_count "
+      "allows are in use, 4095 left\n";
+  const std::string opening = "Checking for free address space...\n";
+  const std::string closing = "End of address space check\n";
+  const std::vector<Case> cases = {
+      {"a 64-bit report with both limits",
+       label20 + " " + opening + wide64 + closing + limits, label20, false},
+      {"a label of more than 20 characters, cut",
+       "2026-12-18T10:00:00.123456+01:00 app[1234]: " + opening + closing,
+       "2026-12-18T10:00:00\u2026", false},
+      {"control characters shown, never sent",
+       "\x1B[2J\x07" + label20 + " " + opening + closing,
+       "\\x1B[2J\\x072026-12-\u2026", false},
+      {"bytes that are not UTF-8", "\xFF\xFEx " + opening + closing,
+       "\uFFFD\uFFFDx", false},
+      {"stops short, with files named",
+       label20 + " " + opening + closing +
+           "The free address-space report stops short at 0x00001000: why\n",
+       label20, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOptions options;
+    options.showFiles = c.showFiles;
+    const std::vector<std::string> table = lines(present(options, c.log).out);
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_LE(shownWidth(table[0]), 100u) << table[0];
+    EXPECT_LE(shownWidth(table[1]), 100u) << table[1];
+    EXPECT_EQ(table[1].substr(table[1].size() - c.label.size()), c.label)
+        << table[1];
+    EXPECT_EQ(table[1].find('\x1B'), std::string::npos);
+  }
+}
+
+TEST(Presenter, ShowsSizesAsAPersonReadsThem) {
+  const std::string log =
+      "Checking for free address space...\n"
+      "  89926420.820Mb available from 0x00001000 to 0x55C2B14D3000\n"
+      "  429586.312Mb available from 0x7F9589FAA000 to 0x7FFE6B1FA000\n"
+      "End of address space check\n";
+  const std::vector<std::string> table = lines(present(ReadOptions{}, log).out);
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(table[1],
+            "     1 1         2 86.17 TiB 85.76 TiB 0x00001000     0.005 "
+            "-       whole");
+  EXPECT_EQ(table[2], "Lowest largest block: 85.76 TiB, report 1 (log.txt:1)");
+}
+
+TEST(Presenter, NamesTheFileBesideTheLineWhereSeveralAreRead) {
+  ReadOptions options;
+  options.showFiles = true;
+  Printed printed{};
+  Presenter presenter(
+      options, [&](const std::string &text) { printed.out += text; },
+      [&](const std::string &text) { printed.err += text; });
+  LogReader reader(&presenter);
+  for (const std::string name : {"a.log", "logs/soak-2026-12-18.log"}) {
+    reader.beginFile(name);
+    reader.feed(kLog.data(), kLog.size());
+    reader.endFile();
+  }
+  const std::vector<std::string> table = lines(printed.out);
+  ASSERT_GE(table.size(), 7u);
+  EXPECT_EQ(table[1].substr(0, 16), "     1 \u2026log:1 ");
+  EXPECT_EQ(table[4].substr(0, 16), "     4 \u2026log:1 ");
+}
+
 TEST(Presenter, WritesCsvWithAHeaderAndQuotes) {
   ReadOptions options;
   options.format = OutputFormat::csv;
@@ -87,15 +178,27 @@ TEST(Presenter, WritesCsvWithAHeaderAndQuotes) {
   EXPECT_EQ(
       csv[0],
       "report,file,line,label,regions,total_mib,largest_mib,largest_start,"
-      "fragmentation,fits,status,reason");
+      "fragmentation,fits,status,reason,limit,mappable,mappings_left");
   EXPECT_EQ(csv[1],
-            "1,log.txt,1,10:00,2,1280.000,1024.000,0x40000000,0.200,5,whole,");
+            "1,log.txt,1,10:00,2,1280.000,1024.000,0x40000000,0.200,5,whole,,,"
+            "1073741824,");
   EXPECT_EQ(csv[2],
             "2,log.txt,5,\"10:01 \"\"quoted\"\", label\",2,768.000,512.000,"
-            "0x40000000,0.333,3,whole,");
+            "0x40000000,0.333,3,whole,,,536870912,");
   EXPECT_EQ(csv[3],
             "3,log.txt,9,,0,0.000,0.000,,,0,damaged,size 99.000 MiB does not "
-            "match 0x10000000..0x11000000 (16.000 MiB)");
+            "match 0x10000000..0x11000000 (16.000 MiB),,0,");
+}
+
+TEST(Presenter, CsvIsValidUtf8AndQuotesEveryLineEnd) {
+  ReadOptions options;
+  options.format = OutputFormat::csv;
+  const std::string log =
+      "a\rb \xFF\xC0\xAF Checking for free address space...\n"
+      "End of address space check\n";
+  const std::vector<std::string> csv = lines(present(options, log).out);
+  ASSERT_EQ(csv.size(), 2u);
+  EXPECT_EQ(csv[1].substr(0, 30), "1,log.txt,1,\"a\rb \uFFFD\uFFFD\uFFFD\",0,");
 }
 
 TEST(Presenter, WritesOneJsonObjectPerReport) {
@@ -185,6 +288,97 @@ TEST(Presenter, ChartsInPlaceOfTheRows) {
 TEST(Presenter, SaysSoWhenThereIsNoReport) {
   EXPECT_EQ(lines(present(ReadOptions{}, "just other lines\n").out).back(),
             "No reports.");
+}
+
+}  // namespace
+
+namespace {
+
+// Two reports: 1024 MiB free under an address-space limit that leaves
+// 189.676 MiB, with 4095 mappings left; then 512 MiB and no limit.
+const std::string kLimitedLog =
+    "Checking for free address space...\n"
+    "  1024.000Mb available from 0x40000000 to 0x80000000\n"
+    "End of address space check\n"
+    "tarquellon: alert: The address-space limit (RLIMIT_AS, 195.312Mb) "
+    "leaves 189.676Mb to map, less than the largest free region "
+    "(1024.000Mb); 61435 of the 65530 mappings that vm.max_map_count allows "
+    "are in use, 4095 left\n"
+    "Checking for free address space...\n"
+    "  512.000Mb available from 0x40000000 to 0x60000000\n"
+    "End of address space check\n";
+constexpr uint64_t kLeft = 198889701;  // 189.676 MiB, as printed
+
+TEST(Presenter, CarriesNearerLimitsIntoEveryFormat) {
+  ReadOptions json;
+  json.format = OutputFormat::json;
+  const std::vector<std::string> objects =
+      lines(present(json, kLimitedLog).out);
+  ASSERT_EQ(objects.size(), 2u);
+  const auto limited = nlohmann::json::parse(objects[0]);
+  EXPECT_EQ(limited["limit"], "RLIMIT_AS, vm.max_map_count");
+  EXPECT_EQ(limited["mappable"], kLeft);
+  EXPECT_EQ(limited["mappings_left"], 4095);
+  EXPECT_EQ(limited["largest"], 1073741824u);
+  const auto free = nlohmann::json::parse(objects[1]);
+  EXPECT_TRUE(free["limit"].is_null());
+  EXPECT_EQ(free["mappable"], 536870912u);
+  EXPECT_TRUE(free["mappings_left"].is_null());
+
+  ReadOptions csv;
+  csv.format = OutputFormat::csv;
+  EXPECT_EQ(lines(present(csv, kLimitedLog).out)[1],
+            "1,log.txt,1,,1,1024.000,1024.000,0x40000000,0.000,whole,,"
+            "\"RLIMIT_AS, vm.max_map_count\",198889701,4095");
+
+  const std::vector<std::string> table =
+      lines(present(ReadOptions{}, kLimitedLog).out);
+  ASSERT_EQ(table.size(), 6u);
+  EXPECT_EQ(table[1],
+            "     1 1         1  1024.000  1024.000 0x40000000     0.000 "
+            "AS+maps whole");
+  EXPECT_EQ(table[5],
+            "Least room left to map: 189.676 MiB, report 1 (log.txt:1), "
+            "RLIMIT_AS, vm.max_map_count");
+}
+
+TEST(Presenter, GatesAndFitsOnTheRoomALimitLeaves) {
+  struct Case {
+    std::string name;
+    uint64_t failBelow;
+    uint64_t fits;
+    std::string told;       // "": not crossed
+    std::string firstFits;  // the fits field of the first report
+  };
+  constexpr uint64_t kMiB = 0x100000;
+  const std::vector<Case> cases = {
+      {"the limit trips where the block would not", 200 * kMiB, 0,
+       "report 1 (log.txt:1) leaves 189.676 MiB to map under its nearer "
+       "limit (RLIMIT_AS, vm.max_map_count), below 200.000 MiB",
+       ""},
+      {"exactly what the limit leaves is not below it", kLeft, 0, "", ""},
+      {"one byte more is", kLeft + 1, 0,
+       "report 1 (log.txt:1) leaves 189.676 MiB to map under its nearer "
+       "limit (RLIMIT_AS, vm.max_map_count), below 189.676 MiB",
+       ""},
+      {"fits bounded by the bytes the limit leaves", 0, 16 * kMiB, "", "11"},
+      {"fits bounded by the mappings left", 0, 4096, "", "4095"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOptions options;
+    options.format = OutputFormat::json;
+    options.failBelow = c.failBelow;
+    options.fits = c.fits;
+    const Printed printed = present(options, kLimitedLog);
+    EXPECT_EQ(printed.crossed, !c.told.empty());
+    EXPECT_EQ(printed.err,
+              c.told.empty() ? "" : "tarquellon-read: " + c.told + "\n");
+    if (!c.firstFits.empty()) {
+      const auto first = nlohmann::json::parse(lines(printed.out)[0]);
+      EXPECT_EQ(first["fits"].dump(), c.firstFits);
+    }
+  }
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/binary_input.h"
+#include "reader/byte_source.h"
+#include "reader/log_decoder.h"
 #include "reader/log_reader.h"
 #include "reader/presenter.h"
 #include "reader/read_options.h"
@@ -18,36 +19,96 @@
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
+constexpr size_t kBlock = 1 << 20;
+// How long a pipe may stay quiet before a report that has its closing line
+// is shown: an alert after it comes at once or not at all.
+constexpr int kIdleMilliseconds = 200;
 
-void write(FILE *stream, const std::string &text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+void writeError(const std::string &text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// Feeds the file at path (standard input for "-") to reader; false with a
-// line on standard error where it cannot be read.
-bool readInto(LogReader *reader, const std::string &path,
-              std::vector<char> *chunk) {
-  FILE *file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    write(stderr, "tarquellon-read: cannot open " + path + ": " +
-                      std::strerror(errno) + "\n");
+// Standard output, in large blocks; each row at once where asked. Once a
+// write fails, lost() says so and nothing more is written.
+class Output {
+ public:
+  Output() { std::setvbuf(stdout, buffer_, _IOFBF, sizeof buffer_); }
+
+  void write(const std::string &text) {
+    if (lost_) return;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        (eachRow_ && std::fflush(stdout) != 0)) {
+      lose();
+    }
+  }
+  bool flush() {
+    if (!lost_ && std::fflush(stdout) != 0) lose();
+    return !lost_;
+  }
+  void setEachRow(bool eachRow) { eachRow_ = eachRow; }
+  bool lost() const { return lost_; }
+  int error() const { return error_; }
+
+ private:
+  void lose() {
+    lost_ = true;
+    error_ = errno;
+  }
+
+  static char buffer_[1 << 18];
+  bool eachRow_ = false;
+  bool lost_ = false;
+  int error_ = 0;
+};
+char Output::buffer_[1 << 18];
+
+std::string shownName(const std::string &path) {
+  return path == "-" ? "standard input" : path;
+}
+
+// Reads the file at path into reader, as it comes. False with a line on
+// standard error where it cannot be read whole.
+bool readFile(const std::string &path, LogReader *reader, Output *output,
+              std::vector<char> *block) {
+  ByteSource source;
+  std::string error;
+  if (!source.open(path, &error)) {
+    writeError("tarquellon-read: cannot open " + path + ": " + error + "\n");
     return false;
   }
+  output->setEachRow(!source.regular() || standardOutputIsTerminal());
   reader->beginFile(path);
-  size_t got = 0;
-  while ((got = std::fread(chunk->data(), 1, chunk->size(), file)) > 0) {
-    reader->feed(chunk->data(), got);
+  LogDecoder decoder(
+      [reader](const char *text, size_t size) { reader->feed(text, size); });
+  bool decoded = true;
+  bool failed = false;
+  while (decoded && !output->lost()) {
+    size_t got = 0;
+    const int idle = reader->holdsClosedReport() ? kIdleMilliseconds : -1;
+    const ReadResult result =
+        source.read(block->data(), block->size(), idle, &got, &error);
+    if (result == ReadResult::idle) {
+      reader->idle();
+      continue;
+    }
+    if (result == ReadResult::end) break;
+    if (result == ReadResult::failed) {
+      failed = true;
+      break;
+    }
+    decoded = decoder.feed(block->data(), got);
   }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
+  if (decoded && !failed && !output->lost()) decoded = decoder.finish();
   reader->endFile();
-  if (file != stdin) std::fclose(file);
   if (failed) {
-    write(stderr, "tarquellon-read: cannot read " + path + ": " +
-                      std::strerror(error) + "\n");
+    writeError("tarquellon-read: cannot read " + path + ": " + error + "\n");
+  } else if (!decoded) {
+    writeError("tarquellon-read: cannot read " + shownName(path) + ": " +
+               decoder.problem() + "\n");
+  } else if (reader->reportsInFile() == 0 && !output->lost()) {
+    writeError("tarquellon-read: " + shownName(path) + " holds no report\n");
   }
-  return !failed;
+  return !failed && decoded && reader->reportsInFile() > 0;
 }
 
 bool writeFile(const std::string &path, const std::string &text) {
@@ -56,10 +117,28 @@ bool writeFile(const std::string &path, const std::string &text) {
                  std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (file != nullptr && std::fclose(file) != 0) written = false;
   if (!written) {
-    write(stderr, "tarquellon-read: cannot write " + path + ": " +
-                      std::strerror(errno) + "\n");
+    writeError("tarquellon-read: cannot write " + path + ": " +
+               std::strerror(errno) + "\n");
   }
   return written;
+}
+
+// The input that the picture would be written over, or "".
+std::string inputUnderPicture(const ReadCommand &command) {
+  const FileIdentity picture = identityOf(command.options.svgPath);
+  if (!picture.known) return "";
+  for (const std::string &path : command.files) {
+    FileIdentity input;
+    if (path == "-") {
+      ByteSource standardInput;
+      std::string error;
+      if (standardInput.open(path, &error)) input = standardInput.identity();
+    } else {
+      input = identityOf(path);
+    }
+    if (input == picture) return shownName(path);
+  }
+  return "";
 }
 
 }  // namespace
@@ -67,52 +146,62 @@ bool writeFile(const std::string &path, const std::string &text) {
 int main(int argc, char **argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0),
                                            argv + argc);
-  const ReadCommand command =
-      parseReadCommand(arguments, std::getenv("COLUMNS"));
+  ReadCommand command = parseReadCommand(arguments, std::getenv("COLUMNS"));
+  if (command.action == ReadAction::read && !command.options.svgPath.empty()) {
+    const std::string input = inputUnderPicture(command);
+    if (!input.empty()) {
+      command.action = ReadAction::usageError;
+      command.error = "--svg=" + command.options.svgPath +
+                      " would write over the input " + input;
+    }
+  }
   switch (command.action) {
     case ReadAction::usageError:
-      write(stderr, "tarquellon-read: " + command.error +
-                        "; see tarquellon-read --help\n");
+      writeError("tarquellon-read: " + command.error +
+                 "; see tarquellon-read --help\n");
       return 2;
     case ReadAction::help:
-      write(stdout, readUsage());
+      std::fputs(readUsage().c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 2;
     case ReadAction::version:
-      write(stdout,
-            std::string("tarquellon-read ") + TARQUELLON_VERSION + "\n");
+      std::printf("tarquellon-read %s\n", TARQUELLON_VERSION);
       return std::fflush(stdout) == 0 ? 0 : 2;
     case ReadAction::read:
       break;
   }
-  readStdinAsBytes();
-  static char outBuffer[1 << 16];
-  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+  Output output;
   Presenter presenter(
-      command.options, [](const std::string &text) { write(stdout, text); },
-      [](const std::string &text) {
-        std::fflush(stdout);
-        write(stderr, text);
+      command.options,
+      [&output](const std::string &text) { output.write(text); },
+      [&output](const std::string &text) {
+        output.flush();
+        writeError(text);
       });
   LogReader reader(&presenter);
-  std::vector<char> chunk(kChunk);
+  std::vector<char> block(kBlock);
   bool allRead = true;
   std::string title;
   for (const std::string &path : command.files) {
-    if (!readInto(&reader, path, &chunk)) allRead = false;
-    title +=
-        (title.empty() ? "" : ", ") + (path == "-" ? "standard input" : path);
+    if (output.lost()) break;
+    if (!readFile(path, &reader, &output, &block)) allRead = false;
+    title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();
-  bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const bool written = output.flush();
   if (!written) {
-    write(stderr,
-          std::string("tarquellon-read: cannot write standard output: ") +
-              std::strerror(errno) + "\n");
+    writeError(std::string("tarquellon-read: cannot write standard output: ") +
+               std::strerror(output.error()) + "\n");
   }
-  if (!command.options.svgPath.empty() &&
-      !writeFile(command.options.svgPath, presenter.svg(title))) {
-    written = false;
+  if (presenter.reports() == 0 && written && allRead) {
+    writeError("tarquellon-read: no report was read\n");
   }
-  if (!allRead || !written || presenter.anyNotWhole()) return 2;
+  bool pictured = true;
+  if (!command.options.svgPath.empty()) {
+    pictured = writeFile(command.options.svgPath, presenter.svg(title));
+  }
+  if (!allRead || !written || !pictured || presenter.reports() == 0 ||
+      presenter.anyNotWhole()) {
+    return 2;
+  }
   return presenter.crossedThreshold() ? 1 : 0;
 }

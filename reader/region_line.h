@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <string>
 
-// What the module prints of each free region: "  %.3fMb available from
-// 0x%08lX to 0x%08lX".
-constexpr char kRegionMarker[] = "Mb available from ";
+#include "survey/report_words.h"
 
 // A free region: the bytes from start up to, not including, end.
 struct Region {

@@ -14,6 +14,7 @@
 #include "survey/address_space.h"
 #include "survey/maps_regions.h"
 #include "survey/region_walk.h"
+#include "survey/report_words.h"
 
 namespace {
 
@@ -97,9 +98,8 @@ void describeNearerLimits(const MappingLimits &limits, uintptr_t largestFree,
                                ? limits.addressSpaceLimit - limits.mappedBytes
                                : 0;
     if (left < largestFree) {
-      std::snprintf(addressSpace, sizeof addressSpace,
-                    "The address-space limit (RLIMIT_AS, %.3fMb) leaves %.3fMb "
-                    "to map, less than the largest free region (%.3fMb)",
+      std::snprintf(addressSpace, sizeof addressSpace, kRoomLimitFormat,
+                    "address-space", "RLIMIT_AS",
                     mebibytes(limits.addressSpaceLimit), mebibytes(left),
                     mebibytes(largestFree));
     }
@@ -110,14 +110,13 @@ void describeNearerLimits(const MappingLimits &limits, uintptr_t largestFree,
                                ? limits.maxMappings - limits.mappings
                                : 0;
     if (left <= limits.maxMappings / 16) {
-      std::snprintf(mappings, sizeof mappings,
-                    "%ju of the %ju mappings that vm.max_map_count allows are "
-                    "in use, %ju left",
-                    limits.mappings, limits.maxMappings, left);
+      std::snprintf(mappings, sizeof mappings, kMappingLimitFormat,
+                    limits.mappings, limits.maxMappings, "vm.max_map_count",
+                    left);
     }
   }
   const char *between =
-      addressSpace[0] != '\0' && mappings[0] != '\0' ? "; " : "";
+      addressSpace[0] != '\0' && mappings[0] != '\0' ? kLimitsJoin : "";
   std::snprintf(text, size, "%s%s%s", addressSpace, between, mappings);
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "survey/report_words.h"
+
 namespace {
 
 // Where unsigned long is as wide as a pointer the line is printed with it,
@@ -38,9 +40,9 @@ enum class WalkEnd { whole, noAnswer, emptyRegion, pastTop };
 
 // The text of a report that stops short at address, for reason.
 void stopsShort(uintptr_t address, const char *reason, SurveyNotes *notes) {
-  std::snprintf(notes->message, sizeof notes->message,
-                "The free address-space report stops short at 0x%08llX: %s",
-                static_cast<unsigned long long>(address), reason);
+  std::snprintf(notes->message, sizeof notes->message, "%s 0x%08llX: %s",
+                kStopsShortWords, static_cast<unsigned long long>(address),
+                reason);
 }
 
 void describeEnd(const RegionSource &source, WalkEnd end, uintptr_t address,
@@ -67,7 +69,7 @@ void clearNotes(SurveyNotes *notes) {
 
 bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes) {
   clearNotes(notes);
-  std::printf("Checking for free address space...\n");
+  std::printf("%s\n", kOpeningWords);
   WalkEnd end = WalkEnd::whole;
   FreeRun run{0, 0};
   uintptr_t cursor = source.lowest;
@@ -96,7 +98,7 @@ bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes) {
     cursor = next;
   }
   printFreeRun(run, &notes->largestListed);
-  std::printf("End of address space check\n");
+  std::printf("%s\n", kClosingWords);
   if (end == WalkEnd::whole) return true;
   describeEnd(source, end, cursor, notes);
   return false;
@@ -104,8 +106,8 @@ bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes) {
 
 bool reportNoRegions(uintptr_t address, const char *why, SurveyNotes *notes) {
   clearNotes(notes);
-  std::printf("Checking for free address space...\n");
-  std::printf("End of address space check\n");
+  std::printf("%s\n", kOpeningWords);
+  std::printf("%s\n", kClosingWords);
   stopsShort(address, why, notes);
   return false;
 }

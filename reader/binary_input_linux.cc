@@ -1,4 +1,0 @@
-// binary_input_linux.cc: Linux gives every stream its bytes as they are.
-#include "reader/binary_input.h"
-
-void readStdinAsBytes() {}

@@ -1,0 +1,59 @@
+// byte_source.h: a log's bytes from a file or standard input as they come,
+// on each system.
+#ifndef TARQUELLON_READER_BYTE_SOURCE_H_
+#define TARQUELLON_READER_BYTE_SOURCE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Which file a name or an open file is, to tell one file by two names.
+struct FileIdentity {
+  bool known = false;
+  uint64_t device = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity &other) const {
+    return known && other.known && device == other.device && file == other.file;
+  }
+};
+
+// The file that path names, where it exists.
+FileIdentity identityOf(const std::string &path);
+
+enum class ReadResult { data, idle, end, failed };
+
+// One input: a file (of any size, on 32-bit builds too), or standard input
+// as bytes (Windows' C run-time would read it as text).
+class ByteSource {
+ public:
+  ByteSource() = default;
+  ~ByteSource();
+  ByteSource(const ByteSource &) = delete;
+  ByteSource &operator=(const ByteSource &) = delete;
+
+  // Opens path, "-" for standard input. False with the system's reason.
+  bool open(const std::string &path, std::string *error);
+  // Up to size bytes of what is there, waiting for at least one: at most
+  // idleMilliseconds (then idle; negative: no limit) where the input is not
+  // a regular file. *got is the count read; failed with the system's
+  // reason in *error.
+  ReadResult read(char *buffer, size_t size, int idleMilliseconds, size_t *got,
+                  std::string *error);
+  // A regular file: all of it is there to read.
+  bool regular() const { return regular_; }
+  FileIdentity identity() const { return identity_; }
+
+ private:
+  void close();
+
+  intptr_t handle_ = -1;  // the system's own: a descriptor or a HANDLE
+  bool standardInput_ = false;
+  bool regular_ = false;
+  bool pipe_ = false;
+  FileIdentity identity_;
+};
+
+// Whether standard output is a terminal, which wants each row at once.
+bool standardOutputIsTerminal();
+
+#endif  // TARQUELLON_READER_BYTE_SOURCE_H_

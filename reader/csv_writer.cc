@@ -1,0 +1,73 @@
+// csv_writer.cc: RFC 4180 rows, valid UTF-8 whatever the log held.
+#include "reader/row_writers.h"
+#include "reader/text_escape.h"
+
+namespace {
+
+// A field quoted where it holds a comma, a quote or a line end, with its
+// quotes doubled; bytes that are not UTF-8 as U+FFFD.
+void appendField(std::string *out, const std::string &text) {
+  std::string valid;
+  appendValidUtf8(&valid, text);
+  if (valid.find_first_of(",\"\r\n") == std::string::npos) {
+    *out += valid;
+    return;
+  }
+  *out += '"';
+  for (const char c : valid) {
+    if (c == '"') *out += '"';
+    *out += c;
+  }
+  *out += '"';
+}
+
+class CsvWriter : public RowWriter {
+ public:
+  explicit CsvWriter(const RowOptions &options) : options_(options) {}
+
+  void header(std::string *out) const override {
+    *out +=
+        "report,file,line,label,regions,total_mib,largest_mib,largest_start,"
+        "fragmentation,";
+    if (options_.fits) *out += "fits,";
+    *out += "status,reason,limit,mappable,mappings_left\n";
+  }
+
+  void row(const LogReport &report, const ReportFigures &figures,
+           std::string *out) const override {
+    *out += std::to_string(report.number);
+    *out += ',';
+    appendField(out, report.file);
+    *out += ',' + std::to_string(report.line) + ',';
+    appendField(out, report.label);
+    *out += ',' + std::to_string(report.regions.size()) + ',';
+    appendMebibytes(out, figures.total);
+    *out += ',';
+    appendMebibytes(out, figures.largestSize);
+    *out += ',';
+    if (figures.largest != nullptr) appendAddress(out, figures.largest->start);
+    *out += ',';
+    appendFragmentation(out, figures);
+    *out += ',';
+    if (options_.fits) *out += std::to_string(figures.fits) + ',';
+    *out += statusText(report.status);
+    *out += ',';
+    appendField(out, report.reason);
+    *out += ',';
+    appendField(out, report.limits.names);
+    *out += ',' + std::to_string(figures.mappable) + ',';
+    if (report.limits.mappings) {
+      *out += std::to_string(report.limits.mappingsLeft);
+    }
+    *out += '\n';
+  }
+
+ private:
+  RowOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowWriter> csvWriter(const RowOptions &options) {
+  return std::make_unique<CsvWriter>(options);
+}

@@ -1,0 +1,2 @@
+// log_decoder_test.cc
+#include "gtest/gtest.h"

@@ -1,0 +1,30 @@
+// report_figures.h: what the rows show of a report, worked out once for it.
+#ifndef TARQUELLON_READER_REPORT_FIGURES_H_
+#define TARQUELLON_READER_REPORT_FIGURES_H_
+
+#include <cstdint>
+#include <string>
+
+#include "reader/log_reader.h"
+
+struct ReportFigures {
+  uint64_t total = 0;
+  const Region *largest = nullptr;  // null where no region is listed
+  uint64_t largestSize = 0;         // 0 where none is
+  // The room left to map: the largest block, or what a nearer limit leaves
+  // where that is less.
+  uint64_t mappable = 0;
+  // With a size asked for: how many allocations of it can be had, the sum
+  // over the regions of region / size, bounded by what a limit leaves and
+  // by the mappings left.
+  uint64_t fits = 0;
+};
+
+// Fragmentation, 1 - largest / total, to three decimals; nothing where no
+// region is listed.
+void appendFragmentation(std::string *out, const ReportFigures &figures);
+
+// fitsSize 0: fits is not worked out.
+ReportFigures figuresOf(const LogReport &report, uint64_t fitsSize);
+
+#endif  // TARQUELLON_READER_REPORT_FIGURES_H_

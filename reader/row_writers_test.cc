@@ -1,0 +1,2 @@
+// row_writers_test.cc
+#include "gtest/gtest.h"

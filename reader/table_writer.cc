@@ -1,0 +1,211 @@
+// table_writer.cc: the table's columns, written once for header and rows.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "reader/row_writers.h"
+#include "reader/text_escape.h"
+
+namespace {
+
+constexpr uint64_t kTiB = uint64_t{1} << 40;
+constexpr size_t kLabelWidth = 20;
+
+// What a column shows of one report.
+struct Cell {
+  const LogReport &report;
+  const ReportFigures &figures;
+  const RowOptions &options;
+};
+
+struct Column {
+  const char *header;
+  size_t width;
+  bool right;  // aligned to the right
+  // Appends the value; answers the characters it takes on a terminal.
+  size_t (*value)(const Cell &cell, std::string *out);
+};
+
+size_t appendCounted(std::string *out, const std::string &text) {
+  *out += text;
+  return text.size();
+}
+
+size_t appendSize(std::string *out, uint64_t bytes) {
+  const size_t before = out->size();
+  appendSizeForPerson(out, bytes);
+  return out->size() - before;
+}
+
+size_t lineValue(const Cell &cell, std::string *out) {
+  if (!cell.options.showFiles) {
+    return appendCounted(out, std::to_string(cell.report.line));
+  }
+  // The file's end tells it apart from the others, and the line must show.
+  const std::string line = ":" + std::to_string(cell.report.line);
+  const size_t room = line.size() < 6 ? 6 - line.size() : 1;
+  return appendTailForTerminal(out, cell.report.file, room) +
+         appendCounted(out, line);
+}
+
+const std::vector<Column> &columns() {
+  static const std::vector<Column> all = {
+      {"report", 6, true,
+       [](const Cell &cell, std::string *out) {
+         return appendCounted(out, std::to_string(cell.report.number));
+       }},
+      {"line", 6, false, lineValue},
+      {"regs", 4, true,
+       [](const Cell &cell, std::string *out) {
+         return appendCounted(out, std::to_string(cell.report.regions.size()));
+       }},
+      {"total MiB", 9, true,
+       [](const Cell &cell, std::string *out) {
+         return appendSize(out, cell.figures.total);
+       }},
+      {"max MiB", 9, true,
+       [](const Cell &cell, std::string *out) {
+         return appendSize(out, cell.figures.largestSize);
+       }},
+      {"largest at", 14, false,
+       [](const Cell &cell, std::string *out) {
+         if (cell.figures.largest == nullptr) return appendCounted(out, "-");
+         const size_t before = out->size();
+         appendAddress(out, cell.figures.largest->start);
+         return out->size() - before;
+       }},
+      {"frag", 5, true,
+       [](const Cell &cell, std::string *out) {
+         if (cell.figures.total == 0) return appendCounted(out, "-");
+         appendFragmentation(out, cell.figures);
+         return size_t{5};
+       }},
+      {"limit", 7, false,
+       [](const Cell &cell, std::string *out) {
+         return appendForTerminal(out, limitShortName(cell.report.limits), 7);
+       }},
+      {"fits", 8, true,
+       [](const Cell &cell, std::string *out) {
+         return appendCounted(out, std::to_string(cell.figures.fits));
+       }},
+      {"status", 11, false,
+       [](const Cell &cell, std::string *out) {
+         return appendCounted(out, statusText(cell.report.status));
+       }},
+      {"label", 0, false,
+       [](const Cell &cell, std::string *out) {
+         return appendForTerminal(out, cell.report.label, kLabelWidth);
+       }},
+  };
+  return all;
+}
+
+class TableWriter : public RowWriter {
+ public:
+  explicit TableWriter(const RowOptions &options) : options_(options) {
+    for (const Column &column : columns()) {
+      if (options_.fits || std::string_view(column.header) != "fits") {
+        shown_.push_back(&column);
+      }
+    }
+  }
+
+  void header(std::string *out) const override {
+    write(out, [](const Column &column, std::string *text) {
+      return appendCounted(text, column.header);
+    });
+  }
+
+  void row(const LogReport &report, const ReportFigures &figures,
+           std::string *out) const override {
+    const Cell cell{report, figures, options_};
+    write(out, [&cell](const Column &column, std::string *text) {
+      return column.value(cell, text);
+    });
+  }
+
+ private:
+  // Each column padded to its width, a space apart, with no space at the
+  // line's end.
+  template <typename Value>
+  void write(std::string *out, Value value) const {
+    size_t pending = 0;  // spaces owed before whatever comes next
+    for (size_t i = 0; i < shown_.size(); ++i) {
+      const Column &column = *shown_[i];
+      if (i > 0) ++pending;
+      out->append(pending, ' ');
+      pending = 0;
+      const size_t valueStart = out->size();
+      const size_t used = value(column, out);
+      if (used < column.width) {
+        if (column.right) {
+          out->insert(valueStart, column.width - used, ' ');
+        } else {
+          pending = column.width - used;
+        }
+      }
+    }
+    // An empty last value leaves its padding behind.
+    while (!out->empty() && out->back() == ' ' && pending == 0 &&
+           shown_.back()->width == 0) {
+      out->pop_back();
+    }
+    *out += '\n';
+  }
+
+  RowOptions options_;
+  std::vector<const Column *> shown_;
+};
+
+}  // namespace
+
+std::string limitShortName(const NearerLimits &limits) {
+  if (limits.names.empty()) return "-";
+  std::string shown;
+  std::string_view names(limits.names);
+  while (!names.empty()) {
+    const size_t end = names.find(", ");
+    std::string_view name = names.substr(0, end);
+    names = end == std::string_view::npos ? "" : names.substr(end + 2);
+    if (!shown.empty()) shown += '+';
+    if (name.substr(0, 7) == "RLIMIT_") {
+      shown += name.substr(7);
+    } else if (name.find("map") != std::string_view::npos) {
+      shown += "maps";
+    } else {
+      shown += name;
+    }
+  }
+  return shown;
+}
+
+void appendSizeForPerson(std::string *out, uint64_t bytes) {
+  constexpr uint64_t kSmall = uint64_t{100000} << 20;
+  if (bytes < kSmall) {
+    appendMebibytes(out, bytes);
+    return;
+  }
+  char text[32];
+  if (bytes < kTiB) {
+    const double mebibytes = static_cast<double>(bytes) / 1048576.0;
+    std::snprintf(text, sizeof text, "%.*f", mebibytes < 1000000 ? 2 : 1,
+                  mebibytes);
+  } else {
+    const double tebibytes =
+        static_cast<double>(bytes) / static_cast<double>(kTiB);
+    std::snprintf(text, sizeof text, "%.*f TiB", tebibytes < 100 ? 2 : 1,
+                  tebibytes);
+  }
+  *out += text;
+}
+
+std::string sizeText(uint64_t bytes) {
+  std::string text;
+  appendSizeForPerson(&text, bytes);
+  if (bytes < kTiB) text += " MiB";
+  return text;
+}
+
+std::unique_ptr<RowWriter> tableWriter(const RowOptions &options) {
+  return std::make_unique<TableWriter>(options);
+}

@@ -1,0 +1,2 @@
+// text_escape_test.cc
+#include "gtest/gtest.h"
