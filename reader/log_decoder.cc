@@ -247,14 +247,16 @@ bool LogDecoder::decideEncoding() {
 
 bool LogDecoder::emit(const char *data, size_t size) {
   if (probed_ < kProbeBytes) {
-    const size_t look =
-        size < kProbeBytes - probed_ ? size : kProbeBytes - probed_;
+    size_t look = size < kProbeBytes - probed_ ? size : kProbeBytes - probed_;
+    const auto *lineEnd =
+        static_cast<const char *>(std::memchr(data, '\n', look));
+    if (lineEnd != nullptr) look = static_cast<size_t>(lineEnd - data);
     if (std::memchr(data, '\0', look) != nullptr) {
       return fail(
-          "not a text log: it holds NUL bytes (UTF-16 without a byte-order "
-          "mark, or not text at all)");
+          "not a text log: its first line holds NUL bytes (UTF-16 without a "
+          "byte-order mark, or not text at all)");
     }
-    probed_ += look;
+    probed_ = lineEnd != nullptr ? kProbeBytes : probed_ + look;
   }
   text_(data, size);
   return true;

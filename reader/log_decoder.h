@@ -14,8 +14,10 @@
 // - a UTF-8 byte-order mark is dropped; UTF-16 with a byte-order mark, as
 //   Windows PowerShell 5.1's ">" writes it, becomes UTF-8 (a lone surrogate
 //   or an odd last byte as U+FFFD);
-// - text with a NUL byte among its first kProbeBytes (UTF-16 without a
-//   byte-order mark, a binary file) is not a text log.
+// - text with a NUL byte in its first line, within its first kProbeBytes
+//   (UTF-16 without a byte-order mark, a binary file), is not a text log;
+//   NUL bytes after it (the zeros a crash can leave at a log's end) are
+//   the log's own.
 class LogDecoder {
  public:
   using Text = std::function<void(const char *, size_t)>;
@@ -52,7 +54,7 @@ class LogDecoder {
   std::string containerHead_;  // the first bytes, until the form is told
   std::string textHead_;       // the text's first bytes, until its encoding
   std::unique_ptr<Inflater> inflater_;
-  size_t probed_ = 0;  // text bytes looked through for a NUL
+  size_t probed_ = 0;  // first-line bytes looked through for a NUL
   // UTF-16: a byte of a unit not yet whole, and a high surrogate waiting
   // for its low one.
   int pendingByte_ = -1;

@@ -1,2 +1,200 @@
-// log_decoder_test.cc
+// log_decoder_test.cc: the same text from a log however it is kept, and the
+// forms that are named rather than read.
+#include "reader/log_decoder.h"
+
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
 #include "gtest/gtest.h"
+
+namespace {
+
+const std::string kText =
+    "10:00 Checking for free address space...\r\n"
+    "10:00   1024.000Mb available from 0x40000000 to 0x80000000\r\n"
+    "10:00 End of address space check \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n";
+
+struct Decoded {
+  std::string text;
+  bool fed = true;
+  bool finished = false;
+  std::string problem;
+};
+
+// Decodes bytes in pieces of piece bytes.
+Decoded decode(const std::string &bytes, size_t piece) {
+  Decoded decoded;
+  LogDecoder decoder([&decoded](const char *text, size_t size) {
+    decoded.text.append(text, size);
+  });
+  for (size_t at = 0; at < bytes.size() && decoded.fed; at += piece) {
+    decoded.fed =
+        decoder.feed(bytes.data() + at, std::min(piece, bytes.size() - at));
+  }
+  decoded.finished = decoded.fed && decoder.finish();
+  decoded.problem = decoder.problem();
+  return decoded;
+}
+
+std::string gzipped(const std::string &text) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                         Z_DEFAULT_STRATEGY),
+            Z_OK);
+  std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 32,
+                  '\0');
+  stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef *>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// text (UTF-8) as UTF-16, little- or big-endian, with its byte-order mark.
+std::string utf16(const std::string &text, bool little, bool mark = true) {
+  std::vector<unsigned> units;
+  if (mark) units.push_back(0xFEFF);
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    unsigned code = c;
+    size_t length = 1;
+    if (c >= 0xF0) {
+      code = c & 7u;
+      length = 4;
+    } else if (c >= 0xE0) {
+      code = c & 15u;
+      length = 3;
+    } else if (c >= 0xC0) {
+      code = c & 31u;
+      length = 2;
+    }
+    for (size_t k = 1; k < length; ++k) {
+      code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 63u);
+    }
+    i += length;
+    if (code >= 0x10000) {
+      units.push_back(0xD800 + ((code - 0x10000) >> 10));
+      units.push_back(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      units.push_back(code);
+    }
+  }
+  std::string bytes;
+  for (const unsigned unit : units) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += little ? low : high;
+    bytes += little ? high : low;
+  }
+  return bytes;
+}
+
+TEST(LogDecoder, ReadsTheSameTextHoweverTheLogIsKept) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"plain", kText},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + kText},
+      {"UTF-16LE with a byte-order mark, as PowerShell 5.1 writes",
+       utf16(kText, true)},
+      {"UTF-16BE with a byte-order mark", utf16(kText, false)},
+      {"gzip", gzipped(kText)},
+      {"gzip of two members, as logrotate and cat leave them",
+       gzipped(kText.substr(0, 50)) + gzipped(kText.substr(50))},
+      {"UTF-16LE inside gzip", gzipped(utf16(kText, true))},
+  };
+  for (const Case &c : cases) {
+    for (const size_t piece :
+         {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{1} << 20}) {
+      SCOPED_TRACE(c.name + ", in pieces of " + std::to_string(piece));
+      const Decoded decoded = decode(c.bytes, piece);
+      EXPECT_TRUE(decoded.finished) << decoded.problem;
+      EXPECT_EQ(decoded.text, kText);
+    }
+  }
+}
+
+TEST(LogDecoder, NamesWhatItCannotRead) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string problem;
+    std::string text;  // what was passed on before the problem was found
+  };
+  const std::string gzip = gzipped(kText);
+  std::string damaged = gzip;
+  damaged[damaged.size() / 2] =
+      static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
+  const std::vector<Case> cases = {
+      {"xz",
+       std::string("\xFD"
+                   "7zXZ\0\0\x04",
+                   8) +
+           "rest",
+       "compressed with xz, which is not read here: decompress it first", ""},
+      {"zstd", "\x28\xB5\x2F\xFD\x04rest",
+       "compressed with zstd, which is not read here: decompress it first", ""},
+      {"bzip2", "BZh91AY&SYrest",
+       "compressed with bzip2, which is not read here: decompress it first",
+       ""},
+      {"UTF-16 without a byte-order mark", utf16(kText, true, false),
+       "not a text log: its first line holds NUL bytes", ""},
+      {"a gzip file cut off", gzip.substr(0, gzip.size() - 9),
+       "the gzip data ends early: the file is cut off", kText.substr(0, 0)},
+      {"gzip data damaged", damaged, "the gzip data is damaged", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decoded decoded = decode(c.bytes, 4096);
+    EXPECT_FALSE(decoded.finished);
+    EXPECT_EQ(decoded.problem.substr(0, c.problem.size()), c.problem);
+  }
+}
+
+TEST(LogDecoder, KeepsEveryCharacterOfUtf16AndMarksWhatIsBroken) {
+  struct Case {
+    std::string name;
+    std::string bytes;  // UTF-16LE
+    std::string text;
+  };
+  const std::string mark = "\xFF\xFE";
+  const std::vector<Case> cases = {
+      {"a pair of surrogates", mark + std::string("\x3D\xD8\x00\xDE", 4),
+       "\xF0\x9F\x98\x80"},
+      {"a high surrogate alone",
+       mark + std::string("\x3D\xD8"
+                          "a\0",
+                          4),
+       "\xEF\xBF\xBD"
+       "a"},
+      {"a low surrogate alone",
+       mark + std::string("\x00\xDE"
+                          "a\0",
+                          4),
+       "\xEF\xBF\xBD"
+       "a"},
+      {"an odd last byte", mark + std::string("a\0b", 3), "a\xEF\xBF\xBD"},
+      {"NULs after the first line, as a crash can leave them",
+       std::string("line\n\0\0\0", 8), std::string("line\n\0\0\0", 8)},
+      {"a NUL past the bytes looked through",
+       std::string(LogDecoder::kProbeBytes, 'x') + std::string("\0y", 2),
+       std::string(LogDecoder::kProbeBytes, 'x') + std::string("\0y", 2)},
+      {"a text shorter than a byte-order mark", "ab", "ab"},
+      {"nothing at all", "", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decoded decoded = decode(c.bytes, 1);
+    EXPECT_TRUE(decoded.finished) << decoded.problem;
+    EXPECT_EQ(decoded.text, c.text);
+  }
+}
+
+}  // namespace

@@ -24,6 +24,13 @@ const std::string kReason =
     "The free address-space report stops short at 0x90000000: cannot read "
     "/proc/self/maps: Input/output error";
 
+const std::string kLimitAlert =
+    "tarquellon: alert: The address-space limit (RLIMIT_AS, 195.312Mb) leaves "
+    "189.676Mb to map, less than the largest free region (1024.000Mb)\n";
+const std::string kMappingsAlert =
+    "tarquellon: alert: 61435 of the 65530 mappings that vm.max_map_count "
+    "allows are in use, 4095 left\n";
+
 // Every line of text with prefix before it.
 std::string prefixed(const std::string &prefix, const std::string &text) {
   std::string result;
@@ -108,6 +115,17 @@ TEST(LogReader, ReadsLogsAsPeopleKeepThem) {
        {"1 [] whole 2"},
        "log.txt:5: a closing line outside a report\n"},
       {"a report that lists no region", kOpening + kClosing, {"1 [] whole 0"}},
+      {"a label ended by a tab", "10:00\t" + kReport, {"1 [10:00] whole 2"}},
+      {"a nearer limit after the closing line",
+       kReport + kLimitAlert + kReport,
+       {"1 [] whole 2 {RLIMIT_AS room 198889701}", "6 [] whole 2"}},
+      {"a nearer limit inside the report, and another after it",
+       kOpening + kFirst + kLimitAlert + kClosing + kMappingsAlert,
+       {"1 [] whole 1 {RLIMIT_AS, vm.max_map_count room 198889701 maps 4095}"}},
+      {"a nearer limit with no report",
+       kLimitAlert + kReport,
+       {"2 [] whole 2"},
+       "log.txt:1: an alert of a nearer limit, with no report before it\n"},
       {"regions that touch do not overlap",
        kOpening + kFirst +
            "  512.000Mb available from 0x20000000 to 0x40000000\n" + kClosing,
@@ -186,6 +204,14 @@ TEST(LogReader, NamesEveryDamagedLineAndNeverPassesItAsWhole) {
        "  256.000Mb available from 0x10000000 to 0x2000000\x7f",
        "not a region line as the report prints it:   256.000Mb available from "
        "0x10000000 to 0x2000000\\x7F"},
+      {"a comma for the decimal point",
+       "  256,000Mb available from 0x10000000 to 0x20000000",
+       "not a region line as the report prints it:   256,000Mb available from "
+       "0x10000000 to 0x20000000"},
+      {"a byte changed right after \" to \"",
+       "  256.000Mb available from 0x10000000 to 1x20000000",
+       "not a region line as the report prints it:   256.000Mb available from "
+       "0x10000000 to 1x20000000"},
       {"overlapping the region before",
        "  256.000Mb available from 0x1F000000 to 0x2F000000",
        "region 0x1F000000..0x2F000000 does not lie above the one before it, "
@@ -240,6 +266,43 @@ TEST(LogReader, NumbersReportsAcrossFiles) {
   EXPECT_EQ(log.reports[1].file, "b.log");
   EXPECT_EQ(log.reports[1].line, 1u);
   EXPECT_EQ(log.reports[0].status, ReportStatus::cutOff);
+}
+
+TEST(LogReader, TheLowerOfTwoEqualRegionsIsTheLargest) {
+  const ReadLog log = readLog(
+      kOpening + kFirst +
+      "  256.000Mb available from 0x30000000 to 0x40000000\n" + kClosing);
+  ASSERT_EQ(log.reports.size(), 1u);
+  ASSERT_NE(log.reports[0].largest(), nullptr);
+  EXPECT_EQ(log.reports[0].largest()->start, 0x10000000u);
+}
+
+// A report read from a pipe is shown once its closing line is there and the
+// input falls quiet; an alert that comes later belongs to none.
+TEST(LogReader, GivesAClosedReportOnceTheInputIsIdle) {
+  ReadLog log;
+  LogReader reader(&log);
+  reader.beginFile("-");
+  const std::string open = kOpening + kFirst;
+  reader.feed(open.data(), open.size());
+  EXPECT_FALSE(reader.holdsClosedReport());
+  reader.idle();
+  EXPECT_TRUE(log.reports.empty()) << "a report still open is not given";
+  reader.feed(kClosing.data(), kClosing.size());
+  EXPECT_TRUE(reader.holdsClosedReport());
+  EXPECT_TRUE(log.reports.empty());
+  reader.idle();
+  ASSERT_EQ(log.reports.size(), 1u);
+  EXPECT_EQ(log.reports[0].status, ReportStatus::whole);
+  EXPECT_FALSE(reader.holdsClosedReport());
+  reader.feed(kLimitAlert.data(), kLimitAlert.size());
+  reader.endFile();
+  EXPECT_EQ(log.reports.size(), 1u);
+  EXPECT_EQ(log.problems,
+            "-:4: an alert of a nearer limit, with no report before it\n");
+  EXPECT_EQ(reader.reportsInFile(), 1u);
+  reader.beginFile("next");
+  EXPECT_EQ(reader.reportsInFile(), 0u);
 }
 
 TEST(LogReader, KeepsTheFrontOfALineLongerThanItKeeps) {

@@ -24,7 +24,7 @@ read_log() {
 expect() {
   [[ ${status} == "$1" ]] || fail "status ${status}, not $1: $(cat err)"
   local rows
-  rows=$(grep -cE '^ +[0-9]+  .* whole( |$)' out)
+  rows=$(grep -cE '^ +[0-9]+ .* whole( |$)' out)
   [[ ${rows} == "$2" ]] || fail "${rows} whole rows, not $2:"$'\n'"$(cat out)"
 }
 
@@ -79,7 +79,7 @@ case_name="a report cut off by a crash"
 head -n 7 fixture.log >cut.log
 read_log --fail-below=1G cut.log
 expect 2 1
-grep -q ' cut off  ' out || fail "no row cut off: $(cat out)"
+grep -q ' cut off ' out || fail "no row cut off: $(cat out)"
 end_case
 
 case_name="a file that is missing, beside one that is not"
@@ -95,11 +95,65 @@ read_log folder
   fail "status ${status}: $(cat err)"
 end_case
 
-case_name="empty input"
+# Nothing read is never a pass: not with a threshold, not for the wrong file.
+case_name="input that holds no report"
 : >empty.log
-read_log empty.log
-[[ ${status} == 0 && $(tail -1 out) == "No reports." ]] || fail "status ${status}: $(cat out err)"
+echo "app: started" >other.log
+for input in empty.log other.log; do
+  read_log --fail-below=1G "${input}"
+  [[ ${status} == 2 && $(tail -1 out) == "No reports." ]] ||
+    fail "${input}: status ${status}: $(cat out err)"
+  grep -qxF "tarquellon-read: ${input} holds no report" err || fail "${input}: $(cat err)"
+done
+read_log fixture.log empty.log
+[[ ${status} == 2 ]] && grep -qxF 'tarquellon-read: empty.log holds no report' err ||
+  fail "a named file among others: status ${status}: $(cat err)"
+"${runner[@]}" "${reader}" --format=json </dev/null >out 2>err
+status=$?
+[[ ${status} == 2 && ! -s out ]] && grep -q 'standard input holds no report' err ||
+  fail "standard input: status ${status}: $(cat err)"
 end_case
+
+# The sample log as people keep it: each form reads as the plain log does,
+# or is named with status 2, never "No reports.".
+docs=$(cd "$(dirname "$0")/../docs" && pwd)
+cp "${docs}/soak.log" plain.log
+sed 's/$/\r/' plain.log >crlf.log
+{ printf '\xFF\xFE'; iconv -f UTF-8 -t UTF-16LE crlf.log; } >utf16le.log
+{ printf '\xFE\xFF'; iconv -f UTF-8 -t UTF-16BE plain.log; } >utf16be.log
+{ printf '\xEF\xBB\xBF'; cat plain.log; } >utf8bom.log
+iconv -f UTF-8 -t UTF-16LE plain.log >utf16-no-mark.log
+gzip -c utf16le.log >soak.log.1.gz
+{ gzip -c <(head -n 700 plain.log); gzip -c <(tail -n +701 plain.log); } >two-members.gz
+gzip -c plain.log | head -c 2000 >cut.gz
+cp soak.log.1.gz named-plain.log
+"${runner[@]}" "${reader}" - <plain.log >expected 2>/dev/null
+sed -i 's/\r$//' expected
+for form in crlf.log utf16le.log utf16be.log utf8bom.log soak.log.1.gz two-members.gz named-plain.log; do
+  case_name="the sample log as ${form}"
+  "${runner[@]}" "${reader}" --fail-below=30M - <"${form}" >out 2>err
+  status=$?
+  sed -i 's/\r$//' out err
+  [[ ${status} == 0 && ! -s err ]] || fail "status ${status}: $(cat err)"
+  cmp -s out expected || fail "not as the plain log reads: $(diff expected out | head -5)"
+  end_case
+done
+unread=(utf16-no-mark.log "not a text log" cut.gz "the gzip data ends early")
+if command -v xz >/dev/null && command -v zstd >/dev/null && command -v bzip2 >/dev/null; then
+  xz -c plain.log >soak.log.xz
+  zstd -q -c plain.log >soak.log.zst
+  bzip2 -c plain.log >soak.log.bz2
+  unread+=(soak.log.xz "compressed with xz" soak.log.zst "compressed with zstd"
+    soak.log.bz2 "compressed with bzip2")
+fi
+for ((i = 0; i < ${#unread[@]}; i += 2)); do
+  case_name="${unread[i]}, named and not passed"
+  read_log --fail-below=1M "${unread[i]}"
+  [[ ${status} == 2 ]] || fail "status ${status}"
+  grep -q "^tarquellon-read: cannot read ${unread[i]}: ${unread[i + 1]}" err ||
+    fail "standard error: $(cat err)"
+  end_case
+done
 
 case_name="the command line"
 read_log --help
@@ -151,6 +205,116 @@ if command -v rsvg-convert >/dev/null && command -v pngtopnm >/dev/null; then
   [[ $(pixel 990 94) == "${grey}" ]] || fail "above the 17 MiB region: $(pixel 990 94)"
 else
   skip "rendering it needs rsvg-convert and pngtopnm"
+fi
+end_case
+
+case_name="the picture never written over an input"
+cp fixture.log keep.log
+read_log --svg=keep.log fixture.log keep.log
+[[ ${status} == 2 && ! -s out ]] && grep -q 'would write over the input keep.log' err ||
+  fail "status ${status}: $(cat err)"
+cmp -s fixture.log keep.log || fail "the input was changed"
+"${runner[@]}" "${reader}" --svg=keep.log <keep.log >out 2>err
+status=$?
+[[ ${status} == 2 ]] && cmp -s fixture.log keep.log || fail "standard input: status ${status}"
+end_case
+
+case_name="a picture that cannot be written"
+if [[ -w /dev/full ]]; then
+  read_log --svg=/dev/full fixture.log
+  [[ ${status} == 2 ]] && grep -q 'cannot write /dev/full' err ||
+    fail "status ${status}: $(cat err)"
+else
+  skip "no /dev/full"
+fi
+end_case
+
+# Output lost is the end: an input that never ends is not read on.
+case_name="standard output lost, with input that never ends"
+if [[ -w /dev/full && ${platform} == linux ]]; then
+  status=$(
+    yes "$(head -n 4 fixture.log)" | timeout 60 "${runner[@]}" "${reader}" >/dev/full 2>err
+    echo "${PIPESTATUS[1]}"
+  )
+  [[ ${status} == 2 ]] && grep -q 'cannot write standard output' err ||
+    fail "status ${status}: $(cat err)"
+  status=$(
+    trap '' PIPE
+    yes "$(head -n 4 fixture.log)" | timeout 60 "${runner[@]}" "${reader}" 2>err | head -c 1 >/dev/null
+    echo "${PIPESTATUS[1]}"
+  )
+  [[ ${status} == 2 ]] && grep -q 'cannot write standard output' err ||
+    fail "a closed pipe, SIGPIPE ignored: status ${status}: $(cat err)"
+else
+  skip "needs /dev/full and a Linux build"
+fi
+end_case
+
+case_name="more files than descriptors"
+if [[ ${platform} == linux ]]; then
+  files=()
+  for i in $(seq 1 40); do files+=(fixture.log); done
+  status=$(
+    ulimit -n 16
+    "${runner[@]}" "${reader}" "${files[@]}" >out 2>err </dev/null
+    echo $?
+  )
+  expect 0 80
+else
+  skip "Wine needs more descriptors than the limit"
+fi
+end_case
+
+# A 32-bit build reads past 2 GiB: a report after 2.5 GiB of a sparse file.
+case_name="a log past 2 GiB"
+for _ in $(seq 1 10); do cat fixture.log; done >large.log
+truncate -s 2560M large.log
+{ echo; cat fixture.log; } >>large.log
+read_log large.log
+expect 0 22
+rm -f large.log
+end_case
+
+# Rows as they happen: one report every half second into a pipe, and the
+# first row is there while the writer still runs.
+case_name="rows as they happen"
+{ "${runner[@]}" "${program}" --fires=8 --interval=500 2>/dev/null </dev/null; } |
+  "${runner[@]}" "${reader}" >live.out 2>live.err &
+live=$!
+seen=0
+for _ in $(seq 1 60); do
+  sleep 0.1
+  if grep -qE '^ +1 .* whole' live.out; then
+    seen=1
+    break
+  fi
+done
+kill -0 "${live}" 2>/dev/null || fail "the writer had ended before the first row"
+((seen)) || fail "no row while the writer runs: $(cat live.out live.err)"
+wait "${live}"
+[[ $(grep -cE '^ +[0-9]+ .* whole' live.out) == 8 ]] || fail "$(cat live.out)"
+end_case
+
+# The program under an address-space limit: the host's alert says what it
+# leaves, the JSON carries it, and the threshold trips on it.
+case_name="a nearer limit, from the program itself"
+if [[ ${platform} == linux ]]; then
+  (
+    ulimit -v 200000
+    "${runner[@]}" "${program}" --fires=2 >limited.log 2>&1 </dev/null
+  )
+  if grep -q 'RLIMIT_AS' limited.log; then
+    read_log --format=json limited.log
+    [[ ${status} == 0 && $(grep -c '"limit":"RLIMIT_AS"' out) == 2 ]] ||
+      fail "status ${status}: $(cat out err)"
+    read_log --fail-below=1G limited.log
+    [[ ${status} == 1 ]] && grep -q 'to map under its nearer limit (RLIMIT_AS)' err ||
+      fail "--fail-below: status ${status}: $(cat err)"
+  else
+    skip "this build cannot start under ulimit -v 200000: $(head -c 300 limited.log)"
+  fi
+else
+  skip "address-space limits are Linux's"
 fi
 end_case
 

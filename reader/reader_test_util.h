@@ -39,6 +39,13 @@ inline std::string summary(const LogReport &report) {
                      statusText(report.status) + " " +
                      std::to_string(report.regions.size());
   if (!report.reason.empty()) text += ": " + report.reason;
+  const NearerLimits &limits = report.limits;
+  if (!limits.names.empty()) {
+    text += " {" + limits.names;
+    if (limits.room) text += " room " + std::to_string(limits.roomLeft);
+    if (limits.mappings) text += " maps " + std::to_string(limits.mappingsLeft);
+    text += "}";
+  }
   return text;
 }
 

@@ -180,21 +180,23 @@ std::string limitShortName(const NearerLimits &limits) {
 }
 
 void appendSizeForPerson(std::string *out, uint64_t bytes) {
-  constexpr uint64_t kSmall = uint64_t{100000} << 20;
-  if (bytes < kSmall) {
+  constexpr size_t kWidth = 9;
+  // Below this every "%.3f" of MiB fits the width: the report's own figure.
+  constexpr uint64_t kExact = uint64_t{99999} << 20;
+  if (bytes < kExact) {
     appendMebibytes(out, bytes);
     return;
   }
-  char text[32];
-  if (bytes < kTiB) {
-    const double mebibytes = static_cast<double>(bytes) / 1048576.0;
-    std::snprintf(text, sizeof text, "%.*f", mebibytes < 1000000 ? 2 : 1,
-                  mebibytes);
-  } else {
-    const double tebibytes =
-        static_cast<double>(bytes) / static_cast<double>(kTiB);
-    std::snprintf(text, sizeof text, "%.*f TiB", tebibytes < 100 ? 2 : 1,
-                  tebibytes);
+  const bool tebibytes = bytes >= kTiB;
+  const double value = static_cast<double>(bytes) /
+                       (tebibytes ? static_cast<double>(kTiB) : 1048576.0);
+  const char *unit = tebibytes ? " TiB" : "";
+  char text[48];
+  // As many decimals as fit, after rounding (99.999 TiB is "100.0 TiB").
+  for (int decimals = tebibytes ? 2 : 3;; --decimals) {
+    const int size =
+        std::snprintf(text, sizeof text, "%.*f%s", decimals, value, unit);
+    if (size <= static_cast<int>(kWidth) || decimals == 0) break;
   }
   *out += text;
 }

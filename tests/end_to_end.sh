@@ -111,6 +111,10 @@ rejects "a datum that is not there" no-such-file --input=no-such-file
 rejects "a datum that is a folder" --input --fires=2 --input=.
 truncate -s 65M "${work}/larger.bin"
 rejects "a datum larger than the host takes" "64 MiB" --input="${work}/larger.bin"
+# A 32-bit build opens it too, and names the limit, not EOVERFLOW.
+truncate -s 3G "${work}/past-2-gib.bin"
+rejects "a datum past 2 GiB" "64 MiB" --input="${work}/past-2-gib.bin"
+rm -f "${work}/past-2-gib.bin"
 if [[ ${platform} == linux ]]; then
   rejects "a datum that never ends" "64 MiB" --input=/dev/zero
 fi
