@@ -49,7 +49,7 @@ class ByteSource {
   intptr_t handle_ = -1;  // the system's own: a descriptor or a HANDLE
   bool standardInput_ = false;
   bool regular_ = false;
-  bool pipe_ = false;
+  bool waitable_ = false;  // a wait for data can time out
   FileIdentity identity_;
 };
 

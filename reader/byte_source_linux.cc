@@ -42,6 +42,7 @@ bool ByteSource::open(const std::string &path, std::string *error) {
   struct stat status {};
   if (::fstat(fd, &status) == 0) {
     regular_ = S_ISREG(status.st_mode);
+    waitable_ = !regular_;
     identity_ = identityFrom(status);
   }
   return true;
@@ -51,7 +52,7 @@ ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
                             size_t *got, std::string *error) {
   *got = 0;
   const int fd = static_cast<int>(handle_);
-  if (!regular_ && idleMilliseconds >= 0) {
+  if (waitable_ && idleMilliseconds >= 0) {
     pollfd wanted{fd, POLLIN, 0};
     int ready = 0;
     while ((ready = ::poll(&wanted, 1, idleMilliseconds)) < 0 &&
@@ -75,6 +76,7 @@ void ByteSource::close() {
   if (handle_ >= 0 && !standardInput_) ::close(static_cast<int>(handle_));
   handle_ = -1;
   regular_ = false;
+  waitable_ = false;
   identity_ = FileIdentity{};
 }
 

@@ -68,7 +68,7 @@ bool ByteSource::open(const std::string &path, std::string *error) {
   handle_ = reinterpret_cast<intptr_t>(file);
   const DWORD type = GetFileType(file);
   regular_ = type == FILE_TYPE_DISK;
-  pipe_ = type == FILE_TYPE_PIPE;
+  waitable_ = type == FILE_TYPE_PIPE;
   if (regular_) {
     // CreateFile opens a folder only with FILE_FLAG_BACKUP_SEMANTICS; a
     // file of the disk that is a folder cannot come here.
@@ -81,7 +81,7 @@ ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
                             size_t *got, std::string *error) {
   *got = 0;
   const HANDLE file = asHandle(handle_);
-  if (pipe_ && idleMilliseconds >= 0) {
+  if (waitable_ && idleMilliseconds >= 0) {
     // Windows has no poll for an anonymous pipe: ask what waits in it.
     for (int waited = 0;; waited += 10) {
       DWORD waiting = 0;
@@ -109,7 +109,7 @@ void ByteSource::close() {
   if (handle_ != -1 && !standardInput_) CloseHandle(asHandle(handle_));
   handle_ = -1;
   regular_ = false;
-  pipe_ = false;
+  waitable_ = false;
   identity_ = FileIdentity{};
 }
 

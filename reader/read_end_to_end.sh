@@ -214,13 +214,17 @@ read_log --svg=keep.log fixture.log keep.log
 [[ ${status} == 2 && ! -s out ]] && grep -q 'would write over the input keep.log' err ||
   fail "status ${status}: $(cat err)"
 cmp -s fixture.log keep.log || fail "the input was changed"
-"${runner[@]}" "${reader}" --svg=keep.log <keep.log >out 2>err
-status=$?
-[[ ${status} == 2 ]] && cmp -s fixture.log keep.log || fail "standard input: status ${status}"
+# Wine answers no file information for a standard handle (README).
+if [[ ${platform} == linux ]]; then
+  "${runner[@]}" "${reader}" --svg=keep.log <keep.log >out 2>err
+  status=$?
+  [[ ${status} == 2 ]] && cmp -s fixture.log keep.log || fail "standard input: status ${status}"
+fi
 end_case
 
 case_name="a picture that cannot be written"
-if [[ -w /dev/full ]]; then
+# Wine writes to /dev/full, opened by its name, without an error (README).
+if [[ -w /dev/full && ${platform} == linux ]]; then
   read_log --svg=/dev/full fixture.log
   [[ ${status} == 2 ]] && grep -q 'cannot write /dev/full' err ||
     fail "status ${status}: $(cat err)"

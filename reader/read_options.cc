@@ -33,6 +33,9 @@ std::string readUsage() {
          "block and its start, fragmentation (1 - largest/total), its status\n"
          "and its label (the text before the report's words on its first\n"
          "line). Then the lowest largest block, and the first and last.\n"
+         "A FILE may be UTF-8 or UTF-16 with a byte-order mark, and gzip.\n"
+         "The host's alerts of a nearer limit (RLIMIT_AS, vm.max_map_count)\n"
+         "bound the room left to map, which --fail-below and --fits use.\n"
          "\n"
          "  --format=FORMAT     table (the default), csv, or json (JSON "
          "Lines,\n"
@@ -40,8 +43,7 @@ std::string readUsage() {
          "  --changes           under each row, what changed since the report\n"
          "                      before it (the table only)\n"
          "  --fits=SIZE         a column: how many allocations of SIZE fit\n"
-         "  --fail-below=SIZE   exit 1 where a report's largest free region "
-         "is\n"
+         "  --fail-below=SIZE   exit 1 where a report's room left to map is\n"
          "                      smaller than SIZE\n"
          "  --chart             a text chart of the largest block and the "
          "total\n"
@@ -64,7 +66,8 @@ std::string readUsage() {
          "\n"
          "Exit status: 0 when every report is whole and no threshold was\n"
          "crossed; 1 when a --fail-below threshold was crossed; 2 for a bad\n"
-         "command line, a file that cannot be read, or a report that is not\n"
+         "command line, a file that cannot be read, input that holds no\n"
+         "report, output that cannot be written, or a report that is not\n"
          "whole (before 1). Everything read is shown all the same.\n";
 }
 
