@@ -95,6 +95,22 @@ read_log folder
   fail "status ${status}: $(cat err)"
 end_case
 
+# The README shows the sample log's first rows and its lowest block: they
+# are what the reader prints.
+case_name="the README's figures for the sample log"
+readme="$(dirname "$0")/../README.md"
+"${runner[@]}" "${reader}" - <"$(dirname "$0")/../docs/soak.log" >out 2>err
+sed -i 's/\r$//' out
+lines=(0 1 6 12)
+for row in 1 2 3; do
+  shown=$(grep -m1 -E "^ +${row} ${lines[row]} .*2026-12-18 10:0$((row - 1)):00$" "${readme}")
+  [[ -n ${shown} ]] || { fail "no row ${row} in the README"; continue; }
+  grep -qxF -- "${shown}" out || fail "the README's row ${row}, ${shown}, is not printed"
+done
+grep -qF "$(grep -m1 '^Lowest largest block: 38.000 MiB' "${readme}" | sed 's|docs/soak.log|-|')" out ||
+  fail "the README's lowest block is not printed"
+end_case
+
 # Nothing read is never a pass: not with a threshold, not for the wrong file.
 case_name="input that holds no report"
 : >empty.log
