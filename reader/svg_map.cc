@@ -65,6 +65,64 @@ bool allowedInXml(uint32_t code) {
          (code >= 0x20 && code < 0xfffe);
 }
 
+// The label, or its first characters and U+2026 where it is longer than
+// kMapLabelBytes.
+std::string keptLabel(const std::string &label) {
+  if (label.size() <= kMapLabelBytes) return label;
+  constexpr char kCut[] = "\xE2\x80\xA6";
+  const size_t room = kMapLabelBytes - (sizeof kCut - 1);
+  size_t kept = 0;
+  while (kept < label.size()) {
+    uint32_t code = 0;
+    const size_t length = std::max<size_t>(1, utf8Sequence(label, kept, &code));
+    if (kept + length > room) break;
+    kept += length;
+  }
+  std::string cut;
+  cut.reserve(kept + sizeof kCut - 1);
+  cut.append(label, 0, kept);
+  cut += kCut;
+  return cut;
+}
+
+// At most kMapSpans spans: the regions, neighbours joined across the
+// narrowest gaps (the lowest first of equal ones) where there are more.
+std::vector<Region> keptSpans(const std::vector<Region> &regions) {
+  if (regions.size() <= kMapSpans) return regions;
+  const size_t joins = regions.size() - kMapSpans;
+  std::vector<uint64_t> gaps;
+  gaps.reserve(regions.size() - 1);
+  for (size_t i = 1; i < regions.size(); ++i)
+    gaps.push_back(regions[i].start - regions[i - 1].end);
+  const auto widestJoined =
+      gaps.begin() + static_cast<std::ptrdiff_t>(joins - 1);
+  std::nth_element(gaps.begin(), widestJoined, gaps.end());
+  const uint64_t threshold = *widestJoined;
+  // Every gap below the threshold is joined, and as many equal to it as
+  // make up the count.
+  size_t equalJoins =
+      joins - static_cast<size_t>(std::count_if(
+                  gaps.begin(), gaps.end(),
+                  [threshold](uint64_t gap) { return gap < threshold; }));
+  std::vector<Region> spans;
+  spans.reserve(kMapSpans);
+  spans.push_back(regions.front());
+  for (size_t i = 1; i < regions.size(); ++i) {
+    const uint64_t gap = regions[i].start - regions[i - 1].end;
+    bool join = gap < threshold;
+    if (gap == threshold && equalJoins > 0) {
+      --equalJoins;
+      join = true;
+    }
+    if (join) {
+      spans.back().end = regions[i].end;
+    } else {
+      spans.push_back(regions[i]);
+    }
+  }
+  return spans;
+}
+
 }  // namespace
 
 std::string xmlText(const std::string &text) {
@@ -109,9 +167,12 @@ MapBuckets mapBuckets(size_t rows) {
 
 MapRow mapRow(const LogReport &report) {
   const Region *largest = report.largest();
-  return MapRow{report.number, report.label,
+  return MapRow{report.number,
+                keptLabel(report.label),
                 report.status == ReportStatus::whole,
-                largest == nullptr ? 0 : largest->size(), report.regions};
+                report.regions.size() > kMapSpans,
+                largest == nullptr ? 0 : largest->size(),
+                keptSpans(report.regions)};
 }
 
 double AddressScale::x(uint64_t address) const {
@@ -131,10 +192,10 @@ AddressScale addressScale(const MapBuckets &buckets) {
   AddressScale scale;
   scale.stops.push_back(0);
   for (const auto &bucket : buckets.buckets()) {
-    for (const Region &region : bucket.item.regions) {
-      scale.stops.push_back(region.start);
-      scale.stops.push_back(region.end);
-      if (static_cast<double>(region.end) > kFourGiB) scale.linear = false;
+    for (const Region &span : bucket.item.spans) {
+      scale.stops.push_back(span.start);
+      scale.stops.push_back(span.end);
+      if (static_cast<double>(span.end) > kFourGiB) scale.linear = false;
     }
   }
   std::sort(scale.stops.begin(), scale.stops.end());
@@ -184,6 +245,13 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
           : "Address scale: not linear. Each stretch between region ends is as "
             "wide as the logarithm of its length, so that every region shows. "
             "Green: free regions over 16 MiB.";
+  const bool joined =
+      std::any_of(rows.begin(), rows.end(),
+                  [](const auto &bucket) { return bucket.item.joined; });
+  if (joined) {
+    note += " A report of more than " + std::to_string(kMapSpans) +
+            " regions shows them joined across the narrowest gaps.";
+  }
   if (buckets.span() > 1) {
     note += " Each row: the report with the smallest largest block of " +
             std::to_string(buckets.span()) + ".";
@@ -204,13 +272,31 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
     svg += "<rect x=\"" + number(kMapLeft) + "\" y=\"" + number(y) +
            "\" width=\"" + number(kMapWidth) + "\" height=\"" +
            number(rowHeight) + "\" fill=\"#d9d9d9\"/>\n";
-    for (const Region &region : row.regions) {
-      const double left = scale.x(region.start);
-      const double width = std::max(1.0, scale.x(region.end) - left);
+    // A span joins the rect before it where no whole pixel (kMapLeft is a
+    // whole one) lies between them: a row draws at most a rect for every
+    // two pixels. Spans rise, so the later one ends the rect.
+    bool pending = false;
+    double left = 0;
+    double right = 0;
+    const auto draw = [&] {
+      if (!pending) return;
       svg += "<rect x=\"" + number(left) + "\" y=\"" + number(y) +
-             "\" width=\"" + number(width) + "\" height=\"" +
+             "\" width=\"" + number(right - left) + "\" height=\"" +
              number(rowHeight) + "\" fill=\"#1a9850\"/>\n";
+    };
+    for (const Region &span : row.spans) {
+      const double from = scale.x(span.start);
+      const double to = std::max(from + 1, scale.x(span.end));
+      if (pending && std::floor(from) <= std::ceil(right)) {
+        right = to;
+        continue;
+      }
+      draw();
+      pending = true;
+      left = from;
+      right = to;
     }
+    draw();
     if (!row.whole) {
       svg += "<rect x=\"" + number(kMapLeft - 8) + "\" y=\"" + number(y) +
              "\" width=\"6\" height=\"" + number(rowHeight) +

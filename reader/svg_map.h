@@ -12,14 +12,26 @@
 #include "reader/buckets.h"
 #include "reader/log_reader.h"
 
+// What the picture keeps, whatever the log's size: at most `rows` rows
+// (mapBuckets), and of each row's report at most kMapSpans spans of free
+// space and kMapLabelBytes bytes of label. A report that lists more
+// regions keeps kMapSpans spans, neighbours joined across the narrowest
+// gaps between them (the lowest first of equal ones), so that the widest
+// gaps still show; below 4 GiB no report lists more (every listed region is
+// over 16 MiB), so there every region is kept as listed. A longer label is
+// cut between characters.
+constexpr size_t kMapSpans = 256;
+constexpr size_t kMapLabelBytes = 200;
+
 // What a row of the picture shows: the report of its bucket whose largest
 // block is the smallest.
 struct MapRow {
   uint64_t report = 0;
-  std::string label;
+  std::string label;  // ends in U+2026 where it was cut
   bool whole = true;
-  uint64_t largest = 0;
-  std::vector<Region> regions;
+  bool joined = false;        // the report listed more than kMapSpans regions
+  uint64_t largest = 0;       // of the regions as listed
+  std::vector<Region> spans;  // rising
 };
 
 using MapBuckets = Buckets<MapRow, std::function<void(MapRow &, MapRow &&)>>;
@@ -33,9 +45,10 @@ constexpr double kMapLeft = 200;
 constexpr double kMapWidth = 1024;
 
 // How addresses are laid out across the map: linear from 0 to 4 GiB where
-// every region lies below 4 GiB; else by stretches between region ends,
-// each as wide as the logarithm of its length, so that every listed region
-// shows however small it is against the space.
+// every span lies below 4 GiB; else by stretches between the ends of the
+// rows' spans (at most 2 * kMapSpans a row), each as wide as the logarithm
+// of its length, so that a span shows however small it is against the
+// space.
 struct AddressScale {
   bool linear = true;
   std::vector<uint64_t> stops;  // the stretches' ends, rising
@@ -44,7 +57,11 @@ struct AddressScale {
 };
 AddressScale addressScale(const MapBuckets &buckets);
 
-// The whole SVG document; title names the log.
+// The whole SVG document; title names the log. Spans whose pixels touch or
+// overlap are drawn as one rect, so that a row draws at most kMapSpans
+// rects of free space, and no more than kMapWidth / 2 + 1. With three more
+// rects a row and a label of at most kMapLabelBytes bytes (each at most an
+// entity of six), the document grows with its rows alone.
 std::string renderMap(const MapBuckets &buckets, const std::string &title);
 
 // Text for XML: & < > " ' as entities, bytes that are not UTF-8 or not

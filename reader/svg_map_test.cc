@@ -1,7 +1,9 @@
-// svg_map_test.cc: the picture's scale keeps every region in sight, and its
-// text is safe XML.
+// svg_map_test.cc: the picture's scale keeps every region in sight, what it
+// keeps of a log stays bounded, and its text is safe XML.
 #include "reader/svg_map.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,35 @@
 namespace {
 
 constexpr uint64_t kMiB = 0x100000;
+constexpr char kGreen[] = "1a9850";
+constexpr char kGrey[] = "d9d9d9";  // a row's own background
+
+struct Rect {
+  double x;
+  double y;
+  double width;
+  double height;
+};
+
+// The rects of one colour, in the document's order.
+std::vector<Rect> rectsOf(const std::string &svg, const std::string &fill) {
+  std::vector<Rect> rects;
+  for (size_t at = svg.find("<rect x="); at != std::string::npos;
+       at = svg.find("<rect x=", at + 1)) {
+    // A line of its own: sscanf reads to the end of what it is given.
+    const std::string line = svg.substr(at, svg.find('\n', at) - at);
+    Rect rect{};
+    char colour[7] = {};
+    if (std::sscanf(line.c_str(),
+                    "<rect x=\"%lf\" y=\"%lf\" width=\"%lf\" height=\"%lf\" "
+                    "fill=\"#%6[0-9a-f]\"",
+                    &rect.x, &rect.y, &rect.width, &rect.height, colour) == 5 &&
+        fill == colour) {
+      rects.push_back(rect);
+    }
+  }
+  return rects;
+}
 
 MapBuckets bucketsOf(const std::vector<std::vector<Region>> &reports) {
   MapBuckets buckets = mapBuckets(400);
@@ -91,6 +122,212 @@ TEST(SvgMap, TextIsEscapedAndValidUtf8) {
   const std::string svg = renderMap(buckets, "a&b");
   EXPECT_EQ(svg.find("<script>"), std::string::npos);
   EXPECT_NE(svg.find("&lt;script&gt;&amp;"), std::string::npos);
+}
+
+// Regions of `size` bytes from `from`, each `gap` bytes above the one
+// before.
+std::vector<Region> evenRegions(uint64_t from, size_t count, uint64_t size,
+                                uint64_t gap) {
+  std::vector<Region> regions;
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t start = from + i * (size + gap);
+    regions.push_back(Region{start, start + size});
+  }
+  return regions;
+}
+
+TEST(SvgMap, AReportOfMoreRegionsThanARowKeepsIsJoinedAcrossItsNarrowestGaps) {
+  const uint64_t kPage = 0x1000;
+  struct Case {
+    const char *name;
+    std::vector<Region> regions;
+    std::vector<Region> spans;
+  };
+  std::vector<Case> cases;
+  {
+    // Even regions that touch are kept apart.
+    const auto listed = evenRegions(0x10000000, kMapSpans, 17 * kMiB, 0);
+    cases.push_back({"as many as a row keeps: as listed", listed, listed});
+  }
+  {
+    // One gap narrower than the rest, between regions 99 and 100.
+    auto listed = evenRegions(0x10000000, kMapSpans + 1, 17 * kMiB, kMiB);
+    for (size_t i = 100; i < listed.size(); ++i) {
+      listed[i].start -= kPage;
+      listed[i].end -= kPage;
+    }
+    auto spans = listed;
+    spans[99].end = spans[100].end;
+    spans.erase(spans.begin() + 100);
+    cases.push_back({"one more: the narrowest gap joined", listed, spans});
+  }
+  {
+    // All gaps equal: the lowest are joined, as many as make the count.
+    const auto listed = evenRegions(0x10000000, 300, 17 * kMiB, kMiB);
+    std::vector<Region> spans = {{listed[0].start, listed[44].end}};
+    spans.insert(spans.end(), listed.begin() + 45, listed.end());
+    cases.push_back({"equal gaps: the lowest joined", listed, spans});
+  }
+  {
+    // 20,000 regions a page apart in kMapSpans runs, the runs a GiB apart:
+    // each run becomes one span.
+    std::vector<Region> listed;
+    std::vector<Region> spans;
+    uint64_t at = 0x10000000;
+    for (size_t run = 0; run < kMapSpans; ++run) {
+      const size_t count = 20000 / kMapSpans + (run < 20000 % kMapSpans);
+      const auto regions = evenRegions(at, count, 17 * kMiB, kPage);
+      listed.insert(listed.end(), regions.begin(), regions.end());
+      spans.push_back({regions.front().start, regions.back().end});
+      at = regions.back().end + 1024 * kMiB;
+    }
+    ASSERT_EQ(listed.size(), 20000u);
+    cases.push_back({"20,000 in runs: one span a run", listed, spans});
+  }
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    LogReport report;
+    report.regions = c.regions;
+    const MapRow row = mapRow(report);
+    EXPECT_EQ(row.spans, c.spans);
+    EXPECT_EQ(row.joined, c.regions.size() > kMapSpans);
+    EXPECT_EQ(row.largest, 17 * kMiB) << "the largest as listed";
+  }
+}
+
+TEST(SvgMap, ALongLabelIsCutBetweenCharacters) {
+  const std::string kCut = "\xE2\x80\xA6";  // U+2026
+  const std::string e = "\xC3\xA9";         // two bytes
+  std::string twoByteCharacters;
+  for (int i = 0; i < 150; ++i) twoByteCharacters += e;
+  struct Case {
+    const char *name;
+    std::string label;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {"as long as a row keeps", std::string(kMapLabelBytes, 'a'),
+       std::string(kMapLabelBytes, 'a')},
+      {"a byte longer", std::string(kMapLabelBytes + 1, 'a'),
+       std::string(kMapLabelBytes - kCut.size(), 'a') + kCut},
+      // 197 bytes of room: 98 characters of two bytes, not 98 and a half.
+      {"cut inside a character", twoByteCharacters,
+       twoByteCharacters.substr(0, 196) + kCut},
+      {"cut after a character", "a" + twoByteCharacters,
+       "a" + twoByteCharacters.substr(0, 196) + kCut},
+      {"bytes that are not UTF-8 count one each", std::string(300, '\xFF'),
+       std::string(197, '\xFF') + kCut},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    LogReport report;
+    report.label = c.label;
+    EXPECT_EQ(mapRow(report).label, c.kept);
+  }
+}
+
+TEST(SvgMap, SpansWhosePixelsTouchAreDrawnAsOne) {
+  // On the linear scale a pixel is 4 MiB, and 0x10000000 is at x=264.
+  const Region below{0x0F000000, 0x10000000};          // x=260 to 264
+  const Region belowMid{0x0F000000, 0x10200000};       // x=260 to 264.5
+  const Region page{0x10000000 - 0x1000, 0x10000000};  // drawn 1 px wide
+  const auto above = [](uint64_t start) {
+    return Region{start, start + 17 * kMiB};  // 4.25 px
+  };
+  struct Case {
+    const char *name;
+    std::vector<Region> regions;
+    std::vector<Rect> drawn;  // x and width
+  };
+  const std::vector<Case> cases = {
+      {"no regions", {}, {}},
+      {"touching", {below, above(0x10000000)}, {{260, 0, 8.25, 0}}},
+      {"a page apart", {below, above(0x10001000)}, {{260, 0, 8.25, 0}}},
+      {"a whole pixel apart",
+       {below, above(0x10400000)},
+       {{260, 0, 4, 0}, {265, 0, 4.25, 0}}},
+      {"a pixel apart, across two pixels",
+       {belowMid, above(0x10600000)},
+       {{260, 0, 9.75, 0}}},
+      {"a pixel and a half apart",
+       {belowMid, above(0x10800000)},
+       {{260, 0, 4.5, 0}, {266, 0, 4.25, 0}}},
+      {"a page drawn a pixel wide touches the next",
+       {page, above(0x10000000)},
+       {{264, 0, 4.25, 0}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Rect> drawn =
+        rectsOf(renderMap(bucketsOf({c.regions}), "log"), kGreen);
+    ASSERT_EQ(drawn.size(), c.drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_NEAR(drawn[i].x, c.drawn[i].x, 0.005);
+      EXPECT_NEAR(drawn[i].width, c.drawn[i].width, 0.005);
+    }
+  }
+}
+
+TEST(SvgMap, WhatARowKeepsAndThePictureStayBoundedHoweverLargeTheLog) {
+  // The most the picture's document takes: per row, its spans and four
+  // rects more, none over 100 bytes, and a label whose every byte may
+  // become an entity of six; and the document's own text.
+  constexpr size_t kRows = 400;
+  constexpr size_t kMostBytes =
+      kRows * ((kMapSpans + 4) * 100 + 6 * kMapLabelBytes + 100) + 4096;
+  // A large region far above the rest, with the widest gaps beside it.
+  const Region large{0x600000000000, 0x610000000000};
+  struct Case {
+    uint64_t reports;
+    size_t regions;
+  };
+  const std::vector<Case> cases = {
+      {1, 20000}, {kRows, 20000}, {4 * kRows + 3, 20000}, {10 * kRows, 2000}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.reports) + " reports of " +
+                 std::to_string(c.regions) + " regions");
+    LogReport report;
+    report.label = std::string(4096, '&');
+    // Regions of 17 MiB and a few pages, a MiB and some pages apart.
+    uint64_t at = 0x10000000;
+    for (size_t i = 0; i + 2 < c.regions; ++i) {
+      const uint64_t start = at + (i * 7919 % 61) * 0x1000;
+      report.regions.push_back({start, start + 17 * kMiB + i % 5 * 0x1000});
+      at = report.regions.back().end + kMiB;
+    }
+    report.regions.push_back(large);
+    report.regions.push_back({0x700000000000, 0x700000000000 + 17 * kMiB});
+    MapBuckets buckets = mapBuckets(kRows);
+    for (uint64_t number = 1; number <= c.reports; ++number) {
+      report.number = number;
+      buckets.add(number, mapRow(report));
+    }
+    ASSERT_LE(buckets.buckets().size(), kRows);
+    for (const auto &bucket : buckets.buckets()) {
+      EXPECT_LE(bucket.item.spans.capacity(), kMapSpans);
+      EXPECT_LE(bucket.item.label.capacity(), kMapLabelBytes);
+    }
+    const AddressScale scale = addressScale(buckets);
+    EXPECT_LE(scale.stops.size(), 2 * kMapSpans * kRows + 1);
+
+    const std::string svg = renderMap(buckets, "log");
+    EXPECT_LE(svg.size(), kMostBytes);
+    const std::vector<Rect> rows = rectsOf(svg, kGrey);
+    ASSERT_EQ(rows.size(), buckets.buckets().size());
+    const double top = rows.front().y;
+    size_t inTop = 0;
+    bool largeShows = false;
+    for (const Rect &rect : rectsOf(svg, kGreen)) {
+      if (rect.y != top) continue;
+      ++inTop;
+      largeShows = largeShows ||
+                   (std::abs(rect.x - scale.x(large.start)) < 0.01 &&
+                    std::abs(rect.x + rect.width - scale.x(large.end)) < 0.01);
+    }
+    EXPECT_LE(inTop, kMapSpans);
+    EXPECT_TRUE(largeShows);
+    EXPECT_NE(svg.find("joined across the narrowest gaps"), std::string::npos);
+  }
 }
 
 }  // namespace
