@@ -188,6 +188,19 @@ void appendSizeForPerson(std::string *out, uint64_t bytes) {
     return;
   }
   const bool tebibytes = bytes >= kTiB;
+  if (tebibytes && bytes < (uint64_t{1} << 57)) {
+    // A 64-bit process's sizes, without printf: two decimals, or one from
+    // 100 TiB, as rounded.
+    const uint64_t hundredths = (bytes * 100 + kTiB / 2) / kTiB;
+    const bool two = hundredths < 10000;
+    const uint64_t shown = two ? hundredths : (bytes * 10 + kTiB / 2) / kTiB;
+    *out += std::to_string(shown / (two ? 100 : 10));
+    *out += '.';
+    if (two) *out += static_cast<char>('0' + shown / 10 % 10);
+    *out += static_cast<char>('0' + shown % 10);
+    *out += " TiB";
+    return;
+  }
   const double value = static_cast<double>(bytes) /
                        (tebibytes ? static_cast<double>(kTiB) : 1048576.0);
   const char *unit = tebibytes ? " TiB" : "";
