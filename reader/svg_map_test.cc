@@ -108,12 +108,33 @@ TEST(SvgMap, ALongLogKeepsTheWorstReportOfEachRow) {
 }
 
 TEST(SvgMap, TextIsEscapedAndValidUtf8) {
-  EXPECT_EQ(xmlText("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
-  EXPECT_EQ(xmlText("caf\xC3\xA9"), "caf\xC3\xA9");
-  EXPECT_EQ(xmlText("bad \xC3 byte"), "bad \xEF\xBF\xBD byte");
-  EXPECT_EQ(xmlText("nul \x01 esc \x1B"), "nul \xEF\xBF\xBD esc \xEF\xBF\xBD");
-  // A surrogate: each byte is replaced, as browsers' decoders do.
-  EXPECT_EQ(xmlText("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    const char *name;
+    std::string text;
+    std::string escaped;
+  };
+  const std::vector<Case> cases = {
+      {"markup", "a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c&apos;"},
+      {"two bytes", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a lead byte alone", "bad \xC3 byte", "bad " + kBad + " byte"},
+      {"controls", "nul \x01 esc \x1B", "nul " + kBad + " esc " + kBad},
+      // Where a sequence is not UTF-8, each byte is replaced, as browsers'
+      // decoders do.
+      {"a surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
+      {"an overlong '/' in two bytes", "\xC0\xAF", kBad + kBad},
+      {"an overlong '/' in three bytes", "\xE0\x80\xAF", kBad + kBad + kBad},
+      {"an overlong U+007F", "\xC1\xBF", kBad + kBad},
+      {"the lowest of two bytes, U+0080", "\xC2\x80", "\xC2\x80"},
+      {"an overlong U+07FF", "\xE0\x9F\xBF", kBad + kBad + kBad},
+      {"the lowest of three bytes, U+0800", "\xE0\xA0\x80", "\xE0\xA0\x80"},
+      {"U+FFFE, not a character", "\xEF\xBF\xBE", kBad},
+      {"U+FFFF, not a character", "\xEF\xBF\xBF", kBad},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(xmlText(c.text), c.escaped);
+  }
   LogReport report;
   report.number = 1;
   report.label = "<script>&";
