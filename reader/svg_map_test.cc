@@ -14,6 +14,7 @@ namespace {
 constexpr uint64_t kMiB = 0x100000;
 constexpr char kGreen[] = "1a9850";
 constexpr char kGrey[] = "d9d9d9";  // a row's own background
+constexpr char kRed[] = "d73027";   // a report that is not whole
 
 struct Rect {
   double x;
@@ -286,6 +287,43 @@ TEST(SvgMap, SpansWhosePixelsTouchAreDrawnAsOne) {
       EXPECT_NEAR(drawn[i].x, c.drawn[i].x, 0.005);
       EXPECT_NEAR(drawn[i].width, c.drawn[i].width, 0.005);
     }
+  }
+}
+
+TEST(SvgMap, TheNotWholeMarkIsOnTheRowOfTheReportThatIsNotWhole) {
+  struct Case {
+    const char *name;
+    std::vector<bool> whole;
+  };
+  const std::vector<Case> cases = {
+      {"the first", {false, true, true}},
+      {"the middle", {true, false, true}},
+      {"the last", {true, true, false}},
+      {"the first and last", {false, true, false}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuckets buckets = mapBuckets(400);
+    for (size_t i = 0; i < c.whole.size(); ++i) {
+      LogReport report;
+      report.number = i + 1;
+      report.status = c.whole[i] ? ReportStatus::whole : ReportStatus::damaged;
+      report.regions = {{0x10000000, 0x20000000}};
+      buckets.add(report.number, mapRow(report));
+    }
+    const std::string svg = renderMap(buckets, "log");
+    const std::vector<Rect> rows = rectsOf(svg, kGrey);
+    ASSERT_EQ(rows.size(), c.whole.size());
+    std::vector<double> expected;
+    for (size_t i = 0; i < c.whole.size(); ++i) {
+      if (!c.whole[i]) expected.push_back(rows[i].y);
+    }
+    std::vector<double> marked;
+    for (const Rect &mark : rectsOf(svg, kRed)) {
+      marked.push_back(mark.y);
+      EXPECT_EQ(mark.height, rows[0].height);
+    }
+    EXPECT_EQ(marked, expected);
   }
 }
 
