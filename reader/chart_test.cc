@@ -64,4 +64,40 @@ TEST(Chart, DrawsABarForEachBucketAgainstTheHighest) {
   EXPECT_NE(chart.find("reports 1 to 4"), std::string::npos) << chart;
 }
 
+TEST(Chart, OneReportAColumnUntilTheReportsOutnumberTheColumns) {
+  // 80 columns: 21 for the scale, 59 to plot.
+  constexpr size_t kColumns = 80;
+  constexpr size_t kPlot = 59;
+  struct Case {
+    uint64_t reports;
+    std::string each;
+    size_t plotted;
+  };
+  const std::vector<Case> cases = {
+      {1, "one report a column", 1},
+      {kPlot, "one report a column", kPlot},
+      {kPlot + 1, "the lowest of each 2 reports a column", (kPlot + 1) / 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.reports);
+    ChartBuckets buckets = chartBuckets(kColumns);
+    for (uint64_t i = 1; i <= c.reports; ++i)
+      buckets.add(i, ChartPoint{(i % 5 + 1) * 0x100000, 0x800000});
+    const std::string chart = renderChart(buckets);
+    EXPECT_NE(chart.find("Largest free block, MiB (" + c.each + ")\n"),
+              std::string::npos)
+        << chart;
+    const std::string axis =
+        "              0.000 +" + std::string(c.plotted, '-') + "\n";
+    EXPECT_NE(chart.find(axis), std::string::npos) << chart;
+    for (size_t at = 0, end; (end = chart.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+      EXPECT_LE(end - at, kColumns) << chart.substr(at, end - at);
+    }
+    EXPECT_NE(chart.find("reports 1 to " + std::to_string(c.reports) + "\n"),
+              std::string::npos)
+        << chart;
+  }
+}
+
 }  // namespace
