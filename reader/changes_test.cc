@@ -76,6 +76,19 @@ TEST(RegionChanges, NamesEachChangeByWhatHappenedToWhichRegion) {
        {mib(512, 768)},
        {"gone: 0x10000000..0x20000000 (256.000 MiB)",
         "new: 0x20000000..0x30000000 (256.000 MiB)"}},
+      {"replaced by one that ends where it began",
+       {a},
+       {mib(224, 256)},
+       {"new: 0x0E000000..0x10000000 (32.000 MiB)",
+        "gone: 0x10000000..0x20000000 (256.000 MiB)"}},
+      // One just below that overlaps it is the same region, both ends
+      // moved, as every overlap is.
+      {"replaced by one just below that overlaps it",
+       {a},
+       {Region{0x0F000000, 0x1FFFF000}},
+       {"grown at the start by 16.000 MiB and shrunk at the end by 0.004 MiB: "
+        "0x10000000..0x20000000 (256.000 MiB) -> 0x0F000000..0x1FFFF000 "
+        "(271.996 MiB)"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
