@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "reader/text_escape.h"
+
 namespace {
 
 constexpr double kTop = 70;
@@ -18,46 +20,6 @@ std::string number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
-}
-
-// The length in bytes of the UTF-8 sequence at text[at], or 0 where it is
-// not one; *code gets its code point.
-size_t utf8Sequence(const std::string &text, size_t at, uint32_t *code) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  size_t length = 0;
-  uint32_t value = 0;
-  uint32_t lowest = 0;
-  if (lead < 0x80) {
-    *code = lead;
-    return 1;
-  }
-  if ((lead & 0xe0) == 0xc0) {
-    length = 2;
-    value = lead & 0x1fu;
-    lowest = 0x80;
-  } else if ((lead & 0xf0) == 0xe0) {
-    length = 3;
-    value = lead & 0x0fu;
-    lowest = 0x800;
-  } else if ((lead & 0xf8) == 0xf0) {
-    length = 4;
-    value = lead & 0x07u;
-    lowest = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xc0) != 0x80) return 0;
-    value = value << 6 | (next & 0x3fu);
-  }
-  if (value < lowest || value > 0x10ffff ||
-      (value >= 0xd800 && value < 0xe000)) {
-    return 0;
-  }
-  *code = value;
-  return length;
 }
 
 bool allowedInXml(uint32_t code) {
