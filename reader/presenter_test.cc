@@ -382,3 +382,19 @@ TEST(Presenter, GatesAndFitsOnTheRoomALimitLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Presenter, TheFirstOfEqualReportsIsTheLowest) {
+  const std::string report =
+      "Checking for free address space...\n"
+      "  256.000Mb available from 0x10000000 to 0x20000000\n"
+      "End of address space check\n";
+  const std::vector<std::string> table =
+      lines(present(ReadOptions{}, report + report + report).out);
+  ASSERT_EQ(table.size(), 6u);
+  EXPECT_EQ(table[4],
+            "Lowest largest block: 256.000 MiB, report 1 (log.txt:1)");
+}
+
+}  // namespace
