@@ -73,8 +73,9 @@ class LogDecoder::Inflater {
     stream_.next_in =
         reinterpret_cast<Bytef *>(const_cast<char *>(data));  // zlib's API
     stream_.avail_in = static_cast<uInt>(size);
-    while (stream_.avail_in > 0) {
+    for (;;) {
       if (ended_) {
+        if (stream_.avail_in == 0) return "";
         // logrotate and cat make gzip files of several members.
         if (inflateReset(&stream_) != Z_OK) return "zlib could not go on";
         ended_ = false;
@@ -86,24 +87,15 @@ class LogDecoder::Inflater {
       if (made > 0 && !out(out_.data(), made)) return "";
       if (result == Z_STREAM_END) {
         ended_ = true;
-      } else if (result == Z_BUF_ERROR && stream_.avail_in == 0) {
-        break;  // it wants more input
+      } else if (result == Z_BUF_ERROR ||
+                 (result == Z_OK && stream_.avail_in == 0 &&
+                  stream_.avail_out > 0)) {
+        return "";  // all taken and given: it wants more input
       } else if (result != Z_OK) {
         return std::string("the gzip data is damaged (") +
                (stream_.msg != nullptr ? stream_.msg : "zlib error") + ")";
       }
     }
-    // Output left inside zlib for want of room.
-    while (!ended_) {
-      stream_.next_out = reinterpret_cast<Bytef *>(out_.data());
-      stream_.avail_out = static_cast<uInt>(out_.size());
-      const int result = ::inflate(&stream_, Z_NO_FLUSH);
-      const size_t made = out_.size() - stream_.avail_out;
-      if (made > 0 && !out(out_.data(), made)) return "";
-      if (result == Z_STREAM_END) ended_ = true;
-      if (made == 0 || result != Z_OK) break;
-    }
-    return "";
   }
 
   bool ended() const { return ended_; }

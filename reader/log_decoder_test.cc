@@ -121,6 +121,49 @@ TEST(LogDecoder, ReadsTheSameTextHoweverTheLogIsKept) {
   }
 }
 
+// Many times the inflater's buffer from one small piece: all of it comes.
+TEST(LogDecoder, InflatesMoreThanItsBufferHoldsFromOnePiece) {
+  // A log of one report over and over deflates to a few hundredths.
+  std::string big;
+  while (big.size() < 8 * 1024 * 1024) big += kText;
+  const std::string gzip = gzipped(kText) + gzipped(big);
+  ASSERT_LT(gzip.size(), 64u * 1024);
+  for (const size_t piece :
+       {gzip.size(), size_t{4096}, size_t{1000}, size_t{1}}) {
+    SCOPED_TRACE(piece);
+    const Decoded decoded = decode(gzip, piece);
+    EXPECT_TRUE(decoded.finished) << decoded.problem;
+    EXPECT_EQ(decoded.text.size(), big.size() + kText.size());
+    EXPECT_TRUE(decoded.text == kText + big);
+  }
+  // Read live from a pipe, all that the bytes so far hold is given at
+  // once, not with the next piece: as much as zlib gives with room for all.
+  const std::string &live = gzip;
+  std::string text;
+  LogDecoder decoder(
+      [&text](const char *data, size_t size) { text.append(data, size); });
+  z_stream whole{};
+  ASSERT_EQ(inflateInit2(&whole, 16 + MAX_WBITS), Z_OK);
+  std::string all(kText.size() + big.size() + 1, '\0');
+  whole.next_out = reinterpret_cast<Bytef *>(all.data());
+  whole.avail_out = static_cast<uInt>(all.size());
+  for (size_t at = 0; at < live.size(); at += 4096) {
+    const size_t piece = std::min<size_t>(4096, live.size() - at);
+    ASSERT_TRUE(decoder.feed(live.data() + at, piece));
+    whole.next_in =
+        reinterpret_cast<Bytef *>(const_cast<char *>(live.data() + at));
+    whole.avail_in = static_cast<uInt>(piece);
+    while (inflate(&whole, Z_NO_FLUSH) == Z_STREAM_END && whole.avail_in > 0) {
+      const uLong made = whole.total_out;
+      inflateReset(&whole);  // the next member
+      whole.total_out = made;
+    }
+    ASSERT_EQ(text.size(), whole.total_out) << "after " << at + piece;
+  }
+  inflateEnd(&whole);
+  EXPECT_TRUE(decoder.finish()) << decoder.problem();
+}
+
 TEST(LogDecoder, NamesWhatItCannotRead) {
   struct Case {
     std::string name;
