@@ -49,6 +49,12 @@ void addName(NearerLimits *limits, std::string_view name) {
   limits->names += name;
 }
 
+// Where several limits of a kind are told, the one that leaves least binds.
+void keepLeast(bool *told, uint64_t *least, uint64_t left) {
+  if (!*told || left < *least) *least = left;
+  *told = true;
+}
+
 // "The WHAT limit (NAME, LIMITMb) leaves LEFTMb to map, ..." ending at
 // leavesAt + kRoomLeaves.
 bool readRoomLimit(std::string_view line, size_t leavesAt,
@@ -69,8 +75,7 @@ bool readRoomLimit(std::string_view line, size_t leavesAt,
     return false;
   }
   addName(limits, line.substr(nameBegin, nameEnd - nameBegin));
-  if (!limits->room || left < limits->roomLeft) limits->roomLeft = left;
-  limits->room = true;
+  keepLeast(&limits->room, &limits->roomLeft, left);
   return true;
 }
 
@@ -89,10 +94,7 @@ bool readMappingLimit(std::string_view line, size_t nameAt,
     return false;
   }
   addName(limits, line.substr(nameBegin, nameEnd - nameBegin));
-  if (!limits->mappings || left < limits->mappingsLeft) {
-    limits->mappingsLeft = left;
-  }
-  limits->mappings = true;
+  keepLeast(&limits->mappings, &limits->mappingsLeft, left);
   return true;
 }
 

@@ -43,6 +43,11 @@ const char *statusText(ReportStatus status) {
   return "?";
 }
 
+std::string reportPlace(const LogReport &report) {
+  return "report " + std::to_string(report.number) + " (" + report.file + ":" +
+         std::to_string(report.line) + ")";
+}
+
 uint64_t LogReport::total() const {
   uint64_t sum = 0;
   for (const Region &region : regions) sum += region.size();

@@ -38,6 +38,9 @@ struct LogReport {
   const Region *largest() const;
 };
 
+// A report as messages name it: "report N (FILE:LINE)".
+std::string reportPlace(const LogReport &report);
+
 // Receives what a LogReader finds.
 class LogSink {
  public:

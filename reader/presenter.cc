@@ -38,10 +38,6 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
   }
 }
 
-std::string Presenter::where(const LogReport &report) const {
-  return report.file + ":" + std::to_string(report.line);
-}
-
 void Presenter::report(const LogReport &report) {
   ++reports_;
   const ReportFigures figures = figuresOf(report, options_.fits);
@@ -54,9 +50,7 @@ void Presenter::report(const LogReport &report) {
                                  report.limits.names + ")"
                            : "has a largest free region of " +
                                  mebibytesText(figures.largestSize) + " MiB";
-    std::string text = "tarquellon-read: report " +
-                       std::to_string(report.number) + " (" + where(report) +
-                       ") ";
+    std::string text = "tarquellon-read: " + reportPlace(report) + " ";
     appendForTerminal(&text, room, std::string::npos);
     err_(text + ", below " + mebibytesText(options_.failBelow) + " MiB\n");
   }
@@ -90,8 +84,7 @@ void Presenter::changesSince(const LogReport &report, uint64_t after) {
   if (changes.empty()) return;
   std::string text;
   if (options_.chart) {
-    text += "report " + std::to_string(report.number) + " (" + where(report) +
-            "):\n";
+    text += reportPlace(report) + ":\n";
   }
   for (const std::string &change : changes) text += "        " + change + "\n";
   const uint64_t before = previousLargest_;

@@ -50,7 +50,6 @@ class Presenter : public LogSink {
 
  private:
   void changesSince(const LogReport &report, uint64_t largest);
-  std::string where(const LogReport &report) const;
 
   ReadOptions options_;
   Writer out_;

@@ -4,17 +4,12 @@
 #include "reader/row_writers.h"
 #include "reader/text_escape.h"
 
-std::string Summary::where(const LogReport &report) {
-  return "report " + std::to_string(report.number) + " (" + report.file + ":" +
-         std::to_string(report.line) + ")";
-}
-
 void Summary::add(const LogReport &report, const ReportFigures &figures) {
   const uint64_t largest = figures.largestSize;
   ++reports_;
   if (reports_ == 1 || largest < lowest_) {
     lowest_ = largest;
-    lowestAt_ = where(report);
+    lowestAt_ = reportPlace(report);
   }
   if (reports_ == 1) {
     first_ = largest;
@@ -25,7 +20,7 @@ void Summary::add(const LogReport &report, const ReportFigures &figures) {
   if (report.limits.room && (!limited_ || figures.mappable < lowestRoom_)) {
     limited_ = true;
     lowestRoom_ = figures.mappable;
-    lowestRoomAt_ = where(report) + ", ";
+    lowestRoomAt_ = reportPlace(report) + ", ";
     appendForTerminal(&lowestRoomAt_, report.limits.names, std::string::npos);
   }
 }

@@ -16,9 +16,6 @@ class Summary {
   std::string text() const;
 
  private:
-  // A report as "report N (FILE:LINE)".
-  static std::string where(const LogReport &report);
-
   uint64_t reports_ = 0;
   uint64_t lowest_ = 0;
   std::string lowestAt_;

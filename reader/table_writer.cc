@@ -21,7 +21,8 @@ struct Cell {
 struct Column {
   const char *header;
   size_t width;
-  bool right;  // aligned to the right
+  bool right;     // aligned to the right
+  bool fitsOnly;  // shown only where --fits asks for it
   // Appends the value; answers the characters it takes on a terminal.
   size_t (*value)(const Cell &cell, std::string *out);
 };
@@ -50,49 +51,49 @@ size_t lineValue(const Cell &cell, std::string *out) {
 
 const std::vector<Column> &columns() {
   static const std::vector<Column> all = {
-      {"report", 6, true,
+      {"report", 6, true, false,
        [](const Cell &cell, std::string *out) {
          return appendCounted(out, std::to_string(cell.report.number));
        }},
-      {"line", 6, false, lineValue},
-      {"regs", 4, true,
+      {"line", 6, false, false, lineValue},
+      {"regs", 4, true, false,
        [](const Cell &cell, std::string *out) {
          return appendCounted(out, std::to_string(cell.report.regions.size()));
        }},
-      {"total MiB", 9, true,
+      {"total MiB", 9, true, false,
        [](const Cell &cell, std::string *out) {
          return appendSize(out, cell.figures.total);
        }},
-      {"max MiB", 9, true,
+      {"max MiB", 9, true, false,
        [](const Cell &cell, std::string *out) {
          return appendSize(out, cell.figures.largestSize);
        }},
-      {"largest at", 14, false,
+      {"largest at", 14, false, false,
        [](const Cell &cell, std::string *out) {
          if (cell.figures.largest == nullptr) return appendCounted(out, "-");
          const size_t before = out->size();
          appendAddress(out, cell.figures.largest->start);
          return out->size() - before;
        }},
-      {"frag", 5, true,
+      {"frag", 5, true, false,
        [](const Cell &cell, std::string *out) {
          if (cell.figures.total == 0) return appendCounted(out, "-");
          appendFragmentation(out, cell.figures);
          return size_t{5};
        }},
-      {"limit", 7, false,
+      {"limit", 7, false, false,
        [](const Cell &cell, std::string *out) {
          return appendForTerminal(out, limitShortName(cell.report.limits), 7);
        }},
-      {"fits", 8, true,
+      {"fits", 8, true, true,
        [](const Cell &cell, std::string *out) {
          return appendCounted(out, std::to_string(cell.figures.fits));
        }},
-      {"status", 11, false,
+      {"status", 11, false, false,
        [](const Cell &cell, std::string *out) {
          return appendCounted(out, statusText(cell.report.status));
        }},
-      {"label", 0, false,
+      {"label", 0, false, false,
        [](const Cell &cell, std::string *out) {
          return appendForTerminal(out, cell.report.label, kLabelWidth);
        }},
@@ -104,7 +105,7 @@ class TableWriter : public RowWriter {
  public:
   explicit TableWriter(const RowOptions &options) : options_(options) {
     for (const Column &column : columns()) {
-      if (options_.fits || std::string_view(column.header) != "fits") {
+      if (options_.fits || !column.fitsOnly) {
         shown_.push_back(&column);
       }
     }
