@@ -28,6 +28,13 @@ expect() {
   [[ ${rows} == "$2" ]] || fail "${rows} whole rows, not $2:"$'\n'"$(cat out)"
 }
 
+# expect_lost WHAT: the reader ended with status 2, saying that standard
+# output was lost.
+expect_lost() {
+  [[ ${status} == 2 ]] && grep -q 'cannot write standard output' err ||
+    fail "$1: status ${status}: $(cat err)"
+}
+
 case_name="the module's own reports"
 "${runner[@]}" "${program}" --fires=3 >module.log 2>/dev/null </dev/null
 read_log module.log
@@ -189,8 +196,7 @@ case_name="standard output on a full device"
 if [[ -w /dev/full ]]; then
   "${runner[@]}" "${reader}" fixture.log >/dev/full 2>err
   status=$?
-  [[ ${status} == 2 ]] && grep -q 'cannot write standard output' err ||
-    fail "status ${status}: $(cat err)"
+  expect_lost "/dev/full"
 else
   skip "no /dev/full"
 fi
@@ -256,15 +262,13 @@ if [[ -w /dev/full && ${platform} == linux ]]; then
     yes "$(head -n 4 fixture.log)" | timeout 60 "${runner[@]}" "${reader}" >/dev/full 2>err
     echo "${PIPESTATUS[1]}"
   )
-  [[ ${status} == 2 ]] && grep -q 'cannot write standard output' err ||
-    fail "status ${status}: $(cat err)"
+  expect_lost "/dev/full"
   status=$(
     trap '' PIPE
     yes "$(head -n 4 fixture.log)" | timeout 60 "${runner[@]}" "${reader}" 2>err | head -c 1 >/dev/null
     echo "${PIPESTATUS[1]}"
   )
-  [[ ${status} == 2 ]] && grep -q 'cannot write standard output' err ||
-    fail "a closed pipe, SIGPIPE ignored: status ${status}: $(cat err)"
+  expect_lost "a closed pipe, SIGPIPE ignored"
 else
   skip "needs /dev/full and a Linux build"
 fi
