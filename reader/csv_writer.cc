@@ -35,12 +35,16 @@ class CsvWriter : public RowWriter {
 
   void row(const LogReport &report, const ReportFigures &figures,
            std::string *out) const override {
-    *out += std::to_string(report.number);
+    appendDecimal(out, report.number);
     *out += ',';
     appendField(out, report.file);
-    *out += ',' + std::to_string(report.line) + ',';
+    *out += ',';
+    appendDecimal(out, report.line);
+    *out += ',';
     appendField(out, report.label);
-    *out += ',' + std::to_string(report.regions.size()) + ',';
+    *out += ',';
+    appendDecimal(out, report.regions.size());
+    *out += ',';
     appendMebibytes(out, figures.total);
     *out += ',';
     appendMebibytes(out, figures.largestSize);
@@ -49,16 +53,19 @@ class CsvWriter : public RowWriter {
     *out += ',';
     appendFragmentation(out, figures);
     *out += ',';
-    if (options_.fits) *out += std::to_string(figures.fits) + ',';
+    if (options_.fits) {
+      appendDecimal(out, figures.fits);
+      *out += ',';
+    }
     *out += statusText(report.status);
     *out += ',';
     appendField(out, report.reason);
     *out += ',';
     appendField(out, report.limits.names);
-    *out += ',' + std::to_string(figures.mappable) + ',';
-    if (report.limits.mappings) {
-      *out += std::to_string(report.limits.mappingsLeft);
-    }
+    *out += ',';
+    appendDecimal(out, figures.mappable);
+    *out += ',';
+    if (report.limits.mappings) appendDecimal(out, report.limits.mappingsLeft);
     *out += '\n';
   }
 

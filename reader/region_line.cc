@@ -169,6 +169,16 @@ void appendMebibytes(std::string *text, uint64_t bytes) {
   text->append(digits + at, sizeof digits - at);
 }
 
+void appendDecimal(std::string *text, uint64_t value) {
+  char digits[20];
+  size_t at = sizeof digits;
+  do {
+    digits[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  text->append(digits + at, sizeof digits - at);
+}
+
 void appendAddress(std::string *text, uint64_t address) {
   static const char kHex[] = "0123456789ABCDEF";
   char digits[16];

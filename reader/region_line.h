@@ -44,6 +44,9 @@ std::string regionLineProblem(const RegionLine &line);
 std::string mebibytesText(uint64_t bytes);
 void appendMebibytes(std::string *text, uint64_t bytes);
 
+// A count in decimal, without printf or a string of its own.
+void appendDecimal(std::string *text, uint64_t value);
+
 // An address as the report prints it: 0x and at least 8 upper-case digits.
 std::string addressText(uint64_t address);
 void appendAddress(std::string *text, uint64_t address);

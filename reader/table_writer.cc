@@ -27,9 +27,15 @@ struct Column {
   size_t (*value)(const Cell &cell, std::string *out);
 };
 
-size_t appendCounted(std::string *out, const std::string &text) {
+size_t appendCounted(std::string *out, std::string_view text) {
   *out += text;
   return text.size();
+}
+
+size_t appendCount(std::string *out, uint64_t value) {
+  const size_t before = out->size();
+  appendDecimal(out, value);
+  return out->size() - before;
 }
 
 size_t appendSize(std::string *out, uint64_t bytes) {
@@ -40,7 +46,7 @@ size_t appendSize(std::string *out, uint64_t bytes) {
 
 size_t lineValue(const Cell &cell, std::string *out) {
   if (!cell.options.showFiles) {
-    return appendCounted(out, std::to_string(cell.report.line));
+    return appendCount(out, cell.report.line);
   }
   // The file's end tells it apart from the others, and the line must show.
   const std::string line = ":" + std::to_string(cell.report.line);
@@ -53,12 +59,12 @@ const std::vector<Column> &columns() {
   static const std::vector<Column> all = {
       {"report", 6, true, false,
        [](const Cell &cell, std::string *out) {
-         return appendCounted(out, std::to_string(cell.report.number));
+         return appendCount(out, cell.report.number);
        }},
       {"line", 6, false, false, lineValue},
       {"regs", 4, true, false,
        [](const Cell &cell, std::string *out) {
-         return appendCounted(out, std::to_string(cell.report.regions.size()));
+         return appendCount(out, cell.report.regions.size());
        }},
       {"total MiB", 9, true, false,
        [](const Cell &cell, std::string *out) {
@@ -83,11 +89,12 @@ const std::vector<Column> &columns() {
        }},
       {"limit", 7, false, false,
        [](const Cell &cell, std::string *out) {
+         if (cell.report.limits.names.empty()) return appendCounted(out, "-");
          return appendForTerminal(out, limitShortName(cell.report.limits), 7);
        }},
       {"fits", 8, true, true,
        [](const Cell &cell, std::string *out) {
-         return appendCounted(out, std::to_string(cell.figures.fits));
+         return appendCount(out, cell.figures.fits);
        }},
       {"status", 11, false, false,
        [](const Cell &cell, std::string *out) {
@@ -146,11 +153,9 @@ class TableWriter : public RowWriter {
         }
       }
     }
-    // An empty last value leaves its padding behind.
-    while (!out->empty() && out->back() == ' ' && pending == 0 &&
-           shown_.back()->width == 0) {
-      out->pop_back();
-    }
+    // An empty last value leaves the padding before it behind.
+    const size_t end = out->find_last_not_of(' ');
+    out->resize(end == std::string::npos ? 0 : end + 1);
     *out += '\n';
   }
 
@@ -195,7 +200,7 @@ void appendSizeForPerson(std::string *out, uint64_t bytes) {
     const uint64_t hundredths = (bytes * 100 + kTiB / 2) / kTiB;
     const bool two = hundredths < 10000;
     const uint64_t shown = two ? hundredths : (bytes * 10 + kTiB / 2) / kTiB;
-    *out += std::to_string(shown / (two ? 100 : 10));
+    appendDecimal(out, shown / (two ? 100 : 10));
     *out += '.';
     if (two) *out += static_cast<char>('0' + shown / 10 % 10);
     *out += static_cast<char>('0' + shown % 10);

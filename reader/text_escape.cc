@@ -1,7 +1,7 @@
 // text_escape.cc: UTF-8 checked, control characters shown, long text cut.
 #include "reader/text_escape.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -114,6 +114,13 @@ void appendValidUtf8(std::string *out, std::string_view text) {
 }
 
 size_t appendForTerminal(std::string *out, std::string_view text, size_t most) {
+  // Most labels are printable ASCII that fits: no character to look at.
+  if (text.size() <= most && std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7f;
+      })) {
+    out->append(text);
+    return text.size();
+  }
   const size_t width = widthOf(text);
   size_t room = width <= most ? most : (most == 0 ? 0 : most - 1);
   size_t used = 0;

@@ -22,6 +22,7 @@ TEST(TextEscape, ShowsTextForATerminalWithinItsWidth) {
       {"twenty-one characters", 20, "twenty-one characte\u2026", 20},
       {"\x1B[31mred", 20, "\\x1B[31mred", 11},
       {"tab\there\x7F", 20, "tab\\x09here\\x7F", 15},
+      {"del\x7F", 20, "del\\x7F", 7},
       {"\xC2\x9B"
        "c1",
        20, "\\x9Bc1", 6},
