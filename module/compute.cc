@@ -14,6 +14,8 @@ int moduleCompute() {
   // why it is not whole, or of a limit that will fail an allocation first.
   SurveyNotes notes;
   if (!addressSpaceCheck(&notes)) zqModAlert(notes.message);
-  if (notes.nearerLimit[0] != '\0') zqModAlert(notes.nearerLimit);
+  for (const char *limit : notes.nearerLimits) {
+    if (limit[0] != '\0') zqModAlert(limit);
+  }
   return zqDataAllocErrorGet() != 0 ? moduleStatusAllocFailed : moduleStatusOk;
 }

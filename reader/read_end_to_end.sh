@@ -324,15 +324,18 @@ end_case
 case_name="a nearer limit, from the program itself"
 if [[ ${platform} == linux ]]; then
   (
-    ulimit -v 200000
+    ulimit -v 200000 -d 100000
     "${runner[@]}" "${program}" --fires=2 >limited.log 2>&1 </dev/null
   )
   if grep -q 'RLIMIT_AS' limited.log; then
     read_log --format=json limited.log
-    [[ ${status} == 0 && $(grep -c '"limit":"RLIMIT_AS"' out) == 2 ]] ||
+    [[ ${status} == 0 && $(grep -c '"limit":"RLIMIT_AS, RLIMIT_DATA"' out) == 2 ]] ||
       fail "status ${status}: $(cat out err)"
     read_log --fail-below=1G limited.log
-    [[ ${status} == 1 ]] && grep -q 'to map under its nearer limit (RLIMIT_AS)' err ||
+    # What is left to map is the less of the two limits' room: the data's.
+    least=$(sed -nE 's/.*RLIMIT_DATA, 97\.656Mb\) leaves ([0-9.]+)Mb.*/\1/p' limited.log | head -1)
+    [[ ${status} == 1 && -n ${least} ]] &&
+      grep -qF "leaves ${least} MiB to map under its nearer limit (RLIMIT_AS, RLIMIT_DATA)" err ||
       fail "--fail-below: status ${status}: $(cat err)"
   else
     skip "this build cannot start under ulimit -v 200000: $(head -c 300 limited.log)"

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr uint64_t kListedRegionThreshold = 0x1000000;
 constexpr size_t kMarkerSize = sizeof kRegionMarker - 1;
+constexpr size_t kToSize = sizeof kRegionTo - 1;
 
 // The value of each upper-case hexadecimal digit, -1 for any other byte.
 struct HexDigits {
@@ -58,8 +58,10 @@ bool parseRegionLine(const char *line, size_t size, RegionLine *parsed) {
   size_t endAt = 0;
   size_t startAt = 0;
   if (!parseAddressBefore(line, size, &parsed->region.end, &endAt) ||
-      endAt < 4 || std::memcmp(line + endAt - 4, " to ", 4) != 0 ||
-      !parseAddressBefore(line, endAt - 4, &parsed->region.start, &startAt) ||
+      endAt < kToSize ||
+      std::memcmp(line + endAt - kToSize, kRegionTo, kToSize) != 0 ||
+      !parseAddressBefore(line, endAt - kToSize, &parsed->region.start,
+                          &startAt) ||
       startAt < kMarkerSize) {
     return false;
   }
@@ -146,7 +148,7 @@ void appendMebibytes(std::string *text, uint64_t bytes) {
     // Past 2^53 the double is not the size: print what "%.3f" prints.
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.3f",
-                  static_cast<double>(bytes) * 9.5367431640625e-07);
+                  static_cast<double>(bytes) * kBytesToMebibytes);
     *text += figure;
     return;
   }

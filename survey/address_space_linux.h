@@ -9,6 +9,7 @@
 
 #include "survey/address_space.h"
 #include "survey/maps_reader.h"
+#include "survey/nearer_limits_linux.h"
 
 // Linux 4.17's flag, with its value on every architecture, where the C
 // library's headers are older.
@@ -62,24 +63,6 @@ bool pageFitsByHint(uintptr_t address, uintptr_t pageSize);
 // above which nothing can be listed.
 uintptr_t lowestMappableAddress(const char *minAddrPath, uintptr_t page);
 
-// The limits beside the address space that can fail an allocation, and the
-// process's use of them. UINTMAX_MAX: no limit, or none known.
-struct MappingLimits {
-  uintmax_t addressSpaceLimit;  // RLIMIT_AS's soft limit, in bytes
-  uintmax_t mappedBytes;        // what the maps list below the top
-  uintmax_t maxMappings;        // vm.max_map_count
-  uintmax_t mappings;           // the mappings the maps list
-};
-
-// Writes into text (size bytes, NUL-terminated) one line naming every limit
-// nearer than a free region of largestFree bytes, with its figures, or ""
-// where none is. The address-space limit is nearer when what it leaves to
-// map is less than largestFree. The count of mappings is nearer when a
-// sixteenth of vm.max_map_count or less is left: every allocation may need
-// a mapping of its own, and an munmap in the middle of one needs another.
-void describeNearerLimits(const MappingLimits &limits, uintptr_t largestFree,
-                          char *text, size_t size);
-
 // Prints the report of the space from lowest up to top, as the maps text in
 // the file at path lists its mappings. limits, where not null, receives
 // the mappings the text listed.
@@ -93,11 +76,10 @@ bool reportFromMaps(MapsSource source, const char *name, uintptr_t lowest,
                     MappingLimits *limits = nullptr);
 
 // The report of this process's own space, given the page size that
-// sysconf answers (addressSpaceCheck passes its answer) and the file that
-// gives vm.max_map_count. A page size that is not a power of two ends the
+// sysconf answers (addressSpaceCheck passes its answer) and the files that
+// give the limits' figures. A page size that is not a power of two ends the
 // report before its first region.
-bool reportProcessSpace(
-    long pageSize, SurveyNotes *notes,
-    const char *maxMapCountPath = "/proc/sys/vm/max_map_count");
+bool reportProcessSpace(long pageSize, SurveyNotes *notes,
+                        const LimitFiles &limitFiles = kProcessLimitFiles);
 
 #endif  // TARQUELLON_SURVEY_ADDRESS_SPACE_LINUX_H_

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/personality.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,7 @@
 #include "survey/address_space.h"
 #include "survey/address_space_test_util.h"
 #include "survey/maps_test_util.h"
+#include "survey/nearer_limits_linux.h"
 #include "tests/report_lines.h"
 
 namespace {
@@ -230,57 +232,157 @@ TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
   const std::string addressSpace =
       "The address-space limit (RLIMIT_AS, 100.000Mb) leaves 40.000Mb to map, "
       "less than the largest free region (64.000Mb)";
+  const std::string data =
+      "The data limit (RLIMIT_DATA, 97.656Mb) leaves 17.656Mb to map, less "
+      "than the largest free region (64.000Mb)";
+  const std::string mappings =
+      "99 of the 100 mappings that vm.max_map_count allows are in use, 1 left";
   struct Case {
     const char *name;
-    MappingLimits limits;
+    MappingLimits limits;  // as, mapped, data, data in use, most maps, maps
     uintptr_t largest;
-    std::string text;
+    std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"no limits", {kNone, 60 * kMiB, kNone, 100}, 64 * kMiB, ""},
+      {"no limits",
+       {kNone, 60 * kMiB, kNone, 80 * kMiB, kNone, 100},
+       64 * kMiB,
+       {}},
       {"the address-space limit leaves less",
-       {100 * kMiB, 60 * kMiB, kNone, 9},
+       {100 * kMiB, 60 * kMiB, kNone, 0, kNone, 9},
        64 * kMiB,
-       addressSpace},
+       {addressSpace}},
       {"it leaves exactly the largest region",
-       {124 * kMiB, 60 * kMiB, kNone, 9},
+       {124 * kMiB, 60 * kMiB, kNone, 0, kNone, 9},
        64 * kMiB,
-       ""},
+       {}},
       {"it leaves one byte less",
-       {124 * kMiB - 1, 60 * kMiB, kNone, 9},
+       {124 * kMiB - 1, 60 * kMiB, kNone, 0, kNone, 9},
        64 * kMiB,
-       "The address-space limit (RLIMIT_AS, 124.000Mb) leaves 64.000Mb to "
-       "map, less than the largest free region (64.000Mb)"},
+       {"The address-space limit (RLIMIT_AS, 124.000Mb) leaves 64.000Mb to "
+        "map, less than the largest free region (64.000Mb)"}},
       {"more is mapped than it allows",
-       {50 * kMiB, 60 * kMiB, kNone, 9},
+       {50 * kMiB, 60 * kMiB, kNone, 0, kNone, 9},
        64 * kMiB,
-       "The address-space limit (RLIMIT_AS, 50.000Mb) leaves 0.000Mb to map, "
-       "less than the largest free region (64.000Mb)"},
-      {"no region listed", {100 * kMiB, 60 * kMiB, kNone, 9}, 0, ""},
-      {"many mappings left", {kNone, 0, 65530, 61434}, 64 * kMiB, ""},
+       {"The address-space limit (RLIMIT_AS, 50.000Mb) leaves 0.000Mb to map, "
+        "less than the largest free region (64.000Mb)"}},
+      {"no region listed",
+       {100 * kMiB, 60 * kMiB, 100 * kMiB, 90 * kMiB, kNone, 9},
+       0,
+       {}},
+      {"the data limit leaves less",
+       {kNone, 60 * kMiB, 100000 * 1024, 80 * kMiB, kNone, 9},
+       64 * kMiB,
+       {data}},
+      {"the data limit leaves exactly the largest region",
+       {kNone, 0, 144 * kMiB, 80 * kMiB, kNone, 9},
+       64 * kMiB,
+       {}},
+      {"the data limit is weighed against the data, not all that is mapped",
+       {kNone, 500 * kMiB, 200 * kMiB, 80 * kMiB, kNone, 9},
+       64 * kMiB,
+       {}},
+      {"more data than it allows",
+       {kNone, 0, 10 * kMiB, 80 * kMiB, kNone, 9},
+       64 * kMiB,
+       {"The data limit (RLIMIT_DATA, 10.000Mb) leaves 0.000Mb to map, less "
+        "than the largest free region (64.000Mb)"}},
+      {"many mappings left", {kNone, 0, kNone, 0, 65530, 61434}, 64 * kMiB, {}},
       {"a sixteenth left",
-       {kNone, 0, 65530, 61435},
+       {kNone, 0, kNone, 0, 65530, 61435},
        64 * kMiB,
-       "61435 of the 65530 mappings that vm.max_map_count allows are in use, "
-       "4095 left"},
+       {"61435 of the 65530 mappings that vm.max_map_count allows are in use, "
+        "4095 left"}},
       {"none left",
-       {kNone, 0, 100, 130},
+       {kNone, 0, kNone, 0, 100, 130},
        64 * kMiB,
-       "130 of the 100 mappings that vm.max_map_count allows are in use, 0 "
-       "left"},
-      {"both",
-       {100 * kMiB, 60 * kMiB, 100, 99},
+       {"130 of the 100 mappings that vm.max_map_count allows are in use, 0 "
+        "left"}},
+      {"address space and mappings, a line each",
+       {100 * kMiB, 60 * kMiB, kNone, 0, 100, 99},
        64 * kMiB,
-       addressSpace +
-           "; 99 of the 100 mappings that vm.max_map_count allows are in use, "
-           "1 left"},
+       {addressSpace, mappings}},
+      {"all three, a line each",
+       {100 * kMiB, 60 * kMiB, 100000 * 1024, 80 * kMiB, 100, 99},
+       64 * kMiB,
+       {addressSpace, data, mappings}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    char text[kSurveyMessageSize];
-    describeNearerLimits(c.limits, c.largest, text, sizeof text);
-    EXPECT_EQ(text, c.text);
+    SurveyNotes notes{};
+    std::memset(notes.nearerLimits, 'x', sizeof notes.nearerLimits);
+    describeNearerLimits(c.limits, c.largest, &notes);
+    std::vector<std::string> lines;
+    for (const char *line : notes.nearerLimits) {
+      if (line[0] != '\0') lines.emplace_back(line);
+    }
+    EXPECT_EQ(lines, c.lines);
+    // The lines told come first, and every other is empty.
+    for (size_t i = c.lines.size(); i < kMostNearerLimits; ++i) {
+      EXPECT_STREQ(notes.nearerLimits[i], "") << i;
+    }
   }
+}
+
+// VmData of this process, in bytes, as the kernel's status file says it.
+uintmax_t dataInUse() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  uintmax_t kibibytes = 0;
+  while (status >> field) {
+    if (field == "VmData:" && status >> kibibytes) return kibibytes * 1024;
+  }
+  return 0;
+}
+
+// The data limit of this very process, lowered below what a private
+// writable mapping needs: the mapping fails, and the report tells the limit
+// with what it leaves.
+TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
+  const uintmax_t data = dataInUse();
+  ASSERT_GT(data, 0u);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_DATA, &saved), 0);
+  const rlim_t lowered = data + 100 * kMiB;
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < lowered) {
+    GTEST_SKIP() << "the hard data limit is lower than the test needs";
+  }
+  rlimit limit = saved;
+  limit.rlim_cur = lowered;
+  ASSERT_EQ(setrlimit(RLIMIT_DATA, &limit), 0);
+  rlimit applied{};
+  getrlimit(RLIMIT_DATA, &applied);
+  void *mapped = mmap(nullptr, 200 * kMiB, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  SurveyNotes notes{};
+  const std::string printed = captureStdout(
+      [&] { EXPECT_TRUE(reportProcessSpace(sysconf(_SC_PAGESIZE), &notes)); });
+  setrlimit(RLIMIT_DATA, &saved);
+  if (mapped != MAP_FAILED) munmap(mapped, 200 * kMiB);
+  if (applied.rlim_cur != lowered) {
+    GTEST_SKIP() << "the data limit is not applied here (an emulator's own)";
+  }
+  EXPECT_EQ(mapped, MAP_FAILED) << "a 200 MiB private mapping was made";
+  EXPECT_TRUE(isOneReport(printed)) << printed;
+  std::string told;
+  for (const char *line : notes.nearerLimits) {
+    if (std::strstr(line, "RLIMIT_DATA") != nullptr) told = line;
+  }
+  char limitText[32];
+  std::snprintf(limitText, sizeof limitText, "%.3fMb",
+                static_cast<double>(lowered) / static_cast<double>(kMiB));
+  EXPECT_EQ(told.rfind(std::string("The data limit (RLIMIT_DATA, ") +
+                           limitText + ") leaves ",
+                       0),
+            0u)
+      << told;
+  // It leaves the 100 MiB above the data in use when it was set, less what
+  // the test and the report have taken since.
+  const size_t leavesAt = told.find(" leaves ");
+  ASSERT_NE(leavesAt, std::string::npos);
+  const double left = std::strtod(told.c_str() + leavesAt + 8, nullptr);
+  EXPECT_LE(left, 100.0) << told;
+  EXPECT_GE(left, 90.0) << told;
 }
 
 TEST(LinuxSurveyLimits, CountsTheMappingsAndTheBytesTheyTake) {
@@ -290,7 +392,7 @@ TEST(LinuxSurveyLimits, CountsTheMappingsAndTheBytesTheyTake) {
       "30000000-30001000 r--p 0 0:0 0 /b\n"
       "80000000-80001000 r--p 0 0:0 0 [above]\n";
   MemoryMaps maps{text.data(), text.size(), 0};
-  MappingLimits limits{UINTMAX_MAX, 0, UINTMAX_MAX, 0};
+  MappingLimits limits = kNoMappingLimits;
   const Report report = takeReport([&](SurveyNotes *notes) {
     return reportFromMaps(memoryMapsSource(&maps), "maps", 0x10000, 0x80000000,
                           notes, &limits);
@@ -316,11 +418,12 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
     if (c.text != nullptr) std::ofstream(path) << c.text;
     SurveyNotes notes{};
     const std::string printed = captureStdout([&] {
-      EXPECT_TRUE(
-          reportProcessSpace(sysconf(_SC_PAGESIZE), &notes, path.c_str()));
+      EXPECT_TRUE(reportProcessSpace(
+          sysconf(_SC_PAGESIZE), &notes,
+          LimitFiles{path.c_str(), kProcessLimitFiles.status}));
     });
     EXPECT_TRUE(isOneReport(printed)) << printed;
-    const std::string told = notes.nearerLimit;
+    const std::string told = notes.nearerLimits[0];
     if (c.told) {
       EXPECT_NE(told.find("of the 40 mappings that vm.max_map_count allows "
                           "are in use"),

@@ -14,6 +14,40 @@ namespace {
 constexpr bool kUnsignedLongHoldsAddresses =
     sizeof(unsigned long) >= sizeof(uintptr_t);
 
+// The longest region line: a size of 2^64 bytes and two 16-digit addresses
+// take 79 bytes.
+constexpr size_t kLongestRegionLine = 128;
+
+// What the report has printed since standard output was last flushed.
+// Several processes may append to one log, and a write(2) to a file opened
+// with O_APPEND lands whole: so the report is flushed before a line would
+// take it past kReportWriteBytes, and every write ends at a line's end.
+size_t pendingBytes = 0;
+
+void printLine(const char *line, size_t size) {
+  if (pendingBytes + size > kReportWriteBytes) {
+    std::fflush(stdout);
+    pendingBytes = 0;
+  }
+  std::printf("%s", line);
+  pendingBytes += size;
+}
+
+void printWords(const char *words) {
+  char line[kLongestRegionLine];
+  const int size = std::snprintf(line, sizeof line, "%s\n", words);
+  printLine(line, static_cast<size_t>(size));
+}
+
+// The report is flushed at its end: the host may never flush standard
+// output before the process dies, and a report is wanted most when the
+// process is about to die of the failure it tells of.
+void endReport() {
+  printWords(kClosingWords);
+  std::fflush(stdout);
+  pendingBytes = 0;
+}
+
 // A run of free answers, from start for size bytes; size 0: none yet.
 struct FreeRun {
   uintptr_t start;
@@ -25,15 +59,20 @@ void printFreeRun(const FreeRun &run, uintptr_t *largestListed) {
   if (run.size <= kListedRegionThreshold) return;
   if (run.size > *largestListed) *largestListed = run.size;
   const double mebibytes = static_cast<double>(run.size) * kBytesToMebibytes;
+  char line[kLongestRegionLine];
+  int size = 0;
   if constexpr (kUnsignedLongHoldsAddresses) {
-    std::printf("  %.3fMb available from 0x%08lX to 0x%08lX\n", mebibytes,
-                static_cast<unsigned long>(run.start),
-                static_cast<unsigned long>(run.start + run.size));
+    size = std::snprintf(line, sizeof line, "  %.3f%s0x%08lX%s0x%08lX\n",
+                         mebibytes, kRegionMarker,
+                         static_cast<unsigned long>(run.start), kRegionTo,
+                         static_cast<unsigned long>(run.start + run.size));
   } else {
-    std::printf("  %.3fMb available from 0x%08llX to 0x%08llX\n", mebibytes,
-                static_cast<unsigned long long>(run.start),
-                static_cast<unsigned long long>(run.start + run.size));
+    size = std::snprintf(line, sizeof line, "  %.3f%s0x%08llX%s0x%08llX\n",
+                         mebibytes, kRegionMarker,
+                         static_cast<unsigned long long>(run.start), kRegionTo,
+                         static_cast<unsigned long long>(run.start + run.size));
   }
+  printLine(line, static_cast<size_t>(size));
 }
 
 enum class WalkEnd { whole, noAnswer, emptyRegion, pastTop };
@@ -61,7 +100,7 @@ void describeEnd(const RegionSource &source, WalkEnd end, uintptr_t address,
 
 void clearNotes(SurveyNotes *notes) {
   notes->message[0] = '\0';
-  notes->nearerLimit[0] = '\0';
+  for (auto &line : notes->nearerLimits) line[0] = '\0';
   notes->largestListed = 0;
 }
 
@@ -69,7 +108,7 @@ void clearNotes(SurveyNotes *notes) {
 
 bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes) {
   clearNotes(notes);
-  std::printf("%s\n", kOpeningWords);
+  printWords(kOpeningWords);
   WalkEnd end = WalkEnd::whole;
   FreeRun run{0, 0};
   uintptr_t cursor = source.lowest;
@@ -98,7 +137,7 @@ bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes) {
     cursor = next;
   }
   printFreeRun(run, &notes->largestListed);
-  std::printf("%s\n", kClosingWords);
+  endReport();
   if (end == WalkEnd::whole) return true;
   describeEnd(source, end, cursor, notes);
   return false;
@@ -106,8 +145,8 @@ bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes) {
 
 bool reportNoRegions(uintptr_t address, const char *why, SurveyNotes *notes) {
   clearNotes(notes);
-  std::printf("%s\n", kOpeningWords);
-  std::printf("%s\n", kClosingWords);
+  printWords(kOpeningWords);
+  endReport();
   stopsShort(address, why, notes);
   return false;
 }

@@ -30,20 +30,20 @@ struct RegionSource {
   void (*describeNoAnswer)(void *context, char *text, size_t size);
 };
 
-// Free regions strictly larger than this are listed.
-constexpr uintptr_t kListedRegionThreshold = 0x1000000;
+// The most a report leaves in standard output's buffer: a host whose
+// buffer holds this much writes a report of up to this size in one write,
+// and a larger one in writes that each end at a line's end.
+constexpr size_t kReportWriteBytes = 64 * 1024;
 
-// 2^-20: multiplying by it divides a byte count by 1,048,576 exactly, as
-// the report's sizes in "Mb" are made.
-constexpr double kBytesToMebibytes = 9.5367431640625e-07;
-
-// Prints the report over source. Adjacent free answers are one free region:
+// Prints the report over source, and flushes standard output after its
+// closing line (and before a line that would leave more than
+// kReportWriteBytes in the buffer). Adjacent free answers are one free region:
 // a platform may answer a free run in pieces. The walk ends early where a
 // region cannot be had, where its size is zero, and where its end would wrap
 // past the top of the address type; the free run found up to there and the
 // closing line are printed all the same, and the answer is false with the
 // reason in notes->message. True when the walk reached the end.
-// notes->largestListed is the largest region printed; notes->nearerLimit is
+// notes->largestListed is the largest region printed; notes->nearerLimits are
 // left empty, for the platform to fill.
 bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes);
 

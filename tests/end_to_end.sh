@@ -165,6 +165,36 @@ else
   skip "an address-space limit leaves this build no room to start"
 fi
 
+# The data limit counts private writable mappings (Linux 4.7 and later):
+# told as the address-space limit is, and where both apply, a line each.
+case_name="a data limit, and two limits at once"
+if [[ ${platform} == linux && ${sanitized} == 0 && ${#runner[@]} == 1 ]]; then
+  room='leaves [0-9]+\.[0-9]{3}Mb to map, less than the largest free region \([0-9]+\.[0-9]{3}Mb\)'
+  as_line="tarquellon: alert: The address-space limit \(RLIMIT_AS, 195\.312Mb\) ${room}"
+  data_line="tarquellon: alert: The data limit \(RLIMIT_DATA, 97\.656Mb\) ${room}"
+  status=$(
+    ulimit -d 100000
+    "${runner[@]}" >"${work}/out" 2>"${work}/err" </dev/null
+    echo $?
+  )
+  expect 0 1
+  [[ $(wc -l <"${work}/err") == 1 ]] && grep -qxE "${data_line}" "${work}/err" ||
+    fail "under ulimit -d, standard error was: $(cat "${work}/err")"
+  status=$(
+    ulimit -v 200000 -d 100000
+    "${runner[@]}" >"${work}/out" 2>"${work}/err" </dev/null
+    echo $?
+  )
+  expect 0 1
+  [[ $(wc -l <"${work}/err") == 2 ]] &&
+    sed -n 1p "${work}/err" | grep -qxE "${as_line}" &&
+    sed -n 2p "${work}/err" | grep -qxE "${data_line}" ||
+    fail "under both limits, standard error was: $(cat "${work}/err")"
+  end_case
+else
+  skip "a data limit leaves this build no room to start"
+fi
+
 case_name="--help"
 run --help
 [[ ${status} == 0 && ! -s ${work}/err ]] && grep -q -- '--fires=N' "${work}/out" ||

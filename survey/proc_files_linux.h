@@ -1,0 +1,23 @@
+// proc_files_linux.h: figures read from the kernel's text files under /proc
+// and /proc/sys, through the caller's stack alone.
+#ifndef TARQUELLON_SURVEY_PROC_FILES_LINUX_H_
+#define TARQUELLON_SURVEY_PROC_FILES_LINUX_H_
+
+#include <cstddef>
+#include <cstdint>
+
+// read(2) on the descriptor that context points to, again where a signal
+// cut it short: the bytes read, 0 at the end, -1 with errno on failure.
+long readDescriptor(void *context, char *into, size_t capacity);
+
+// The decimal number at the front of the file at path, saturating at
+// UINTMAX_MAX; false, with *value as it was, where the file is missing or
+// holds no digit there.
+bool readDecimalFile(const char *path, uintmax_t *value);
+
+// The figure of the line "FIELD:<blanks>N kB" in the file at path (as
+// /proc/self/status has them), in bytes; false, with *bytes as it was,
+// where the file or the line is missing or not of that form.
+bool readStatusKibibytes(const char *path, const char *field, uintmax_t *bytes);
+
+#endif  // TARQUELLON_SURVEY_PROC_FILES_LINUX_H_
