@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/many_mappings.h"
 #include "benchmark/benchmark.h"
 #include "survey/address_space.h"
+#include "tests/many_mappings.h"
 
 extern char **environ;
 
@@ -162,7 +162,7 @@ double runProgram(const std::vector<std::string> &args,
 void BM_WholeProgram(benchmark::State &state) {
   const std::vector<std::string> env = {
       "LD_PRELOAD=" TARQUELLON_PRELOAD,
-      "TARQUELLON_BENCH_MAPPINGS=" + std::to_string(state.range(0))};
+      "TARQUELLON_MAPPINGS=" + std::to_string(state.range(0))};
   Pairs programAndCat;
   for (auto _ : state) {
     const double program = runProgram({TARQUELLON_PROGRAM}, env);

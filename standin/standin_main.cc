@@ -178,11 +178,30 @@ int runMain(int argc, char **argv) {
   return result;
 }
 
+// Standard output's buffer, large enough for a report of 64 KiB and more:
+// the module flushes after each report, so that each goes out in one
+// write(2), which lands whole in a log that other processes append to. The
+// C library's own buffer is 4 KiB for a file (msvcrt has none: a write for
+// each printf), and cuts lines wherever it fills. Twice the module's 64
+// KiB, for Windows, where each line end is written as two bytes.
+constexpr size_t kOutputBufferSize = 128 * 1024;
+
+// Only in the program, before the stream's first use: a test
+// (zqStandInReset) has used standard output already, and keeps it as it is.
+void giveOutputItsBuffer() {
+  static char buffer[kOutputBufferSize];
+  static bool given = false;
+  if (given || standIn().keepEveryCall) return;
+  given = true;
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+}
+
 }  // namespace
 
 // Runs one session of the module. Where the host itself runs out of memory,
 // it says so in one line and answers its own status: no abort.
 extern "C" int zqMain(int argc, char **argv, char ** /*envp*/) {
+  giveOutputItsBuffer();
   try {
     return runMain(argc, argv);
   } catch (const std::bad_alloc &) {

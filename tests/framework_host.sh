@@ -3,7 +3,9 @@
 # our stand-in, as a user of the framework does with its own: the smallest
 # host library is built in a tree of its own, the module in another with
 # TARQUELLON_HOST_LIBRARY naming it. The program then runs once through:
-# one report, and the module's status passed on.
+# one report, and the module's status passed on; and once killed right after
+# its firing, by a host that never flushes standard output: the report is in
+# the log all the same.
 # Usage: framework_host.sh WORK_DIR [TOOLCHAIN_FILE RUNNER]
 set -u
 source "$(dirname "$0")/report_lines.sh"
@@ -49,4 +51,11 @@ for flag in "" 1; do
   problem=$(reports_problem "${work}/out" 1)
   [[ -z ${problem} ]] || fail "ZQ_ALLOC_ERROR='${flag}': ${problem}: $(cat "${work}/out")"
 done
+
+ZQ_DIE_AFTER_FIRING=1 "${runner[@]}" "${program}" </dev/null >"${work}/out" 2>"${work}/err"
+status=$?
+sed -i 's/\r$//' "${work}/out"
+[[ ${status} == 137 ]] || fail "killed after its firing: exit status ${status}, not 137: $(cat "${work}/err")"
+problem=$(reports_problem "${work}/out" 1)
+[[ -z ${problem} ]] || fail "killed after its firing: ${problem}: $(cat "${work}/out")"
 finish

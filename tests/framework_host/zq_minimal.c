@@ -3,10 +3,25 @@
  * against any library that answers host/zq.h. zqMain runs one session with
  * no options: meta-type set-up, check-in, one firing, check-out. The
  * allocation-error flag is set where ZQ_ALLOC_ERROR is set and not "0".
- * Written in C99, so that the header is shown to be C too. */
+ * Standard output is never flushed by this host; where ZQ_DIE_AFTER_FIRING
+ * is set, the process is killed after the firing, as a process that dies of
+ * the failure the report tells of: what reaches the output then is what the
+ * module wrote out itself. Written in C99, so that the header is shown to be
+ * C too. */
+#ifndef _WIN32
+#define _POSIX_C_SOURCE 200809L /* kill, in strict C99 */
+#endif
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 #include "host/zq.h"
 
@@ -53,6 +68,16 @@ int zqDataAllocErrorGet(void) {
   return flag != NULL && *flag != '\0' && strcmp(flag, "0") != 0;
 }
 
+/* Ends the process at once, with nothing flushed: SIGKILL, or on Windows
+ * TerminateProcess with status 137, as a shell shows SIGKILL. */
+static void dieAtOnce(void) {
+#ifdef _WIN32
+  TerminateProcess(GetCurrentProcess(), 137);
+#else
+  kill(getpid(), SIGKILL);
+#endif
+}
+
 int zqMain(int argc, char **argv, char **envp) {
   int result = 0;
   int flags = 0;
@@ -62,9 +87,10 @@ int zqMain(int argc, char **argv, char **envp) {
   if (metaTypeInit != NULL) metaTypeInit();
   if (portCheckIn != NULL && (status = portCheckIn(1, 0, &flags)) != 0) {
     result = status;
-  } else if ((status = funcTable[0]()) != 0) {
-    result = status;
+  } else {
+    if ((status = funcTable[0]()) != 0) result = status;
+    if (getenv("ZQ_DIE_AFTER_FIRING") != NULL) dieAtOnce();
   }
   if (portCheckOut != NULL && (status = portCheckOut()) != 0) result = status;
-  return fflush(stdout) == 0 ? result : 1;
+  return result;
 }

@@ -1,6 +1,6 @@
 // many_mappings.cc: mappings made with one mmap and then split by mprotect
 // or munmap.
-#include "bench/many_mappings.h"
+#include "tests/many_mappings.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
