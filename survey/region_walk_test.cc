@@ -196,6 +196,46 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
   }
 }
 
+// The figure the nearer-limit alert weighs a limit against.
+TEST(RegionWalk, KeepsTheLargestRegionListedWhereverItLies) {
+  struct Case {
+    const char *name;
+    std::vector<Scripted> answers;
+    uintptr_t largest;
+  };
+  const std::vector<Case> cases = {
+      {"the largest first",
+       {{40 * kMiB, true}, {kPage, false}, {17 * kMiB, true}},
+       40 * kMiB},
+      {"the largest last",
+       {{17 * kMiB, true}, {kPage, false}, {40 * kMiB, true}},
+       40 * kMiB},
+      {"the largest between",
+       {{17 * kMiB, true},
+        {kPage, false},
+        {40 * kMiB, true},
+        {kPage, false},
+        {20 * kMiB, true},
+        {kPage, false}},
+       40 * kMiB},
+      {"a run of pieces",
+       {{17 * kMiB, true},
+        {kPage, false},
+        {10 * kMiB, true},
+        {10 * kMiB, true}},
+       20 * kMiB},
+      {"nothing over 16 MiB", {{16 * kMiB, true}, {kPage, false}}, 0},
+      {"a run cut short by a failed answer",
+       {{17 * kMiB, true}, {kPage, false}, {30 * kMiB, true}, {0, true, false}},
+       30 * kMiB},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Script script{c.answers, {}};
+    EXPECT_EQ(report(0x10000, 0x7fffffff, &script).largest, c.largest);
+  }
+}
+
 TEST(RegionWalk, PrintsAddressesAboveFourGibibytesInFull) {
   if (sizeof(uintptr_t) < 8) GTEST_SKIP() << "32-bit addresses";
   const uintptr_t high = static_cast<uintptr_t>(0x7ff123450000ULL);

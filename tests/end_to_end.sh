@@ -160,6 +160,12 @@ if [[ ${platform} == linux && ${sanitized} == 0 && ${#runner[@]} == 1 ]]; then
   [[ $(wc -l <"${work}/err") == 1 ]] &&
     grep -qxE 'tarquellon: alert: The address-space limit \(RLIMIT_AS, 195\.312Mb\) leaves [0-9]+\.[0-9]{3}Mb to map, less than the largest free region \([0-9]+\.[0-9]{3}Mb\)' \
       "${work}/err" || fail "standard error was: $(cat "${work}/err")"
+  # The region it is weighed against is the largest listed, wherever it lies.
+  largest=$(sed -nE 's/^  ([0-9]+\.[0-9]{3})Mb available from .*/\1/p' "${work}/out" | sort -g | tail -1)
+  last=$(sed -nE 's/^  ([0-9]+\.[0-9]{3})Mb available from .*/\1/p' "${work}/out" | tail -1)
+  grep -qF "less than the largest free region (${largest}Mb)" "${work}/err" ||
+    fail "the alert does not weigh the limit against the largest region listed, ${largest} MiB: $(cat "${work}/err")"
+  [[ ${largest} != "${last}" ]] || skip "the largest region listed is the last"
   end_case
 else
   skip "an address-space limit leaves this build no room to start"

@@ -3,6 +3,7 @@
 #ifndef TARQUELLON_TESTS_REPORT_TAKER_H_
 #define TARQUELLON_TESTS_REPORT_TAKER_H_
 
+#include <cstdint>
 #include <string>
 
 #include "survey/address_space.h"
@@ -12,6 +13,7 @@ struct Report {
   std::string printed;
   bool whole;
   std::string fault;  // empty when whole
+  uintptr_t largest;  // the largest region listed, as the notes tell it
 };
 
 // survey(SurveyNotes *) prints one report and answers whether it is whole.
@@ -20,7 +22,7 @@ Report takeReport(Survey survey) {
   SurveyNotes notes{};
   bool whole = false;
   const std::string printed = captureStdout([&] { whole = survey(&notes); });
-  return {printed, whole, whole ? "" : notes.message};
+  return {printed, whole, whole ? "" : notes.message, notes.largestListed};
 }
 
 inline Report reportOwnSpace() { return takeReport(addressSpaceCheck); }
