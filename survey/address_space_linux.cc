@@ -2,7 +2,6 @@
 // vm.mmap_min_addr, the kernel's own top and /proc/self/maps.
 #include "survey/address_space_linux.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,7 +72,7 @@ bool reportFromMaps(MapsSource source, const char *name, uintptr_t lowest,
 
 bool reportFromMapsFile(const char *path, uintptr_t lowest, uintptr_t top,
                         SurveyNotes *notes, MappingLimits *limits) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = openForReading(path);
   if (fd < 0) {
     char why[kSurveyMessageSize];
     std::snprintf(why, sizeof why, "cannot open %s: %s", path,

@@ -25,6 +25,7 @@
 #include "survey/address_space_test_util.h"
 #include "survey/maps_test_util.h"
 #include "survey/nearer_limits_linux.h"
+#include "survey/proc_files_linux.h"
 #include "tests/report_lines.h"
 
 namespace {
@@ -383,6 +384,25 @@ TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
   const double left = std::strtod(told.c_str() + leavesAt + 8, nullptr);
   EXPECT_LE(left, 100.0) << told;
   EXPECT_GE(left, 90.0) << told;
+}
+
+// With standard output closed, a file the survey opens does not take its
+// place, where the report would be flushed into it.
+TEST(LinuxSurveyFiles, OpensNoFileOnAStandardDescriptor) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  close(STDOUT_FILENO);
+  const int fd = openForReading("/proc/self/status");
+  const int reopened = open("/dev/null", O_RDONLY);  // where it would land
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  EXPECT_GT(fd, STDERR_FILENO);
+  EXPECT_EQ(reopened, STDOUT_FILENO) << "descriptor 1 was not the lowest free";
+  if (fd >= 0 && fd != STDOUT_FILENO) close(fd);
+  if (reopened >= 0 && reopened != STDOUT_FILENO) close(reopened);
+  EXPECT_EQ(openForReading("/no/such/file"), -1);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(LinuxSurveyLimits, CountsTheMappingsAndTheBytesTheyTake) {

@@ -14,7 +14,7 @@ constexpr size_t kLongestProcFile = 4096;
 
 // Reads the file at path into text, NUL-terminated; the bytes read, or -1.
 long readWhole(const char *path, char *text, size_t size) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = openForReading(path);
   if (fd < 0) return -1;
   size_t got = 0;
   long step = 0;
@@ -46,6 +46,16 @@ bool parseDecimal(const char *text, uintmax_t *value, const char **end) {
 }
 
 }  // namespace
+
+int openForReading(const char *path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return above;
+}
 
 long readDescriptor(void *context, char *into, size_t capacity) {
   const int fd = *static_cast<int *>(context);

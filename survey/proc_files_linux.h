@@ -6,6 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// Opens path for reading, on a descriptor above the standard three: a
+// process started with standard output closed would get descriptor 1 for
+// the file, and the report, flushed while the file is open, would go into
+// it where it takes writes (qemu-user's /proc/self/maps is a writable file
+// of its own), lost and not told. -1 with errno where it cannot be opened.
+int openForReading(const char *path);
+
 // read(2) on the descriptor that context points to, again where a signal
 // cut it short: the bytes read, 0 at the end, -1 with errno on failure.
 long readDescriptor(void *context, char *into, size_t capacity);
