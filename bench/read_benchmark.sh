@@ -1,62 +1,80 @@
 #!/usr/bin/env bash
-# read_benchmark.sh: tarquellon-read on a log of at least 200 MB, against
-# wc -l and the awk line a user would write for the largest block of each
-# report, and its peak memory on logs of two sizes.
-# Usage: read_benchmark.sh READER PROGRAM [MEGABYTES]
+# read_benchmark.sh: tarquellon-read in every output form, on a file and on a
+# pipe, against wc -l and the awk line a user would write for the largest
+# block of each report, on a log shaped like real ones; and its peak memory
+# on logs of two sizes. Each ratio is printed beside its goal.
+# Usage: read_benchmark.sh READER MAKE_LOG [MEGABYTES]
 set -euo pipefail
 reader=$1
-program=$2
+make_log=$2
 megabytes=${3:-200}
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
 
-# A log of the program's own reports, repeated to the size asked for.
-"${program}" --fires=1000 >"${work}/reports.log" 2>/dev/null
-seed_bytes=$(stat -c %s "${work}/reports.log")
-copies=$((megabytes * 1000000 / seed_bytes + 1))
-for ((i = 0; i < copies; ++i)); do cat "${work}/reports.log"; done >"${work}/big.log"
-head -c $((megabytes * 100000)) "${work}/big.log" >"${work}/tenth.log"
+"${make_log}" "${megabytes}" >"${work}/big.log"
+"${make_log}" $((megabytes / 10)) >"${work}/tenth.log"
 bytes=$(stat -c %s "${work}/big.log")
 lines=$(wc -l <"${work}/big.log")
+reports=$(grep -c 'Checking for free address space' "${work}/big.log")
 
 awk_largest='/Checking for free address space/ { m = 0 }
 /Mb available/ { v = $1 + 0; if (v > m) m = v }
 /End of address space check/ { print m }'
 
 # median_seconds COMMAND...: the median wall time of five runs, after one
-# that warms the page cache.
+# that warms the page cache. A status of 1 (a threshold) counts as a run.
 median_seconds() {
   local runs=() start end
-  "$@" >/dev/null
+  "$@" >/dev/null 2>&1 || true
   for _ in 1 2 3 4 5; do
     start=$(date +%s%N)
-    "$@" >/dev/null
+    "$@" >/dev/null 2>&1 || true
     end=$(date +%s%N)
     runs+=($((end - start)))
   done
   printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p | awk '{ printf "%.3f", $1 / 1e9 }'
 }
 
+# piped COMMAND...: COMMAND reading the big log from a pipe.
+piped() {
+  cat "${work}/big.log" | "$@"
+}
+
 peak_kib() {
   /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1
 }
 
-read_s=$(median_seconds "${reader}" "${work}/big.log")
 wc_s=$(median_seconds wc -l "${work}/big.log")
 awk_s=$(median_seconds awk "${awk_largest}" "${work}/big.log")
-echo "log: $((bytes / 1000000)) MB, ${lines} lines, $((copies * 1000)) reports"
-# rate NAME SECONDS: a line of the table.
-rate() {
-  awk -v name="$1" -v s="$2" -v bytes="${bytes}" \
-    'BEGIN { printf "%-26s %7.3f s  %6.0f MB/s\n", name, s, bytes / s / 1e6 }'
+echo "log: $((bytes / 1000000)) MB, ${lines} lines, ${reports} reports" \
+  "(3 to 14 regions, 32- and 64-bit, some stamped, some CR LF)"
+printf '%-34s %8s %9s %8s  %s\n' "" seconds "MB/s" "÷ wc -l" goal
+# row NAME SECONDS GOAL: a line of the table.
+row() {
+  awk -v name="$1" -v s="$2" -v w="${wc_s}" -v goal="$3" -v bytes="${bytes}" \
+    'BEGIN { printf "%-34s %8.3f %9.0f %8.2f  %s\n", name, s, bytes / s / 1e6, s / w, goal }'
 }
-rate "tarquellon-read" "${read_s}"
-rate "wc -l" "${wc_s}"
-rate "awk, largest per report" "${awk_s}"
-awk -v r="${read_s}" -v w="${wc_s}" -v a="${awk_s}" 'BEGIN {
-  printf "tarquellon-read / wc -l: %.2f (goal: 3 or less)\n", r / w
-  printf "awk / tarquellon-read: %.1f (goal: 10 or more)\n", a / r }'
+row "wc -l" "${wc_s}" ""
+row "awk, largest per report" "${awk_s}" ""
+table_s=""
+for form in table csv json changes svg; do
+  case ${form} in
+    table) args=() name="table" ;;
+    csv | json) args=(--format="${form}") name=${form} ;;
+    changes) args=(--changes) name="table --changes" ;;
+    svg) args=(--svg="${work}/map.svg") name="table and --svg" ;;
+  esac
+  file_s=$(median_seconds "${reader}" "${args[@]}" "${work}/big.log")
+  pipe_s=$(median_seconds piped "${reader}" "${args[@]}")
+  [[ -n ${table_s} ]] || table_s=${file_s}
+  row "tarquellon-read, ${name}, file" "${file_s}" "2 or less"
+  row "tarquellon-read, ${name}, pipe" "${pipe_s}" "5 or less"
+done
+awk -v r="${table_s}" -v a="${awk_s}" 'BEGIN {
+  printf "awk / tarquellon-read (table, file): %.1f (goal: 20 or more)\n", a / r }'
 if [[ -x /usr/bin/time ]]; then
-  echo "peak resident memory: $(peak_kib "${reader}" "${work}/tenth.log") KiB for $((megabytes / 10)) MB," \
-    "$(peak_kib "${reader}" "${work}/big.log") KiB for ${megabytes} MB (goal: under 32 MiB)"
+  echo "peak resident memory: $(peak_kib "${reader}" "${work}/tenth.log") KiB for" \
+    "$((megabytes / 10)) MB, $(peak_kib "${reader}" "${work}/big.log") KiB for" \
+    "${megabytes} MB; with --svg $(peak_kib "${reader}" --svg="${work}/map.svg" "${work}/big.log") KiB" \
+    "(goal: 32768 KiB or less)"
 fi
