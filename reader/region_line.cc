@@ -11,42 +11,61 @@ namespace {
 constexpr size_t kMarkerSize = sizeof kRegionMarker - 1;
 constexpr size_t kToSize = sizeof kRegionTo - 1;
 
-// The value of each upper-case hexadecimal digit, -1 for any other byte.
+// The value of each upper-case hexadecimal digit, kNotHex for any other
+// byte.
+constexpr uint8_t kNotHex = 0x80;
 struct HexDigits {
-  signed char value[256];
+  uint8_t value[256];
   constexpr HexDigits() : value() {
     for (int c = 0; c < 256; ++c) {
-      value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
-                 : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
-                                        : -1;
+      value[c] = c >= '0' && c <= '9'   ? static_cast<uint8_t>(c - '0')
+                 : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                                        : kNotHex;
     }
   }
 };
 constexpr HexDigits kHexDigits;
 
-int hexDigit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
+uint8_t hexDigit(char c) { return kHexDigits.value[static_cast<uint8_t>(c)]; }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) { return static_cast<unsigned>(c - '0') < 10; }
+
+// The eight digits at text, without a branch for each: every address has
+// at least eight.
+bool eightHexDigits(const char *text, uint64_t *value) {
+  uint64_t number = 0;
+  unsigned notHex = 0;
+  for (int i = 0; i < 8; ++i) {
+    const uint8_t digit = hexDigit(text[i]);
+    notHex |= digit;
+    number = number << 4 | digit;
+  }
+  *value = number;
+  return (notHex & kNotHex) == 0;
+}
 
 // Reads backward from text[stop - 1] the digits of "0x%08lX", preceded by
 // "0x"; *at gets the place of the "0x". False where they are not of that
 // form: 8 to 16 digits, no more than 8 where a zero leads.
 bool parseAddressBefore(const char *text, size_t stop, uint64_t *value,
                         size_t *at) {
-  uint64_t number = 0;
-  size_t digits = 0;
-  for (; digits <= 16 && digits < stop; ++digits) {
-    const int digit = hexDigit(text[stop - 1 - digits]);
-    if (digit < 0) break;
-    number |= static_cast<uint64_t>(digit) << (4 * (digits % 16));
+  if (stop < 10 || !eightHexDigits(text + stop - 8, value)) return false;
+  size_t first = stop - 8;
+  // Up to eight more, and the "0x" before them.
+  uint64_t high = 0;
+  unsigned shift = 0;
+  while (first > 2 && stop - first < 16) {
+    const uint8_t digit = hexDigit(text[first - 1]);
+    if (digit == kNotHex) break;
+    high |= static_cast<uint64_t>(digit) << shift;
+    shift += 4;
+    --first;
   }
-  if (digits < 8 || digits > 16 || stop < digits + 2) return false;
-  const size_t first = stop - digits;
-  if ((digits > 8 && text[first] == '0') || text[first - 1] != 'x' ||
-      text[first - 2] != '0') {
+  if (first < 2 || text[first - 1] != 'x' || text[first - 2] != '0' ||
+      (stop - first > 8 && text[first] == '0')) {
     return false;
   }
-  *value = number;
+  *value |= high << 32;
   *at = first - 2;
   return true;
 }
@@ -62,7 +81,7 @@ bool parseRegionLine(const char *line, size_t size, RegionLine *parsed) {
       std::memcmp(line + endAt - kToSize, kRegionTo, kToSize) != 0 ||
       !parseAddressBefore(line, endAt - kToSize, &parsed->region.start,
                           &startAt) ||
-      startAt < kMarkerSize) {
+      startAt < kMarkerSize + 7) {
     return false;
   }
   const size_t markerAt = startAt - kMarkerSize;
@@ -70,25 +89,29 @@ bool parseRegionLine(const char *line, size_t size, RegionLine *parsed) {
     return false;
   }
   // "%.3f": digits, a point, three digits, and two spaces before them.
-  if (markerAt < 5 || line[markerAt - 4] != '.') return false;
-  uint64_t thousandths = 0;
-  for (size_t i = markerAt - 3; i < markerAt; ++i) {
-    if (!isDigit(line[i])) return false;
-    thousandths = thousandths * 10 + static_cast<uint64_t>(line[i] - '0');
-  }
-  size_t wholeAt = markerAt - 4;
-  while (wholeAt > 0 && isDigit(line[wholeAt - 1])) --wholeAt;
-  const size_t wholeDigits = markerAt - 4 - wholeAt;
-  if (wholeDigits == 0 || wholeDigits > 15 ||
-      (wholeDigits > 1 && line[wholeAt] == '0')) {
+  const char *point = line + markerAt - 4;
+  if (*point != '.' || !isDigit(point[1]) || !isDigit(point[2]) ||
+      !isDigit(point[3])) {
     return false;
   }
+  const auto thousandths = static_cast<uint64_t>(
+      (point[1] - '0') * 100 + (point[2] - '0') * 10 + (point[3] - '0'));
+  uint64_t whole = 0;
+  uint64_t scale = 1;
+  const char *digit = point;
+  while (digit > line && isDigit(digit[-1]) && point - digit < 16) {
+    --digit;
+    whole += static_cast<uint64_t>(*digit - '0') * scale;
+    scale *= 10;
+  }
+  const auto wholeDigits = static_cast<size_t>(point - digit);
+  if (wholeDigits == 0 || wholeDigits > 15 ||
+      (wholeDigits > 1 && *digit == '0')) {
+    return false;
+  }
+  const auto wholeAt = static_cast<size_t>(digit - line);
   if (wholeAt < 2 || line[wholeAt - 1] != ' ' || line[wholeAt - 2] != ' ') {
     return false;
-  }
-  uint64_t whole = 0;
-  for (size_t i = wholeAt; i < markerAt - 4; ++i) {
-    whole = whole * 10 + static_cast<uint64_t>(line[i] - '0');
   }
   parsed->milliMebibytes = whole * 1000 + thousandths;
   parsed->prefixSize = wholeAt - 2;

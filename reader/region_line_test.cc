@@ -7,10 +7,55 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/plain_region_line.h"
 
 namespace {
 
 uint64_t wide(unsigned long long value) { return value; }
+
+// Every line one edit away from the module's own, and every cut of it, reads
+// as the plain reading reads it.
+TEST(RegionLine, ReadsEveryMutatedLineAsThePlainReadingDoes) {
+  const std::vector<std::string> lines = {
+      "  16.004Mb available from 0x00001000 to 0x01002000",
+      "  89926420.820Mb available from 0x00001000 to 0x55C2B14D3000",
+      "[12:00:01] 2048.000Mb available from 0x7F0000000000 to "
+      "0x7F0080000000",
+      "  1.000Mb available from 0xFFFFFFFFFFFFF000 to 0xFFFFFFFFFFFFFFFF",
+      "  123456789012345.000Mb available from 0x0ABCDEF0 to 0x0ABCDEF01",
+      "  0.500Mb available from 0x00001000 to 0x00081000",
+  };
+  const std::string bytes =
+      std::string("0159AFGafx .M\t\r", 16) + '\0' + "\xff";
+  const auto same = [](const std::string &line) {
+    RegionLine fast{};
+    RegionLine plain{};
+    const bool fastParses = parseRegionLine(line.data(), line.size(), &fast);
+    ASSERT_EQ(fastParses,
+              parseRegionLinePlainly(line.data(), line.size(), &plain))
+        << "'" << line << "'";
+    if (!fastParses) return;
+    EXPECT_EQ(fast.milliMebibytes, plain.milliMebibytes) << line;
+    EXPECT_EQ(fast.region, plain.region) << line;
+    EXPECT_EQ(fast.prefixSize, plain.prefixSize) << line;
+  };
+  for (const std::string &line : lines) {
+    SCOPED_TRACE(line);
+    for (size_t at = 0; at <= line.size(); ++at) {
+      same(line.substr(0, at));  // cut
+      same(line.substr(at));     // its start cut off
+      if (at == line.size()) continue;
+      same(line.substr(0, at) + line.substr(at + 1));         // a byte dropped
+      same(line.substr(0, at) + line[at] + line.substr(at));  // doubled
+      for (const char c : bytes) {
+        std::string changed = line;
+        changed[at] = c;
+        same(changed);                                   // replaced
+        same(line.substr(0, at) + c + line.substr(at));  // inserted
+      }
+    }
+  }
+}
 
 TEST(RegionLine, ReadsTheModulesFormWithAnyPrefix) {
   struct Case {
