@@ -52,7 +52,7 @@ size_t report(Random *random, uint64_t clock) {
   const uint64_t share = top / (regions + 1) & ~(kPage - 1);
   uint64_t at = kPage * (1 + random->below(256));
   for (unsigned i = 0; i < regions; ++i) {
-    const uint64_t room = share - kSixteenMiB - kPage;
+    const uint64_t room = share - kSixteenMiB - 32 * kPage;
     const uint64_t size =
         kSixteenMiB + kPage + random->below(room / kPage) * kPage;
     char text[128];
@@ -62,7 +62,7 @@ size_t report(Random *random, uint64_t clock) {
                   at + size);
     line(style, clock, text);
     bytes += 60;
-    at += share - random->below(16) * kPage;
+    at += share;
   }
   line(style, clock, "End of address space check");
   return bytes + 30;

@@ -108,49 +108,117 @@ void LogReader::idle() {
   if (state_ == State::closed) finishReport();
 }
 
-void LogReader::onLine(const char *text, size_t size) {
-  ++lineNumber_;
-  if (size > 0 && text[size - 1] == '\r') --size;
-  RegionLine region{};
-  if (parseRegionLine(text, size, &region)) {
-    onRegion(region);
-    return;
+LineClass classifyLine(const char *text, size_t size) {
+  LineClass kind;
+  if (parseRegionLine(text, size, &kind.parsed)) {
+    kind.kind = regionLineProblem(kind.parsed).empty() ? LineClass::region
+                                                       : LineClass::badRegion;
+    return kind;
   }
   const std::string_view line(text, size);
   size_t at = line.find(kOpeningWords);
   if (at != std::string_view::npos) {
-    onOpening(text, at);
-    return;
+    kind.kind = LineClass::opening;
+    kind.at = static_cast<uint32_t>(at);
+  } else if (line.find(kClosingWords) != std::string_view::npos) {
+    kind.kind = LineClass::closing;
+  } else if ((at = line.find(kStopsShortWords)) != std::string_view::npos) {
+    kind.kind = LineClass::stopsShort;
+    kind.at = static_cast<uint32_t>(at);
+  } else if (NearerLimits limits; readNearerLimits(line, &limits)) {
+    kind.kind = LineClass::limits;
+  } else if (line.find(kRegionMarker) != std::string_view::npos) {
+    kind.kind = LineClass::strayRegion;
   }
-  if (line.find(kClosingWords) != std::string_view::npos) {
-    onClosing();
-    return;
-  }
-  at = line.find(kStopsShortWords);
-  if (at != std::string_view::npos) {
-    onStopsShort(text + at, size - at);
-    return;
-  }
-  NearerLimits unattached;
-  if (readNearerLimits(
-          line, state_ == State::none ? &unattached : &current_.limits)) {
-    if (state_ == State::none) {
-      complain("an alert of a nearer limit, with no report before it");
-    }
-    return;
-  }
-  if (line.find(kRegionMarker) != std::string_view::npos) {
-    onStrayRegion(text, size);
-  }
-  // Anything else is the application's own.
+  return kind;
 }
 
-void LogReader::onRegion(const RegionLine &line) {
+void classifyBlock(ClassifiedBlock *block) {
+  block->lines.clear();
+  const char *const begin = block->text.data();
+  const char *data = begin;
+  size_t left = block->text.size();
+  uint64_t number = 0;
+  while (left > 0) {
+    const auto *newline =
+        static_cast<const char *>(std::memchr(data, '\n', left));
+    const size_t length =
+        newline == nullptr ? left : static_cast<size_t>(newline - data);
+    size_t size =
+        length < LogReader::kLongestLine ? length : LogReader::kLongestLine;
+    if (size > 0 && data[size - 1] == '\r') --size;
+    const LineClass kind = classifyLine(data, size);
+    if (kind.kind != LineClass::other) {
+      block->lines.push_back({static_cast<uint32_t>(number),
+                              static_cast<uint32_t>(data - begin),
+                              static_cast<uint32_t>(size), kind.kind, kind.at,
+                              kind.parsed.milliMebibytes, kind.parsed.region});
+    }
+    ++number;
+    if (newline == nullptr) break;
+    data += length + 1;
+    left -= length + 1;
+  }
+  block->lineCount = number;
+}
+
+void LogReader::feedClassified(const ClassifiedBlock &block) {
+  const uint64_t first = lineNumber_;
+  for (const ClassifiedBlock::Line &line : block.lines) {
+    lineNumber_ = first + line.number + 1;
+    LineClass kind;
+    kind.kind = line.kind;
+    kind.at = line.at;
+    kind.parsed = RegionLine{line.milliMebibytes, line.region, 0};
+    apply(kind, block.text.data() + line.begin, line.size);
+  }
+  lineNumber_ = first + block.lineCount;
+}
+
+void LogReader::onLine(const char *text, size_t size) {
+  ++lineNumber_;
+  if (size > 0 && text[size - 1] == '\r') --size;
+  apply(classifyLine(text, size), text, size);
+}
+
+void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
+  switch (kind.kind) {
+    case LineClass::region:
+    case LineClass::badRegion:
+      onRegion(kind.parsed, kind.kind == LineClass::region);
+      return;
+    case LineClass::opening:
+      onOpening(text, kind.at);
+      return;
+    case LineClass::closing:
+      onClosing();
+      return;
+    case LineClass::stopsShort:
+      onStopsShort(text + kind.at, size - kind.at);
+      return;
+    case LineClass::limits: {
+      NearerLimits unattached;
+      readNearerLimits(std::string_view(text, size),
+                       state_ == State::none ? &unattached : &current_.limits);
+      if (state_ == State::none) {
+        complain("an alert of a nearer limit, with no report before it");
+      }
+      return;
+    }
+    case LineClass::strayRegion:
+      onStrayRegion(text, size);
+      return;
+    case LineClass::other:
+      return;  // the application's own
+  }
+}
+
+void LogReader::onRegion(const RegionLine &line, bool agrees) {
   if (state_ != State::open) {
     complain("a region line outside a report");
     return;
   }
-  std::string problem = regionLineProblem(line);
+  std::string problem = agrees ? std::string() : regionLineProblem(line);
   if (problem.empty() && !current_.regions.empty() &&
       line.region.start < current_.regions.back().end) {
     const Region &before = current_.regions.back();

@@ -52,6 +52,51 @@ class LogSink {
   virtual void problem(const std::string &where, const std::string &what) = 0;
 };
 
+// What a line is to a report, told from the line alone, without the
+// reader's state: so any thread can tell it.
+struct LineClass {
+  enum Kind : uint8_t {
+    other,      // the application's own
+    region,     // a region line whose figures agree
+    badRegion,  // a region line whose figures do not (regionLineProblem)
+    opening,    // at: where the opening words begin
+    closing,
+    stopsShort,   // at: where the alert's words begin
+    limits,       // an alert of nearer limits
+    strayRegion,  // the region line's words in a line not of its form
+  };
+  Kind kind = other;
+  uint32_t at = 0;
+  RegionLine parsed{};  // region, badRegion
+};
+
+// The class of one line: its bytes up to, not including, the line end, with
+// a CR before it already taken off.
+LineClass classifyLine(const char *text, size_t size);
+
+// A block of whole lines, told on any thread: the lines that are not the
+// application's own, each by its place in the block and its number within
+// it (from 0), and how many lines the block holds. Blocks are smaller than
+// 4 GiB.
+struct ClassifiedBlock {
+  struct Line {
+    uint32_t number;
+    uint32_t begin;
+    uint32_t size;  // CR taken off, cut to LogReader::kLongestLine
+    LineClass::Kind kind;
+    uint32_t at;
+    uint64_t milliMebibytes;
+    Region region;
+  };
+  std::vector<char> text;
+  std::vector<Line> lines;
+  uint64_t lineCount = 0;
+};
+
+// Tells every line of block.text (whole lines; the last one's line end may
+// be missing at the end of a file), as LogReader::feed would.
+void classifyBlock(ClassifiedBlock *block);
+
 // Reads logs in pieces of any size: lines may end in LF or CR LF, carry
 // text (a timestamp, a journal's prefix) before the report's words, and
 // have the application's own lines between them. Memory stays that of one
@@ -64,6 +109,9 @@ class LogReader {
 
   void beginFile(const std::string &name);
   void feed(const char *data, size_t size);
+  // Lines classified elsewhere (classifyBlock), in their order in the file;
+  // not to be mixed with feed() within a line.
+  void feedClassified(const ClassifiedBlock &block);
   // The last line, even without its line end, and the last report.
   void endFile();
   // The input has nothing more for now: a report that has its closing line
@@ -76,7 +124,8 @@ class LogReader {
 
  private:
   void onLine(const char *text, size_t size);
-  void onRegion(const RegionLine &line);
+  void apply(const LineClass &kind, const char *text, size_t size);
+  void onRegion(const RegionLine &line, bool agrees);
   void onOpening(const char *text, size_t labelEnd);
   void onClosing();
   void onStopsShort(const char *reason, size_t size);

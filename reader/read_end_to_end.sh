@@ -50,6 +50,27 @@ status=$?
   fail "status ${status}: $(cat out err)"
 end_case
 
+# A file is told in blocks on several threads: every form of output is the
+# same, byte for byte, with one thread or many, and a log of many blocks.
+case_name="one thread or many"
+"${runner[@]}" "${program}" --fires=2000 >threads.log 2>/dev/null </dev/null
+printf 'Checking for free address space...\n  17.000Mb available from 0x10000000 to 0x11000000\n' >>threads.log
+cat threads.log threads.log threads.log threads.log >>threads.log.4 && mv threads.log.4 threads.log
+for form in "" --format=csv --format=json --changes; do
+  read_log --threads=1 ${form:+"${form}"} threads.log
+  cp out one.out
+  cp err one.err
+  one=${status}
+  for threads in 2 8; do
+    read_log --threads="${threads}" ${form:+"${form}"} threads.log
+    [[ ${status} == "${one}" ]] && cmp -s out one.out && cmp -s err one.err ||
+      fail "${form:-table}, ${threads} threads: not as one thread reads it (status ${status}, ${one})"
+  done
+done
+[[ $(wc -c <threads.log) -gt 2000000 && ${one} == 2 ]] ||
+  fail "a log of $(wc -c <threads.log) bytes read with status ${one}"
+end_case
+
 cat >fixture.log <<'LOG'
 Dec 18 10:00:01 Checking for free address space...
 Dec 18 10:00:01   1024.000Mb available from 0x10000000 to 0x50000000

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reader/byte_source.h"
@@ -12,6 +13,7 @@
 #include "reader/log_reader.h"
 #include "reader/presenter.h"
 #include "reader/read_options.h"
+#include "reader/threaded_lines.h"
 
 #ifndef TARQUELLON_VERSION
 #error "the build names the version"
@@ -68,8 +70,8 @@ std::string shownName(const std::string &path) {
 
 // Reads the file at path into reader, as it comes. False with a line on
 // standard error where it cannot be read whole.
-bool readFile(const std::string &path, LogReader *reader, Output *output,
-              std::vector<char> *block) {
+bool readFile(const std::string &path, unsigned threads, LogReader *reader,
+              Output *output, std::vector<char> *block) {
   ByteSource source;
   std::string error;
   if (!source.open(path, &error)) {
@@ -78,8 +80,17 @@ bool readFile(const std::string &path, LogReader *reader, Output *output,
   }
   output->setEachRow(!source.regular() || standardOutputIsTerminal());
   reader->beginFile(path);
-  LogDecoder decoder(
-      [reader](const char *text, size_t size) { reader->feed(text, size); });
+  // A pipe's reports are shown as they come, so its lines are read one by
+  // one; a file's are told in blocks on several threads.
+  const bool threaded = source.regular() && threads > 1;
+  ThreadedLines lines(reader, threads);
+  LogDecoder decoder([reader, threaded, &lines](const char *text, size_t size) {
+    if (threaded) {
+      lines.feed(text, size);
+    } else {
+      reader->feed(text, size);
+    }
+  });
   bool decoded = true;
   bool failed = false;
   while (decoded && !output->lost()) {
@@ -99,6 +110,7 @@ bool readFile(const std::string &path, LogReader *reader, Output *output,
     decoded = decoder.feed(block->data(), got);
   }
   if (decoded && !failed && !output->lost()) decoded = decoder.finish();
+  lines.finish();
   reader->endFile();
   if (failed) {
     writeError("tarquellon-read: cannot read " + path + ": " + error + "\n");
@@ -179,11 +191,17 @@ int main(int argc, char **argv) {
       });
   LogReader reader(&presenter);
   std::vector<char> block(kBlock);
+  unsigned threads = command.threads;
+  if (threads == 0) {
+    threads = std::thread::hardware_concurrency();
+    if (threads == 0) threads = 1;
+    if (threads > kMostDefaultThreads) threads = kMostDefaultThreads;
+  }
   bool allRead = true;
   std::string title;
   for (const std::string &path : command.files) {
     if (output.lost()) break;
-    if (!readFile(path, &reader, &output, &block)) allRead = false;
+    if (!readFile(path, threads, &reader, &output, &block)) allRead = false;
     title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();

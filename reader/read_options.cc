@@ -15,6 +15,19 @@ bool startsWith(const std::string &text, const char *prefix,
   return true;
 }
 
+// A whole number from 1 to most, digits only.
+bool parseCount(const std::string &text, uint64_t most, uint64_t *value) {
+  if (text.empty() || text.size() > 9) return false;
+  uint64_t number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (number == 0 || number > most) return false;
+  *value = number;
+  return true;
+}
+
 size_t columnsFrom(const char *columns) {
   if (columns == nullptr || *columns == '\0') return 80;
   char *end = nullptr;
@@ -54,6 +67,9 @@ std::string readUsage() {
          "  --svg=FILE          write a picture of every report's free "
          "regions\n"
          "                      by address, and of its largest block, to FILE\n"
+         "  --threads=N         read a file with N threads (1 to 64; default:\n"
+         "                      the processors, at most 8); a pipe is read\n"
+         "                      as it comes, with one\n"
          "  -h, --help          show this and exit\n"
          "  --version           show the version and exit\n"
          "\n"
@@ -118,6 +134,14 @@ ReadCommand parseReadCommand(const std::vector<std::string> &arguments,
         return fail("--fail-below: '" + value +
                     "' is not a size of a byte or more");
       }
+    } else if (startsWith(argument, "--threads=", &value)) {
+      uint64_t threads = 0;
+      if (!parseCount(value, kMostThreads, &threads)) {
+        return fail("--threads: '" + value +
+                    "' is not a whole number from 1 to " +
+                    std::to_string(kMostThreads));
+      }
+      command.threads = static_cast<unsigned>(threads);
     } else if (startsWith(argument, "--svg=", &value)) {
       if (value.empty()) return fail("--svg needs a file");
       command.options.svgPath = value;

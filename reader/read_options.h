@@ -9,11 +9,17 @@
 
 enum class ReadAction { read, help, version, usageError };
 
+constexpr unsigned kMostDefaultThreads = 8;
+constexpr unsigned kMostThreads = 64;
+
 struct ReadCommand {
   ReadAction action = ReadAction::read;
   ReadOptions options;
   std::vector<std::string> files;  // "-": standard input; none: it alone
-  std::string error;               // for usageError: one line, what is wrong
+  // The threads that read a file (not a pipe); 0: as many as there are
+  // processors, at most kMostDefaultThreads.
+  unsigned threads = 0;
+  std::string error;  // for usageError: one line, what is wrong
 };
 
 // Reads the arguments after the program's name. columns is $COLUMNS, or

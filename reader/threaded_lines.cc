@@ -1,0 +1,104 @@
+// threaded_lines.cc: blocks cut at line ends, told on worker threads,
+// taken back oldest first.
+#include "reader/threaded_lines.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+std::unique_ptr<ClassifiedBlock> classified(
+    std::unique_ptr<ClassifiedBlock> block) {
+  classifyBlock(block.get());
+  return block;
+}
+
+}  // namespace
+
+ThreadedLines::ThreadedLines(LogReader *reader, unsigned threads,
+                             size_t blockBytes)
+    : reader_(reader),
+      threads_(threads > 0 ? threads : 1),
+      blockBytes_(blockBytes > 0 ? blockBytes : 1),
+      filling_(spareBlock()) {}
+
+std::unique_ptr<ClassifiedBlock> ThreadedLines::spareBlock() {
+  if (spare_.empty()) {
+    auto block = std::make_unique<ClassifiedBlock>();
+    reserve(block.get());
+    return block;
+  }
+  std::unique_ptr<ClassifiedBlock> block = std::move(spare_.back());
+  spare_.pop_back();
+  block->text.clear();
+  return block;
+}
+
+void ThreadedLines::reserve(ClassifiedBlock *block) const {
+  block->text.reserve(blockBytes_ + LogReader::kLongestLine);
+}
+
+void ThreadedLines::feed(const char *data, size_t size) {
+  while (size > 0) {
+    if (skipping_) {
+      const auto *newline =
+          static_cast<const char *>(std::memchr(data, '\n', size));
+      if (newline == nullptr) return;
+      size -= static_cast<size_t>(newline - data);
+      data = newline;
+      skipping_ = false;
+    }
+    // A block is filled up to its size and no further, so that its buffer
+    // keeps the capacity it first had.
+    std::vector<char> &text = filling_->text;
+    const size_t room =
+        text.size() < blockBytes_ ? blockBytes_ - text.size() : size;
+    const size_t take = size < room ? size : room;
+    text.insert(text.end(), data, data + take);
+    data += take;
+    size -= take;
+    if (text.size() >= blockBytes_) cutBlock();
+  }
+}
+
+void ThreadedLines::finish() {
+  if (!filling_->text.empty()) send(filling_->text.size());
+  skipping_ = false;
+  withoutLineEnd_ = 0;
+  while (!inFlight_.empty()) takeOldest();
+}
+
+void ThreadedLines::cutBlock() {
+  // Only what came since the last look can hold a line end.
+  const std::vector<char> &text = filling_->text;
+  size_t end = text.size();
+  while (end > withoutLineEnd_ && text[end - 1] != '\n') --end;
+  if (end > withoutLineEnd_) send(end);
+  withoutLineEnd_ = filling_->text.size();
+  // What is left is one line without its end: only its first
+  // kLongestLine bytes count, as LogReader::feed keeps them.
+  if (filling_->text.size() > LogReader::kLongestLine) {
+    filling_->text.resize(LogReader::kLongestLine);
+    withoutLineEnd_ = LogReader::kLongestLine;
+    skipping_ = true;
+  }
+}
+
+void ThreadedLines::send(size_t size) {
+  while (inFlight_.size() >= threads_) takeOldest();
+  std::unique_ptr<ClassifiedBlock> next = spareBlock();
+  std::vector<char> &text = filling_->text;
+  next->text.assign(text.begin() + static_cast<std::ptrdiff_t>(size),
+                    text.end());
+  text.resize(size);
+  inFlight_.push_back(
+      std::async(std::launch::async, classified, std::move(filling_)));
+  filling_ = std::move(next);
+}
+
+void ThreadedLines::takeOldest() {
+  std::unique_ptr<ClassifiedBlock> block = inFlight_.front().get();
+  inFlight_.pop_front();
+  reader_->feedClassified(*block);
+  spare_.push_back(std::move(block));
+}
