@@ -47,11 +47,13 @@ write_log() {
 }
 
 # draw NAME: the picture of NAME.log in NAME.svg; the peak resident memory
-# in KiB in NAME.peak, where it can be had.
+# in KiB in NAME.peak, where it can be had. One thread: the blocks that
+# several threads hold at once grow with the file up to their bound, and
+# would hide the picture's own growth.
 draw() {
   local timed=()
   if ((measure)); then timed=(/usr/bin/time -f %M -o "$1.peak"); fi
-  "${timed[@]}" "${runner[@]}" "${reader}" --svg="$1.svg" "$1.log" \
+  "${timed[@]}" "${runner[@]}" "${reader}" --threads=1 --svg="$1.svg" "$1.log" \
     >/dev/null 2>"$1.err" </dev/null
   status=$?
   [[ ${status} == 0 && ! -s $1.err ]] ||
