@@ -1,6 +1,8 @@
 // host_options.cc: parses the stand-in host's options.
 #include "standin/host_options.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -19,63 +21,107 @@ bool parseCount(const char *text, unsigned long most, unsigned long *value) {
   return true;
 }
 
-std::string badNumber(const char *option, const char *value,
-                      unsigned long most) {
-  return std::string(option) + ": '" + value +
-         "' is not a whole number from 0 to " + std::to_string(most);
+// An argument as an error quotes it, for "%.*s%s": its first
+// kLongestQuotedArgument bytes, then "..." where it goes on.
+struct Quoted {
+  int length;
+  const char *text;
+  const char *cut;
+};
+
+Quoted quoted(const char *text) {
+  size_t length = 0;
+  while (length <= kLongestQuotedArgument && text[length] != '\0') ++length;
+  const bool cut = length > kLongestQuotedArgument;
+  return {static_cast<int>(cut ? kLongestQuotedArgument : length), text,
+          cut ? "..." : ""};
+}
+
+// Writes the line into error; false, for parseHostOptions to answer.
+bool say(HostOptionsError *error, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+bool say(HostOptionsError *error, const char *format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(error->text, sizeof error->text, format, arguments);
+  va_end(arguments);
+  return false;
+}
+
+bool badNumber(HostOptionsError *error, const char *option, const char *value,
+               unsigned long most) {
+  const Quoted q = quoted(value);
+  return say(error, "%s: '%.*s%s' is not a whole number from 0 to %lu", option,
+             q.length, q.text, q.cut, most);
 }
 
 }  // namespace
 
-std::string parseHostOptions(int argc, const char *const *argv,
-                             bool firstIsProgramName, HostOptions *options) {
+bool parseHostOptions(int argc, const char *const *argv,
+                      bool firstIsProgramName, HostOptions *options,
+                      HostOptionsError *error) {
   for (int i = firstIsProgramName ? 1 : 0; i < argc; ++i) {
     const char *arg = argv[i];
     const char *equals = std::strchr(arg, '=');
-    const std::string name =
-        equals == nullptr ? std::string(arg) : std::string(arg, equals);
+    // The option's name is arg up to its '=', if any.
+    const size_t nameLength = equals == nullptr
+                                  ? std::strlen(arg)
+                                  : static_cast<size_t>(equals - arg);
+    const auto is = [arg, nameLength](const char *option) {
+      return std::strlen(option) == nameLength &&
+             std::strncmp(arg, option, nameLength) == 0;
+    };
+    const int nameShown = static_cast<int>(nameLength);
     const char *value = equals == nullptr ? nullptr : equals + 1;
-    const bool takesValue = name == "--fires" || name == "--interval" ||
-                            name == "--input" || name == "--module-name";
-    const bool isFlag = name == "--alloc-error" || name == "--trace" ||
-                        name == "--help" || name == "-h" || name == "--version";
+    const bool takesValue = is("--fires") || is("--interval") ||
+                            is("--input") || is("--module-name");
+    const bool isFlag = is("--alloc-error") || is("--trace") || is("--help") ||
+                        is("-h") || is("--version");
     if (!takesValue && !isFlag) {
-      return std::strncmp(arg, "-", 1) == 0
-                 ? "unknown option '" + std::string(arg) + "'"
-                 : "unexpected argument '" + std::string(arg) + "'";
+      const Quoted q = quoted(arg);
+      return say(error, "%s '%.*s%s'",
+                 arg[0] == '-' ? "unknown option" : "unexpected argument",
+                 q.length, q.text, q.cut);
     }
-    if (isFlag && value != nullptr) return name + " takes no value";
-    if (takesValue && value == nullptr)
-      return name + " needs a value: " + name + "=...";
-    if (name == "--fires") {
+    // From here on the name is one of the options above.
+    if (isFlag && value != nullptr) {
+      return say(error, "%.*s takes no value", nameShown, arg);
+    }
+    if (takesValue && value == nullptr) {
+      return say(error, "%.*s needs a value: %.*s=...", nameShown, arg,
+                 nameShown, arg);
+    }
+    if (is("--fires")) {
       if (!parseCount(value, kMostFires, &options->fires)) {
-        return badNumber("--fires", value, kMostFires);
+        return badNumber(error, "--fires", value, kMostFires);
       }
-    } else if (name == "--interval") {
+    } else if (is("--interval")) {
       if (!parseCount(value, kLongestIntervalMs, &options->intervalMs)) {
-        return badNumber("--interval", value, kLongestIntervalMs);
+        return badNumber(error, "--interval", value, kLongestIntervalMs);
       }
-    } else if (name == "--input") {
-      if (*value == '\0') return "--input needs a file name";
+    } else if (is("--input")) {
+      if (*value == '\0') return say(error, "--input needs a file name");
       options->hasInput = true;
       options->inputPath = value;
-    } else if (name == "--module-name") {
+    } else if (is("--module-name")) {
       if (std::strlen(value) >= kLongestModuleName) {
-        return "--module-name: at most " +
-               std::to_string(kLongestModuleName - 1) + " bytes";
+        return say(error, "--module-name: at most %lu bytes",
+                   static_cast<unsigned long>(kLongestModuleName - 1));
       }
       options->moduleName = value;
-    } else if (name == "--alloc-error") {
+    } else if (is("--alloc-error")) {
       options->allocError = true;
-    } else if (name == "--trace") {
+    } else if (is("--trace")) {
       options->trace = true;
-    } else if (name == "--version") {
+    } else if (is("--version")) {
       options->version = true;
     } else {
       options->help = true;
     }
   }
-  return "";
+  error->text[0] = '\0';
+  return true;
 }
 
 const char *hostUsage() {

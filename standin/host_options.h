@@ -3,7 +3,6 @@
 #define TARQUELLON_STANDIN_HOST_OPTIONS_H_
 
 #include <cstddef>
-#include <string>
 
 constexpr unsigned long kMostFires = 1000000;
 constexpr unsigned long kLongestIntervalMs = 3600000;
@@ -24,11 +23,23 @@ struct HostOptions {
   bool version = false;  // --version
 };
 
+// The most of an argument that an error quotes: a longer one is cut there,
+// and "..." marks the cut, so that the line still ends as it should. Any
+// path of PATH_MAX bytes is quoted whole.
+constexpr size_t kLongestQuotedArgument = 4096;
+
+// One line that names the option or value at fault, in storage of its own:
+// a bad command line is told also where memory has run out.
+struct HostOptionsError {
+  char text[kLongestQuotedArgument + 128] = "";
+};
+
 // Parses argv[0..argc). When firstIsProgramName, argv[0] is the program's
-// name and not an option. Answers "" on success, else one line that names
-// the option or value at fault.
-std::string parseHostOptions(int argc, const char *const *argv,
-                             bool firstIsProgramName, HostOptions *options);
+// name and not an option. Answers true on success, else false with the
+// line in *error. Takes no heap memory and throws nothing.
+bool parseHostOptions(int argc, const char *const *argv,
+                      bool firstIsProgramName, HostOptions *options,
+                      HostOptionsError *error);
 
 // The text of --help.
 const char *hostUsage();

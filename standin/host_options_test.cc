@@ -8,10 +8,14 @@
 
 namespace {
 
+// "" where the arguments are taken, else the line that says why not.
 std::string parse(std::vector<const char *> args, bool firstIsName,
                   HostOptions *options) {
-  return parseHostOptions(static_cast<int>(args.size()), args.data(),
-                          firstIsName, options);
+  HostOptionsError error;
+  const bool taken = parseHostOptions(
+      static_cast<int>(args.size()), args.data(), firstIsName, options, &error);
+  EXPECT_EQ(taken, error.text[0] == '\0') << error.text;
+  return error.text;
 }
 
 TEST(HostOptions, ReadsEachOption) {
@@ -42,6 +46,12 @@ TEST(HostOptions, TellsTheProgramNameFromAnOption) {
 }
 
 TEST(HostOptions, NamesTheOptionOrValueAtFault) {
+  const std::string longestName = "--module-name=" + std::string(1023, 'n');
+  const std::string nameTooLong = longestName + "n";
+  // An argument is quoted whole up to 4096 bytes, a path of PATH_MAX.
+  const std::string quotedWhole(4096, 'q');
+  const std::string quotedCut = quotedWhole + "r";
+  const std::string countCut = "--fires=" + quotedCut;
   struct Case {
     std::vector<const char *> args;
     std::string error;
@@ -65,14 +75,24 @@ TEST(HostOptions, NamesTheOptionOrValueAtFault) {
       {{"--input="}, "--input needs a file name"},
       {{"--trace=yes"}, "--trace takes no value"},
       {{"--fires=2", "--nope"}, "unknown option '--nope'"},
+      {{nameTooLong.c_str()}, "--module-name: at most 1023 bytes"},
+      {{quotedWhole.c_str()}, "unexpected argument '" + quotedWhole + "'"},
+      {{quotedCut.c_str()}, "unexpected argument '" + quotedWhole + "...'"},
+      {{countCut.c_str()},
+       "--fires: '" + quotedWhole +
+           "...' is not a whole number from 0 to 1000000"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.args.back());
+    SCOPED_TRACE(std::string(c.args.back()).substr(0, 40));
     HostOptions options;
     EXPECT_EQ(parse(c.args, false, &options), c.error);
   }
   HostOptions most;
-  EXPECT_EQ(parse({"--fires=1000000", "--interval=3600000"}, false, &most), "");
+  EXPECT_EQ(
+      parse({"--fires=1000000", "--interval=3600000", longestName.c_str()},
+            false, &most),
+      "");
+  EXPECT_EQ(std::string(most.moduleName), std::string(1023, 'n'));
 }
 
 }  // namespace

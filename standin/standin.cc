@@ -2,6 +2,7 @@
 // every call the module makes.
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,11 +34,26 @@ void clearDatum(zqDatum *datum) {
 
 bool appendToDatum(zqDatum *datum, const void *bytes, size_t size) {
   if (size == 0) return true;
-  void *grown = std::realloc(datum->bytes, datum->size + size);
-  if (grown == nullptr) return false;
-  datum->bytes = static_cast<unsigned char *>(grown);
+  if (size > SIZE_MAX - datum->size) return false;
+  const size_t needed = datum->size + size;
+  if (needed > datum->capacity) {
+    // Twice the room, so that a datum read in chunks takes a few
+    // reallocations, not one a chunk, each of which may copy it whole (64
+    // MiB in 64 KiB chunks took a minute under Wine); where twice cannot be
+    // had, just enough.
+    size_t capacity = datum->capacity <= SIZE_MAX / 2 ? datum->capacity * 2 : 0;
+    if (capacity < needed) capacity = needed;
+    void *grown = std::realloc(datum->bytes, capacity);
+    if (grown == nullptr && capacity > needed) {
+      capacity = needed;
+      grown = std::realloc(datum->bytes, capacity);
+    }
+    if (grown == nullptr) return false;
+    datum->bytes = static_cast<unsigned char *>(grown);
+    datum->capacity = capacity;
+  }
   std::memcpy(datum->bytes + datum->size, bytes, size);
-  datum->size += size;
+  datum->size = needed;
   return true;
 }
 

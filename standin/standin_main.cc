@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
 #include <thread>
 
 #include "host/zq.h"
@@ -149,9 +148,10 @@ int runMain(int argc, char **argv) {
   // with no arguments.
   const bool firstIsProgramName = argc == 1 && isProgramName(argv[0]);
   HostOptions options;
-  const std::string error =
-      parseHostOptions(argc, argv, firstIsProgramName, &options);
-  if (!error.empty()) return commandLineError(error.c_str());
+  HostOptionsError error;
+  if (!parseHostOptions(argc, argv, firstIsProgramName, &options, &error)) {
+    return commandLineError(error.text);
+  }
   if (options.help || options.version) {
     errno = 0;
     if (options.help) {

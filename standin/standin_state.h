@@ -15,6 +15,7 @@
 struct zqDatum {
   unsigned char *bytes = nullptr;
   size_t size = 0;
+  size_t capacity = 0;  // the bytes allocated, size of them in use
 };
 
 // Empties datum and gives its memory back.

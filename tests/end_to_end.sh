@@ -111,6 +111,11 @@ rejects "a datum that is not there" no-such-file --input=no-such-file
 rejects "a datum that is a folder" --input --fires=2 --input=.
 truncate -s 65M "${work}/larger.bin"
 rejects "a datum larger than the host takes" "64 MiB" --input="${work}/larger.bin"
+truncate -s 64M "${work}/largest.bin"
+fires "a datum of 64 MiB, the most the host takes" 0 1 --input="${work}/largest.bin"
+truncate -s $((64 * 1024 * 1024 + 1)) "${work}/largest.bin"
+rejects "a datum of one byte more" "64 MiB" --input="${work}/largest.bin"
+rm -f "${work}/larger.bin" "${work}/largest.bin"
 # A 32-bit build opens it too, and names the limit, not EOVERFLOW.
 truncate -s 3G "${work}/past-2-gib.bin"
 rejects "a datum past 2 GiB" "64 MiB" --input="${work}/past-2-gib.bin"
@@ -334,7 +339,8 @@ fi
 
 # The lone argument is told from the program's name without /proc: in
 # each situation, each command line gives the same status, reports and
-# first line.
+# first line. The program's own path, given as its one argument, is an
+# argument all the same.
 # in_situation SITUATION ARGS...: runs the program so, into out and err.
 in_situation() {
   local situation=$1
@@ -383,6 +389,7 @@ for situation in "${situations[@]}"; do
 --bogus|2|-|tarquellon: unknown option '--bogus' (see --help)
 --alloc-error|3|1|${report_opening}
 -h|0|-|Usage: tarquellon [OPTION]...
+${program}|2|-|tarquellon: unexpected argument '${program}' (see --help)
 --version|0|-|tarquellon ${version_line}
 TABLE
 done

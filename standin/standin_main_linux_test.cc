@@ -1,0 +1,60 @@
+// standin_main_linux_test.cc: the stand-in host's main loop, unscripted:
+// where a call into the module runs out of memory, one line and status 1.
+#include <new>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "host/zq.h"
+#include "standin/zq_standin.h"
+
+namespace {
+
+int computeOk() { return 0; }
+int computeThrows() { throw std::bad_alloc(); }
+void metaTypeInitThrows() { throw std::bad_alloc(); }
+int checkInThrows(int, int, int *) { throw std::bad_alloc(); }
+int checkOutThrows() { throw std::bad_alloc(); }
+
+class StandInMainTest : public testing::Test {
+ protected:
+  void SetUp() override { zqStandInReset(); }
+  void TearDown() override { zqStandInReset(); }
+};
+
+TEST_F(StandInMainTest, AnswersOneWhereACallIntoTheModuleRunsOutOfMemory) {
+  struct Case {
+    const char *call;
+    zqComputeFunc compute;
+    zqMetaTypeInitHook metaTypeInit;
+    zqPortCheckInHook checkIn;
+    zqPortCheckOutHook checkOut;
+  };
+  const std::vector<Case> cases = {
+      {"compute", computeThrows, nullptr, nullptr, nullptr},
+      {"meta-type init", computeOk, metaTypeInitThrows, nullptr, nullptr},
+      {"check-in", computeOk, nullptr, checkInThrows, nullptr},
+      {"check-out", computeOk, nullptr, nullptr, checkOutThrows},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.call);
+    zqStandInReset();
+    const zqComputeFunc table[2] = {c.compute, nullptr};
+    set_zq_FuncTable(table);
+    set_zqModuleMetaTypeInit(c.metaTypeInit);
+    set_zqPortCheckIn(c.checkIn);
+    set_zqPortCheckOut(c.checkOut);
+    char fires[] = "--fires=2";
+    char *argv[] = {fires, nullptr};
+    char *envp[] = {nullptr};
+    testing::internal::CaptureStderr();
+    const int status = zqMain(1, argv, envp);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(std::regex_match(said, std::regex("[^:\n]+: out of memory\n")))
+        << said;
+  }
+}
+
+}  // namespace
