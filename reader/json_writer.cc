@@ -1,4 +1,6 @@
-// json_writer.cc: one JSON object per report, on one line.
+// json_writer.cc: one JSON object per report, on one line, written straight
+// into the output: the fixed keys as they stand, counts digit by digit, and
+// only the strings from the log through the JSON library's escaping.
 #include "nlohmann/json.hpp"
 #include "reader/row_writers.h"
 
@@ -6,8 +8,24 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json orNull(bool present, uint64_t value) {
-  return present ? Json(value) : Json(nullptr);
+// A string from the log, which need not be UTF-8: invalid bytes become
+// U+FFFD, as the library's replacing handler has them.
+void appendString(std::string *out, const std::string &text) {
+  *out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void appendKey(std::string *out, const char *key) {
+  *out += ",\"";
+  *out += key;
+  *out += "\":";
+}
+
+void appendCountOrNull(std::string *out, bool present, uint64_t value) {
+  if (present) {
+    appendDecimal(out, value);
+  } else {
+    *out += "null";
+  }
 }
 
 class JsonWriter : public RowWriter {
@@ -18,33 +36,56 @@ class JsonWriter : public RowWriter {
 
   void row(const LogReport &report, const ReportFigures &figures,
            std::string *out) const override {
-    Json line;
-    line["report"] = report.number;
-    line["file"] = report.file;
-    line["line"] = report.line;
-    line["label"] = report.label;
-    line["status"] = statusText(report.status);
-    line["reason"] = report.status == ReportStatus::whole ? Json(nullptr)
-                                                          : Json(report.reason);
-    Json regions = Json::array();
-    for (const Region &region : report.regions) {
-      regions.push_back({{"start", region.start}, {"end", region.end}});
+    *out += "{\"report\":";
+    appendDecimal(out, report.number);
+    appendKey(out, "file");
+    appendString(out, report.file);
+    appendKey(out, "line");
+    appendDecimal(out, report.line);
+    appendKey(out, "label");
+    appendString(out, report.label);
+    appendKey(out, "status");
+    *out += '"';
+    *out += statusText(report.status);
+    *out += '"';
+    appendKey(out, "reason");
+    if (report.status == ReportStatus::whole) {
+      *out += "null";
+    } else {
+      appendString(out, report.reason);
     }
-    line["regions"] = std::move(regions);
-    line["total"] = figures.total;
-    line["largest"] = figures.largestSize;
-    line["largest_start"] =
-        orNull(figures.largest != nullptr,
-               figures.largest ? figures.largest->start : 0);
-    line["limit"] =
-        report.limits.names.empty() ? Json(nullptr) : Json(report.limits.names);
-    line["mappable"] = figures.mappable;
-    line["mappings_left"] =
-        orNull(report.limits.mappings, report.limits.mappingsLeft);
-    if (options_.fits) line["fits"] = figures.fits;
-    // A label or reason from the log need not be UTF-8.
-    *out += line.dump(-1, ' ', false, Json::error_handler_t::replace);
-    *out += '\n';
+    appendKey(out, "regions");
+    *out += '[';
+    for (size_t i = 0; i < report.regions.size(); ++i) {
+      *out += i == 0 ? "{\"start\":" : ",{\"start\":";
+      appendDecimal(out, report.regions[i].start);
+      *out += ",\"end\":";
+      appendDecimal(out, report.regions[i].end);
+      *out += '}';
+    }
+    *out += ']';
+    appendKey(out, "total");
+    appendDecimal(out, figures.total);
+    appendKey(out, "largest");
+    appendDecimal(out, figures.largestSize);
+    appendKey(out, "largest_start");
+    appendCountOrNull(out, figures.largest != nullptr,
+                      figures.largest != nullptr ? figures.largest->start : 0);
+    appendKey(out, "limit");
+    if (report.limits.names.empty()) {
+      *out += "null";
+    } else {
+      appendString(out, report.limits.names);
+    }
+    appendKey(out, "mappable");
+    appendDecimal(out, figures.mappable);
+    appendKey(out, "mappings_left");
+    appendCountOrNull(out, report.limits.mappings, report.limits.mappingsLeft);
+    if (options_.fits) {
+      appendKey(out, "fits");
+      appendDecimal(out, figures.fits);
+    }
+    *out += "}\n";
   }
 
  private:
