@@ -141,17 +141,19 @@ class TableWriter : public RowWriter {
     for (size_t i = 0; i < shown_.size(); ++i) {
       const Column &column = *shown_[i];
       if (i > 0) ++pending;
-      out->append(pending, ' ');
-      pending = 0;
-      const size_t valueStart = out->size();
-      const size_t used = value(column, out);
-      if (used < column.width) {
-        if (column.right) {
-          out->insert(valueStart, column.width - used, ' ');
-        } else {
-          pending = column.width - used;
-        }
+      if (!column.right) {
+        out->append(pending, ' ');
+        const size_t used = value(column, out);
+        pending = used < column.width ? column.width - used : 0;
+        continue;
       }
+      // Right-aligned: the value is written aside, to be padded before it.
+      cell_.clear();
+      const size_t used = value(column, &cell_);
+      if (used < column.width) pending += column.width - used;
+      out->append(pending, ' ');
+      *out += cell_;
+      pending = 0;
     }
     // An empty last value leaves the padding before it behind.
     const size_t end = out->find_last_not_of(' ');
@@ -161,6 +163,8 @@ class TableWriter : public RowWriter {
 
   RowOptions options_;
   std::vector<const Column *> shown_;
+  mutable std::string
+      cell_;  // a right-aligned value, kept to spare allocations
 };
 
 }  // namespace
