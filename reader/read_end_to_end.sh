@@ -55,7 +55,7 @@ end_case
 case_name="one thread or many"
 "${runner[@]}" "${program}" --fires=2000 >threads.log 2>/dev/null </dev/null
 printf 'Checking for free address space...\n  17.000Mb available from 0x10000000 to 0x11000000\n' >>threads.log
-cat threads.log threads.log threads.log threads.log >>threads.log.4 && mv threads.log.4 threads.log
+for _ in 1 2 3; do cat threads.log threads.log >threads.log.2 && mv threads.log.2 threads.log; done
 for form in "" --format=csv --format=json --changes; do
   read_log --threads=1 ${form:+"${form}"} threads.log
   cp out one.out
@@ -67,7 +67,7 @@ for form in "" --format=csv --format=json --changes; do
       fail "${form:-table}, ${threads} threads: not as one thread reads it (status ${status}, ${one})"
   done
 done
-[[ $(wc -c <threads.log) -gt 2000000 && ${one} == 2 ]] ||
+[[ $(wc -c <threads.log) -gt 4000000 && ${one} == 2 ]] ||
   fail "a log of $(wc -c <threads.log) bytes read with status ${one}"
 end_case
 

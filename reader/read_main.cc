@@ -30,16 +30,16 @@ void writeError(const std::string &text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// Standard output, in large blocks; each row at once where asked. Once a
-// write fails, lost() says so and nothing more is written.
+// Standard output, in large blocks; where the rows are watched live, what
+// each read of the input gave is shown before the next read. Once a write
+// fails, lost() says so and nothing more is written.
 class Output {
  public:
   Output() { std::setvbuf(stdout, buffer_, _IOFBF, sizeof buffer_); }
 
   void write(const std::string &text) {
     if (lost_) return;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        (eachRow_ && std::fflush(stdout) != 0)) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
       lose();
     }
   }
@@ -47,7 +47,13 @@ class Output {
     if (!lost_ && std::fflush(stdout) != 0) lose();
     return !lost_;
   }
-  void setEachRow(bool eachRow) { eachRow_ = eachRow; }
+  // A row may wait in the buffer only as long as the input is being read:
+  // a flush for each read, not for each row, which would be a write(2)
+  // for each report of a log that arrives in large blocks.
+  void setLive(bool live) { live_ = live; }
+  void readDone() {
+    if (live_) flush();
+  }
   bool lost() const { return lost_; }
   int error() const { return error_; }
 
@@ -58,11 +64,29 @@ class Output {
   }
 
   static char buffer_[1 << 18];
-  bool eachRow_ = false;
+  bool live_ = false;
   bool lost_ = false;
   int error_ = 0;
 };
 char Output::buffer_[1 << 18];
+
+// The threads that read a file where --threads does not say:
+// $TARQUELLON_READ_THREADS (1 to kMostThreads), for a machine that is
+// shared or an emulator that cannot start threads; else the processors,
+// at most kMostDefaultThreads.
+unsigned defaultThreads() {
+  const char *asked = std::getenv("TARQUELLON_READ_THREADS");
+  if (asked != nullptr) {
+    char *end = nullptr;
+    const unsigned long value = std::strtoul(asked, &end, 10);
+    if (*asked != '\0' && *end == '\0' && value >= 1 && value <= kMostThreads) {
+      return static_cast<unsigned>(value);
+    }
+  }
+  const unsigned processors = std::thread::hardware_concurrency();
+  if (processors == 0) return 1;
+  return processors < kMostDefaultThreads ? processors : kMostDefaultThreads;
+}
 
 std::string shownName(const std::string &path) {
   return path == "-" ? "standard input" : path;
@@ -78,7 +102,7 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
     writeError("tarquellon-read: cannot open " + path + ": " + error + "\n");
     return false;
   }
-  output->setEachRow(!source.regular() || standardOutputIsTerminal());
+  output->setLive(!source.regular() || standardOutputIsTerminal());
   reader->beginFile(path);
   // A pipe's reports are shown as they come, so its lines are read one by
   // one; a file's are told in blocks on several threads.
@@ -100,6 +124,7 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
         source.read(block->data(), block->size(), idle, &got, &error);
     if (result == ReadResult::idle) {
       reader->idle();
+      output->readDone();
       continue;
     }
     if (result == ReadResult::end) break;
@@ -108,6 +133,7 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
       break;
     }
     decoded = decoder.feed(block->data(), got);
+    output->readDone();
   }
   if (decoded && !failed && !output->lost()) decoded = decoder.finish();
   lines.finish();
@@ -191,12 +217,8 @@ int main(int argc, char **argv) {
       });
   LogReader reader(&presenter);
   std::vector<char> block(kBlock);
-  unsigned threads = command.threads;
-  if (threads == 0) {
-    threads = std::thread::hardware_concurrency();
-    if (threads == 0) threads = 1;
-    if (threads > kMostDefaultThreads) threads = kMostDefaultThreads;
-  }
+  const unsigned threads =
+      command.threads != 0 ? command.threads : defaultThreads();
   bool allRead = true;
   std::string title;
   for (const std::string &path : command.files) {

@@ -5,22 +5,40 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-
-std::unique_ptr<ClassifiedBlock> classified(
-    std::unique_ptr<ClassifiedBlock> block) {
-  classifyBlock(block.get());
-  return block;
-}
-
-}  // namespace
-
 ThreadedLines::ThreadedLines(LogReader *reader, unsigned threads,
                              size_t blockBytes)
     : reader_(reader),
       threads_(threads > 0 ? threads : 1),
       blockBytes_(blockBytes > 0 ? blockBytes : 1),
       filling_(spareBlock()) {}
+
+ThreadedLines::~ThreadedLines() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  jobReady_.notify_all();
+  for (std::thread &worker : workers_) worker.join();
+}
+
+void ThreadedLines::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    jobReady_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    if (stopping_) return;
+    Job *job = waiting_.front();
+    waiting_.pop_front();
+    lock.unlock();
+    try {
+      classifyBlock(job->block.get());
+    } catch (...) {
+      job->failure = std::current_exception();
+    }
+    lock.lock();
+    job->told = true;
+    jobTold_.notify_all();
+  }
+}
 
 std::unique_ptr<ClassifiedBlock> ThreadedLines::spareBlock() {
   if (spare_.empty()) {
@@ -91,14 +109,31 @@ void ThreadedLines::send(size_t size) {
   next->text.assign(text.begin() + static_cast<std::ptrdiff_t>(size),
                     text.end());
   text.resize(size);
-  inFlight_.push_back(
-      std::async(std::launch::async, classified, std::move(filling_)));
+  auto job = std::make_unique<Job>();
+  job->block = std::move(filling_);
   filling_ = std::move(next);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.push_back(job.get());
+    inFlight_.push_back(std::move(job));
+  }
+  if (workers_.empty()) {
+    for (size_t i = 0; i < threads_; ++i) {
+      workers_.emplace_back(&ThreadedLines::work, this);
+    }
+  }
+  jobReady_.notify_one();
 }
 
 void ThreadedLines::takeOldest() {
-  std::unique_ptr<ClassifiedBlock> block = inFlight_.front().get();
-  inFlight_.pop_front();
-  reader_->feedClassified(*block);
-  spare_.push_back(std::move(block));
+  std::unique_ptr<Job> job;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    jobTold_.wait(lock, [this] { return inFlight_.front()->told; });
+    job = std::move(inFlight_.front());
+    inFlight_.pop_front();
+  }
+  if (job->failure) std::rethrow_exception(job->failure);
+  reader_->feedClassified(*job->block);
+  spare_.push_back(std::move(job->block));
 }

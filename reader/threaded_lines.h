@@ -3,10 +3,13 @@
 #ifndef TARQUELLON_READER_THREADED_LINES_H_
 #define TARQUELLON_READER_THREADED_LINES_H_
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <future>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "reader/log_reader.h"
@@ -22,6 +25,7 @@ class ThreadedLines {
 
   ThreadedLines(LogReader *reader, unsigned threads,
                 size_t blockBytes = kBlockBytes);
+  ~ThreadedLines();
   ThreadedLines(const ThreadedLines &) = delete;
   ThreadedLines &operator=(const ThreadedLines &) = delete;
 
@@ -32,6 +36,14 @@ class ThreadedLines {
   void finish();
 
  private:
+  // A block sent to be told, and whether a worker has told it.
+  struct Job {
+    std::unique_ptr<ClassifiedBlock> block;
+    bool told = false;
+    std::exception_ptr failure;  // what telling it threw, if anything
+  };
+
+  void work();
   void cutBlock();
   // Sends the block being filled to be told, its first size bytes; the
   // rest begins the next block.
@@ -52,7 +64,17 @@ class ThreadedLines {
   bool skipping_ = false;
   // The bytes at the front of filling_'s text known to hold no line end.
   size_t withoutLineEnd_ = 0;
-  std::deque<std::future<std::unique_ptr<ClassifiedBlock>>> inFlight_;
+  // The blocks sent, oldest first, and those no worker has taken yet. The
+  // workers are started with the first block and live as long as this
+  // object: a thread for each block would cost a thread's start each
+  // (and qemu-user 7 is seen to hang on such churn).
+  std::deque<std::unique_ptr<Job>> inFlight_;
+  std::deque<Job *> waiting_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable jobReady_;
+  std::condition_variable jobTold_;
+  bool stopping_ = false;
 };
 
 #endif  // TARQUELLON_READER_THREADED_LINES_H_

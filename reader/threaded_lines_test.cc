@@ -3,6 +3,7 @@
 // pieces it comes in.
 #include "reader/threaded_lines.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ ReadLog readThreaded(const std::string &text, unsigned threads,
 }
 
 TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
   const std::string opening = "Checking for free address space...\n";
   const std::string closing = "End of address space check\n";
   const std::string region =
