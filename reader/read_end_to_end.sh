@@ -53,6 +53,9 @@ end_case
 # A file is told in blocks on several threads: every form of output is the
 # same, byte for byte, with one thread or many, and a log of many blocks.
 case_name="one thread or many"
+if [[ ${runner[*]:-} == *qemu-run* ]]; then
+  skip "qemu-user 7.2 here hangs when a program starts a thread"
+else
 "${runner[@]}" "${program}" --fires=2000 >threads.log 2>/dev/null </dev/null
 printf 'Checking for free address space...\n  17.000Mb available from 0x10000000 to 0x11000000\n' >>threads.log
 for _ in 1 2 3; do cat threads.log threads.log >threads.log.2 && mv threads.log.2 threads.log; done
@@ -69,6 +72,7 @@ for form in "" --format=csv --format=json --changes; do
 done
 [[ $(wc -c <threads.log) -gt 4000000 && ${one} == 2 ]] ||
   fail "a log of $(wc -c <threads.log) bytes read with status ${one}"
+fi
 end_case
 
 cat >fixture.log <<'LOG'
