@@ -14,6 +14,7 @@
 #include "survey/nearer_limits_linux.h"
 #include "survey/proc_files_linux.h"
 #include "survey/region_walk.h"
+#include "survey/user_space_top_linux.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "survey/maps_test_util.h"
 #include "survey/nearer_limits_linux.h"
 #include "survey/proc_files_linux.h"
+#include "survey/user_space_top_linux.h"
 #include "tests/report_lines.h"
 
 namespace {

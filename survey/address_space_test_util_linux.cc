@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "survey/address_space_linux.h"
 #include "survey/address_space_test_util.h"
+#include "survey/user_space_top_linux.h"
 #include "tests/report_lines.h"
 
 namespace {

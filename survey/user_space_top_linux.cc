@@ -6,12 +6,13 @@
 // on a 64-bit kernel, arm64 kernels are built for 39-, 42-, 47- or 48-bit
 // spaces, and under qemu-user the guest maps only what its host can. So the
 // kernel is asked, page probe by page probe, before the maps are read.
+#include "survey/user_space_top_linux.h"
+
 #include <sys/mman.h>
 
 #include <cerrno>
 #include <cstdint>
 
-#include "survey/address_space_linux.h"
 #include "survey/user_space_top.h"
 
 namespace {
