@@ -36,13 +36,15 @@ void *mapProbe(uintptr_t address, uintptr_t size, int flags) {
 // ENOMEM before it looks for mappings in the way (EEXIST), and the anchor's
 // page is always in the way: the probe maps nothing, so neither RLIMIT_AS
 // nor vm.max_map_count changes its answer.
-bool rangeFits(void *context, uintptr_t page) {
+PageFit rangeFits(void *context, uintptr_t page) {
   const auto *probe = static_cast<const Probe *>(context);
   const uintptr_t size = page + probe->pageSize - probe->anchor;
   void *mapped = mapProbe(probe->anchor, size, MAP_FIXED_NOREPLACE);
-  if (mapped == MAP_FAILED) return errno == EEXIST;
+  if (mapped == MAP_FAILED) {
+    return errno == EEXIST ? PageFit::below : PageFit::beyond;
+  }
   munmap(mapped, size);  // only where the flag was not understood after all
-  return false;
+  return PageFit::beyond;
 }
 
 // The kernel refuses a hint inside the guard gap below a stack (256 pages
@@ -53,21 +55,21 @@ constexpr uintptr_t kStackGuardGapPages = 256;
 // A hint: the kernel places the page there when it is free and below the
 // limit. Where the page, or one of the guard gap's pages above it, is in
 // use, it is below the limit too; mincore answers for pages in use only.
-bool hintFits(void *context, uintptr_t page) {
+PageFit hintFits(void *context, uintptr_t page) {
   const auto *probe = static_cast<const Probe *>(context);
   void *mapped = mapProbe(page, probe->pageSize, 0);
   if (mapped != MAP_FAILED) munmap(mapped, probe->pageSize);
-  if (mapped == reinterpret_cast<void *>(page)) return true;
+  if (mapped == reinterpret_cast<void *>(page)) return PageFit::below;
   unsigned char resident = 0;
   for (uintptr_t above = 0; above <= kStackGuardGapPages; ++above) {
     const uintptr_t at = page + above * probe->pageSize;
     if (at < page) break;  // past the top of the address type
     if (mincore(reinterpret_cast<void *>(at), probe->pageSize, &resident) ==
         0) {
-      return true;
+      return PageFit::below;
     }
   }
-  return false;
+  return PageFit::beyond;
 }
 
 // Kernels before 4.17 do not know MAP_FIXED_NOREPLACE and take the address
@@ -86,7 +88,7 @@ TopProbeWay wayOfThisKernel(const Probe &probe) {
 
 bool pageFitsByHint(uintptr_t address, uintptr_t pageSize) {
   Probe probe{0, pageSize};
-  return hintFits(&probe, address);
+  return hintFits(&probe, address) == PageFit::below;
 }
 
 uintptr_t userSpaceTop(uintptr_t pageSize, TopProbeWay way) {
