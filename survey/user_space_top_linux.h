@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Linux 4.17's flag, with its value on every architecture, where the C
@@ -31,25 +32,43 @@ constexpr uintptr_t kUserSpaceCap = 0x1000000000000;
 
 // How the kernel is asked for the top of the user space.
 enum class TopProbeWay {
-  // noReplace where the kernel understands MAP_FIXED_NOREPLACE, else hint.
+  // noReplace where the kernel answers it, else hint: where it does not
+  // understand MAP_FIXED_NOREPLACE, refuses it (a sandbox's seccomp
+  // filter), or answers it with an errno that is no answer.
   ask,
   // MAP_FIXED_NOREPLACE over a range that starts at a page of the
-  // program's own (Linux 4.17 and later).
+  // program's own (Linux 4.17 and later), alone.
   noReplace,
-  // A hinted mmap of the page, and mincore where the page is in use.
+  // A hinted mmap of the page, and mincore where the page is in use, alone.
   hint,
 };
 
-// The first address past the range this process's mmap may use without
-// asking for higher addresses: kUserSpaceCap, or less where the kernel's
-// limit for the process is lower (a 32-bit kernel's split, setarch --3gb,
-// a 39- or 42-bit arm64 kernel, an emulator whose host maps less). Leaves
-// no mapping behind and takes no heap memory.
-uintptr_t userSpaceTop(uintptr_t pageSize, TopProbeWay way = TopProbeWay::ask);
+// The top as the kernel answered it, or why it could not be asked.
+struct AskedTop {
+  // The first address past the range this process's mmap may use without
+  // asking for higher addresses: kUserSpaceCap, or less where the kernel's
+  // limit for the process is lower (a 32-bit kernel's split, setarch
+  // --3gb, a 39- or 42-bit arm64 kernel, an emulator whose host maps
+  // less). 0 where no way could ask.
+  uintptr_t top;
+  // The errno that kept MAP_FIXED_NOREPLACE from answering, or 0.
+  int flagError;
+  // The errno of a hinted mmap that could not be made, or 0.
+  int hintError;
+};
+
+// Asks the kernel for the top, the way given. Leaves no mapping behind and
+// takes no heap memory.
+AskedTop userSpaceTop(uintptr_t pageSize, TopProbeWay way = TopProbeWay::ask);
+
+// Writes into text (size bytes, NUL-terminated) why the top of asked could
+// not be had: the call that failed and the system's reason.
+void describeUnaskedTop(const AskedTop &asked, char *text, size_t size);
 
 // Whether the page at address lies below that top, as a kernel before 4.17
 // is asked: a hinted mmap of the page, and mincore for pages in use,
-// among them a stack's just above, whose guard gap refuses the hint.
+// among them a stack's just above, whose guard gap refuses the hint; false
+// too where no hinted mmap can be made.
 bool pageFitsByHint(uintptr_t address, uintptr_t pageSize);
 
 #endif  // TARQUELLON_SURVEY_USER_SPACE_TOP_LINUX_H_
