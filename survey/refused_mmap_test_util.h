@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -52,6 +53,13 @@ auto underRefusal(const MmapRefusal &refusal, Fn fn)
   using Result = decltype(fn());
   static_assert(std::is_trivially_copyable_v<Result>);
   RefusedRun<Result> run{"", Result{}};
+  // cmake/qemu-run says when a test runs there. A child forked under
+  // qemu-user 7.2 spins before its first call, and no filter would reach
+  // the host's calls anyway.
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    run.skipped = "qemu-user passes no seccomp filter on to its host";
+    return run;
+  }
   int ends[2];
   if (pipe(ends) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
