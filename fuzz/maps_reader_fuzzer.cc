@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "survey/address_space_linux.h"
 #include "survey/maps_reader.h"
 #include "survey/maps_regions.h"
 #include "survey/maps_test_util.h"
+#include "survey/user_space_top_linux.h"
 
 namespace {
 

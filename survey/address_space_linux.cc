@@ -14,6 +14,7 @@
 #include "survey/nearer_limits_linux.h"
 #include "survey/proc_files_linux.h"
 #include "survey/region_walk.h"
+#include "survey/user_space_top_linux.h"
 
 namespace {
 
@@ -99,12 +100,20 @@ bool reportProcessSpace(long pageSize, SurveyNotes *notes,
   const uintptr_t lowest =
       lowestMappableAddress("/proc/sys/vm/mmap_min_addr", page);
   // Asked before the maps are read, so that the probe's own passing
-  // mappings, if any, are not in them.
-  const uintptr_t top = userSpaceTop(page);
+  // mappings, if any, are not in them. Where the kernel cannot be asked,
+  // the walk goes up to the window's top and stops short there, saying
+  // why: the process's limit may lie below it.
+  const AskedTop asked = userSpaceTop(page);
+  const uintptr_t top = asked.top != 0 ? asked.top : kUserSpaceCap;
   MappingLimits limits = kNoMappingLimits;
   const bool whole =
       reportFromMapsFile("/proc/self/maps", lowest, top, notes, &limits);
   if (!whole) return false;
+  if (asked.top == 0) {
+    char why[kSurveyMessageSize];
+    describeUnaskedTop(asked, why, sizeof why);
+    return stopReportShort(top, why, notes);
+  }
   readMappingLimits(limitFiles, &limits);
   describeNearerLimits(limits, notes->largestListed, notes);
   return true;

@@ -26,13 +26,15 @@
 #include "survey/maps_test_util.h"
 #include "survey/nearer_limits_linux.h"
 #include "survey/proc_files_linux.h"
+#include "survey/refused_mmap_test_util.h"
+#include "survey/user_space_top_linux.h"
 #include "tests/report_lines.h"
 
 namespace {
 
 const uintptr_t kPageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
 // The first byte past this process's user space, as the report asks it.
-const uintptr_t kTop = userSpaceTop(kPageSize);
+const uintptr_t kTop = userSpaceTop(kPageSize).top;
 
 constexpr int kReserveFlags =
     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE;
@@ -87,7 +89,7 @@ TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
     if (own != MAP_FAILED) munmap(own, kPageSize);
     if (way == TopProbeWay::noReplace && !flagUnderstood) continue;
     const std::string_view before = mapsText(mapsBefore);
-    const uintptr_t top = userSpaceTop(kPageSize, way);
+    const uintptr_t top = userSpaceTop(kPageSize, way).top;
     const std::string_view after = mapsText(mapsAfter);
     EXPECT_EQ(top, kTop);
     EXPECT_TRUE(before == after) << "a probe left the maps changed";
@@ -114,6 +116,102 @@ TEST(LinuxAddressSpace, AHintedProbeCountsAStacksGuardGapAsBelowTheTop) {
   munmap(stack, size);
   if (kTop < kUserSpaceCap) {
     EXPECT_FALSE(pageFitsByHint(kTop, kPageSize));
+  }
+}
+
+// A sandbox's seccomp filter may refuse MAP_FIXED_NOREPLACE, or answer it
+// with an errno that means neither "taken" nor "no room": the hint asks
+// instead, and finds the same top. Where no hinted mmap can be made either,
+// there is no top, and the errors say why.
+TEST(LinuxAddressSpace, AProbeRefusedLeavesTheTopToTheHintOrToNone) {
+  const auto refusalLength = static_cast<uint32_t>(16 * kPageSize);
+  struct Case {
+    const char *name;
+    MmapRefusal refusal;
+    uintptr_t top;
+    int flagError;
+    int hintError;
+  };
+  const std::vector<Case> cases = {
+      {"the flag refused", {EPERM, 0, 0}, kTop, EPERM, 0},
+      {"the flag unknown to the filter", {ENOSYS, 0, 0}, kTop, ENOSYS, 0},
+      // For a page below any limit, ENOMEM is vm.max_map_count reached.
+      {"no room at the program's own page", {ENOMEM, 0, 0}, kTop, ENOMEM, 0},
+      {"an errno of no meaning here", {EINVAL, 0, 0}, kTop, EINVAL, 0},
+      {"the flag refused in the middle of the search",
+       {EPERM, 0, refusalLength},
+       kTop,
+       EPERM,
+       0},
+      {"every mmap refused", {EPERM, EPERM, 0}, 0, EPERM, EPERM},
+      {"the flag refused in the middle, the hint at once",
+       {EACCES, ENOMEM, refusalLength},
+       0,
+       EACCES,
+       ENOMEM},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run =
+        underRefusal(c.refusal, [] { return userSpaceTop(kPageSize); });
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.result.top, c.top) << std::hex << run.result.top;
+    EXPECT_EQ(run.result.flagError, c.flagError);
+    EXPECT_EQ(run.result.hintError, c.hintError);
+  }
+}
+
+// Where the kernel cannot be asked for the top, the report walks up to the
+// window's top, as the maps have it, and stops short there, saying why.
+TEST(LinuxSurveyFaults, TellsATopThatCannotBeAsked) {
+  const uintptr_t lowest =
+      lowestMappableAddress("/proc/sys/vm/mmap_min_addr", kPageSize);
+  const std::string unasked =
+      "cannot ask the kernel where the user space ends: ";
+  struct Case {
+    const char *name;
+    MmapRefusal refusal;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"every mmap refused alike",
+       {EPERM, EPERM, 0},
+       unasked + "mmap: " + std::strerror(EPERM)},
+      {"each way refused with its own errno",
+       {ENOSYS, EPERM, 0},
+       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(ENOSYS) +
+           "; a hinted mmap: " + std::strerror(EPERM)},
+  };
+  struct Outcome {
+    bool whole;
+    SurveyNotes notes;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string skipped;
+    // The report, then one over the same maps up to the window's top.
+    const Report report = takeReport([&](SurveyNotes *notes) {
+      const auto run = underRefusal(c.refusal, [lowest] {
+        Outcome outcome{};
+        outcome.whole =
+            reportProcessSpace(sysconf(_SC_PAGESIZE), &outcome.notes);
+        SurveyNotes window{};
+        reportFromMapsFile("/proc/self/maps", lowest, kUserSpaceCap, &window);
+        return outcome;
+      });
+      skipped = run.skipped;
+      *notes = run.result.notes;
+      return run.result.whole;
+    });
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    EXPECT_FALSE(report.whole);
+    EXPECT_EQ(report.fault, stopsShortAt(kUserSpaceCap, c.reason));
+    const size_t first = report.printed.find(kReportClosing);
+    ASSERT_NE(first, std::string::npos) << report.printed;
+    const std::string told =
+        report.printed.substr(0, first + kReportClosing.size());
+    EXPECT_TRUE(isOneReport(told)) << told;
+    EXPECT_EQ(report.printed, told + told) << "the lines are not the window's";
   }
 }
 

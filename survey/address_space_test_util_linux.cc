@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "survey/address_space_linux.h"
 #include "survey/address_space_test_util.h"
+#include "survey/user_space_top_linux.h"
 #include "tests/report_lines.h"
 
 namespace {
@@ -23,7 +23,7 @@ uintptr_t pageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
 
 // The first byte past this process's user space, as the report asks it.
 uintptr_t top() {
-  static const uintptr_t asked = userSpaceTop(pageSize());
+  static const uintptr_t asked = userSpaceTop(pageSize()).top;
   return asked;
 }
 

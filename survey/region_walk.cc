@@ -77,13 +77,6 @@ void printFreeRun(const FreeRun &run, uintptr_t *largestListed) {
 
 enum class WalkEnd { whole, noAnswer, emptyRegion, pastTop };
 
-// The text of a report that stops short at address, for reason.
-void stopsShort(uintptr_t address, const char *reason, SurveyNotes *notes) {
-  std::snprintf(notes->message, sizeof notes->message, "%s 0x%08llX: %s",
-                kStopsShortWords, static_cast<unsigned long long>(address),
-                reason);
-}
-
 void describeEnd(const RegionSource &source, WalkEnd end, uintptr_t address,
                  SurveyNotes *notes) {
   char reason[kSurveyMessageSize] = "no answer for the region there";
@@ -95,7 +88,7 @@ void describeEnd(const RegionSource &source, WalkEnd end, uintptr_t address,
     std::snprintf(reason, sizeof reason,
                   "the region there runs past the top of the address space");
   }
-  stopsShort(address, reason, notes);
+  stopReportShort(address, reason, notes);
 }
 
 void clearNotes(SurveyNotes *notes) {
@@ -143,10 +136,16 @@ bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes) {
   return false;
 }
 
+bool stopReportShort(uintptr_t address, const char *why, SurveyNotes *notes) {
+  std::snprintf(notes->message, sizeof notes->message, "%s 0x%08llX: %s",
+                kStopsShortWords, static_cast<unsigned long long>(address),
+                why);
+  return false;
+}
+
 bool reportNoRegions(uintptr_t address, const char *why, SurveyNotes *notes) {
   clearNotes(notes);
   printWords(kOpeningWords);
   endReport();
-  stopsShort(address, why, notes);
-  return false;
+  return stopReportShort(address, why, notes);
 }

@@ -47,6 +47,11 @@ constexpr size_t kReportWriteBytes = 64 * 1024;
 // left empty, for the platform to fill.
 bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes);
 
+// Tells of a report printed whole up to address, beyond which the system
+// cannot say what the space holds: why, at address, in notes->message.
+// Answers false.
+bool stopReportShort(uintptr_t address, const char *why, SurveyNotes *notes);
+
 // The report of a space whose regions cannot be had at all (the system
 // cannot be asked): the opening and closing lines alone, and why, at
 // address, in notes->message. Answers false.

@@ -7,15 +7,17 @@ uintptr_t searchUserSpaceTop(const PageProbe &probe, uintptr_t known,
   uintptr_t fits = known & mask;
   if (cap - pageSize <= fits) return fits + pageSize;
   uintptr_t beyond = (cap - pageSize) & mask;
-  if (probe.fits(probe.context, beyond)) return beyond + pageSize;
+  PageFit answer = probe.fits(probe.context, beyond);
+  if (answer == PageFit::below) return beyond + pageSize;
   // fits fits and beyond does not; narrow them down to adjacent pages.
-  while (beyond - fits > pageSize) {
+  while (answer != PageFit::unknown && beyond - fits > pageSize) {
     const uintptr_t middle = (fits + (beyond - fits) / 2) & mask;
-    if (probe.fits(probe.context, middle)) {
+    answer = probe.fits(probe.context, middle);
+    if (answer == PageFit::below) {
       fits = middle;
     } else {
       beyond = middle;
     }
   }
-  return beyond;
+  return answer == PageFit::unknown ? 0 : beyond;
 }

@@ -5,19 +5,26 @@
 
 #include <cstdint>
 
+// What a probe says of a page: below the top, at or above it, or nothing,
+// where the system refused the question or gave an answer that means
+// neither.
+enum class PageFit { below, beyond, unknown };
+
 // Says whether the page at a page-aligned address lies inside the range
 // this process may map. Answers must be monotone: every page below the top
 // fits, no page at or above it does.
 struct PageProbe {
   void *context;
-  bool (*fits)(void *context, uintptr_t page);
+  PageFit (*fits)(void *context, uintptr_t page);
 };
 
 // The first byte past the highest page that fits, searched between known
 // (a page that fits) and cap (the first byte past the most the search will
 // grant). Asks about cap's last page first, so that a process whose space
 // reaches the cap costs one question; else bisects, about 35 questions for
-// a 47-bit space.
+// a 47-bit space. 0, with no question asked after it, where a probe answers
+// unknown: one answer missing leaves the top anywhere between the pages
+// known.
 uintptr_t searchUserSpaceTop(const PageProbe &probe, uintptr_t known,
                              uintptr_t cap, uintptr_t pageSize);
 

@@ -6,12 +6,16 @@
 // on a 64-bit kernel, arm64 kernels are built for 39-, 42-, 47- or 48-bit
 // spaces, and under qemu-user the guest maps only what its host can. So the
 // kernel is asked, page probe by page probe, before the maps are read.
+#include "survey/user_space_top_linux.h"
+
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
-#include "survey/address_space_linux.h"
 #include "survey/user_space_top.h"
 
 namespace {
@@ -23,6 +27,7 @@ char anchorByte;
 struct Probe {
   uintptr_t anchor;  // the page of anchorByte
   uintptr_t pageSize;
+  int error;  // the errno of the call that gave no answer, or 0
 };
 
 void *mapProbe(uintptr_t address, uintptr_t size, int flags) {
@@ -34,14 +39,20 @@ void *mapProbe(uintptr_t address, uintptr_t size, int flags) {
 // page. The kernel fails a range that ends past the process's limit with
 // ENOMEM before it looks for mappings in the way (EEXIST), and the anchor's
 // page is always in the way: the probe maps nothing, so neither RLIMIT_AS
-// nor vm.max_map_count changes its answer.
-bool rangeFits(void *context, uintptr_t page) {
-  const auto *probe = static_cast<const Probe *>(context);
+// nor vm.max_map_count changes its answer. Any other errno is no answer: a
+// seccomp filter may refuse some calls and let others through.
+PageFit rangeFits(void *context, uintptr_t page) {
+  auto *probe = static_cast<Probe *>(context);
   const uintptr_t size = page + probe->pageSize - probe->anchor;
   void *mapped = mapProbe(probe->anchor, size, MAP_FIXED_NOREPLACE);
-  if (mapped == MAP_FAILED) return errno == EEXIST;
-  munmap(mapped, size);  // only where the flag was not understood after all
-  return false;
+  if (mapped != MAP_FAILED) {
+    munmap(mapped, size);  // only where the flag was not understood after all
+    return PageFit::beyond;
+  }
+  if (errno == EEXIST) return PageFit::below;
+  if (errno == ENOMEM) return PageFit::beyond;
+  probe->error = errno;
+  return PageFit::unknown;
 }
 
 // The kernel refuses a hint inside the guard gap below a stack (256 pages
@@ -52,50 +63,87 @@ constexpr uintptr_t kStackGuardGapPages = 256;
 // A hint: the kernel places the page there when it is free and below the
 // limit. Where the page, or one of the guard gap's pages above it, is in
 // use, it is below the limit too; mincore answers for pages in use only.
-bool hintFits(void *context, uintptr_t page) {
-  const auto *probe = static_cast<const Probe *>(context);
+// A hint that cannot be mapped anywhere (a seccomp filter, RLIMIT_AS or
+// vm.max_map_count reached) says nothing of the page.
+PageFit hintFits(void *context, uintptr_t page) {
+  auto *probe = static_cast<Probe *>(context);
   void *mapped = mapProbe(page, probe->pageSize, 0);
-  if (mapped != MAP_FAILED) munmap(mapped, probe->pageSize);
-  if (mapped == reinterpret_cast<void *>(page)) return true;
+  if (mapped == MAP_FAILED) {
+    probe->error = errno;
+    return PageFit::unknown;
+  }
+  munmap(mapped, probe->pageSize);
+  if (mapped == reinterpret_cast<void *>(page)) return PageFit::below;
   unsigned char resident = 0;
   for (uintptr_t above = 0; above <= kStackGuardGapPages; ++above) {
     const uintptr_t at = page + above * probe->pageSize;
     if (at < page) break;  // past the top of the address type
     if (mincore(reinterpret_cast<void *>(at), probe->pageSize, &resident) ==
         0) {
-      return true;
+      return PageFit::below;
     }
   }
+  return PageFit::beyond;
+}
+
+// Whether this kernel answers MAP_FIXED_NOREPLACE: EEXIST for the anchor's
+// page, which is in use. Kernels before 4.17 do not know the flag and take
+// the address as a hint, and so does qemu-user 7: either places the page
+// elsewhere. Any other errno leaves probe->error set: a seccomp filter's
+// EPERM or ENOSYS (container runtimes and sandboxes refuse flags they do
+// not know), or ENOMEM, which for one page below any limit means the
+// process is at vm.max_map_count, not past the top.
+bool flagAnswers(Probe *probe) {
+  void *mapped = mapProbe(probe->anchor, probe->pageSize, MAP_FIXED_NOREPLACE);
+  if (mapped != MAP_FAILED) {
+    munmap(mapped, probe->pageSize);
+    return false;
+  }
+  if (errno == EEXIST) return true;
+  probe->error = errno;
   return false;
 }
 
-// Kernels before 4.17 do not know MAP_FIXED_NOREPLACE and take the address
-// as a hint; so does qemu-user 7. Either places the page elsewhere, where
-// a kernel that knows the flag answers EEXIST for a page in use.
-TopProbeWay wayOfThisKernel(const Probe &probe) {
-  void *mapped = mapProbe(probe.anchor, probe.pageSize, MAP_FIXED_NOREPLACE);
-  if (mapped == MAP_FAILED) {
-    return errno == EEXIST ? TopProbeWay::noReplace : TopProbeWay::ask;
-  }
-  munmap(mapped, probe.pageSize);
-  return TopProbeWay::hint;
+uintptr_t searchWith(Probe *probe, PageFit (*fits)(void *, uintptr_t)) {
+  return searchUserSpaceTop(PageProbe{probe, fits}, probe->anchor,
+                            kUserSpaceCap, probe->pageSize);
 }
 
 }  // namespace
 
 bool pageFitsByHint(uintptr_t address, uintptr_t pageSize) {
-  Probe probe{0, pageSize};
-  return hintFits(&probe, address);
+  Probe probe{0, pageSize, 0};
+  return hintFits(&probe, address) == PageFit::below;
 }
 
-uintptr_t userSpaceTop(uintptr_t pageSize, TopProbeWay way) {
-  Probe probe{reinterpret_cast<uintptr_t>(&anchorByte) & ~(pageSize - 1),
-              pageSize};
-  if (way == TopProbeWay::ask) way = wayOfThisKernel(probe);
-  // No answer at all (the process is already past vm.max_map_count): the
-  // window, as a kernel of the default configuration has it.
-  if (way == TopProbeWay::ask) return kUserSpaceCap;
-  const PageProbe pages{&probe,
-                        way == TopProbeWay::noReplace ? rangeFits : hintFits};
-  return searchUserSpaceTop(pages, probe.anchor, kUserSpaceCap, pageSize);
+AskedTop userSpaceTop(uintptr_t pageSize, TopProbeWay way) {
+  const uintptr_t anchor =
+      reinterpret_cast<uintptr_t>(&anchorByte) & ~(pageSize - 1);
+  AskedTop asked{0, 0, 0};
+  if (way != TopProbeWay::hint) {
+    Probe flag{anchor, pageSize, 0};
+    if (way == TopProbeWay::noReplace || flagAnswers(&flag)) {
+      asked.top = searchWith(&flag, rangeFits);
+    }
+    asked.flagError = flag.error;
+    if (asked.top != 0 || way == TopProbeWay::noReplace) return asked;
+  }
+  Probe hint{anchor, pageSize, 0};
+  asked.top = searchWith(&hint, hintFits);
+  asked.hintError = hint.error;
+  return asked;
+}
+
+void describeUnaskedTop(const AskedTop &asked, char *text, size_t size) {
+  const char *const words = "cannot ask the kernel where the user space ends";
+  const int flag = asked.flagError;
+  const int hint = asked.hintError;
+  if (flag != 0 && hint != 0 && flag != hint) {
+    std::snprintf(text, size,
+                  "%s: mmap with MAP_FIXED_NOREPLACE: %s; a hinted mmap: %s",
+                  words, std::strerror(flag), std::strerror(hint));
+  } else {
+    std::snprintf(text, size, "%s: mmap: %s", words,
+                  std::strerror(hint != 0 ? hint : flag));
+  }
 }

@@ -1,6 +1,7 @@
 // user_space_top_test.cc: the search for the top over scripted page probes.
 #include "survey/user_space_top.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,17 +11,20 @@ namespace {
 
 constexpr uintptr_t kPage = 0x1000;
 
-// A kernel whose limit is top: every page below it fits.
+// A kernel whose limit is top: every page below it fits. It answers the
+// first answered questions, and none after them.
 struct ScriptedLimit {
   uintptr_t top;
   std::vector<uintptr_t> asked;
+  size_t answered = SIZE_MAX;
 };
 
-bool fitsBelowTop(void *context, uintptr_t page) {
+PageFit fitsBelowTop(void *context, uintptr_t page) {
   auto *limit = static_cast<ScriptedLimit *>(context);
   limit->asked.push_back(page);
   EXPECT_EQ(page % kPage, 0u) << "asked about an address inside a page";
-  return page + kPage <= limit->top;
+  if (limit->asked.size() > limit->answered) return PageFit::unknown;
+  return page + kPage <= limit->top ? PageFit::below : PageFit::beyond;
 }
 
 TEST(UserSpaceTop, FindsTheKernelsLimitBelowTheCap) {
@@ -82,6 +86,28 @@ TEST(UserSpaceTop, FindsTheKernelsLimitBelowTheCap) {
       EXPECT_GT(page, c.known) << "asked at or below the known page";
       EXPECT_LT(page, c.cap) << "asked at or above the cap";
     }
+  }
+}
+
+// A question the kernel leaves unanswered (a sandbox's refusal, an errno
+// that means neither) leaves the top unknown, whichever question it is.
+TEST(UserSpaceTop, AMissingAnswerLeavesNoTop) {
+  const uintptr_t known = 0x56550000;
+  const uintptr_t cap = 0xffffe000;
+  ScriptedLimit whole{0xc0000000, {}};
+  ASSERT_EQ(
+      searchUserSpaceTop(PageProbe{&whole, fitsBelowTop}, known, cap, kPage),
+      0xc0000000u);
+  const size_t questions = whole.asked.size();
+  ASSERT_GT(questions, 2u);
+  for (const size_t answered : {size_t{0}, size_t{1}, questions - 1}) {
+    SCOPED_TRACE(answered);
+    ScriptedLimit limit{0xc0000000, {}, answered};
+    EXPECT_EQ(
+        searchUserSpaceTop(PageProbe{&limit, fitsBelowTop}, known, cap, kPage),
+        0u);
+    EXPECT_EQ(limit.asked.size(), answered + 1)
+        << "asked on after a question went unanswered";
   }
 }
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # split_3gb.sh: a 32-bit program under setarch --3gb lists nothing at or
-# above 3 GiB, and the same program without it lists room above 3 GiB.
-# Usage: split_3gb.sh SETARCH PROGRAM
+# above 3 GiB, also under a seccomp filter that refuses mmap with
+# MAP_FIXED_NOREPLACE (the preload), where the top is asked with hints; the
+# same program without --3gb lists room above 3 GiB.
+# Usage: split_3gb.sh SETARCH PROGRAM PRELOAD
 set -u
 source "$(dirname "$0")/report_lines.sh"
 setarch=$1
 program=$2
+preload=$3
 source "$(dirname "$0")/test_harness.sh"
 
 # highest_end FILE: the highest end address listed in the report in FILE.
@@ -25,6 +28,23 @@ problem=$(reports_problem "${work}/3gb" 1)
 [[ -z ${problem} ]] || fail "under --3gb: ${problem}"
 (($(highest_end "${work}/3gb") <= 0xC0000000)) ||
   fail "under --3gb, a region ends above 0xC0000000:"$'\n'"$(cat "${work}/3gb")"
+
+# env, not setarch, takes the preload: a 64-bit setarch cannot load it.
+"${setarch}" i386 --3gb env LD_PRELOAD="${preload}" "${program}" \
+  >"${work}/filtered" 2>"${work}/err" </dev/null
+status=$?
+if ((status == 77)); then
+  skip "a seccomp filter cannot be installed here: $(cat "${work}/err")"
+elif ((status != 0)); then
+  fail "under --3gb and the filter: status ${status}: $(cat "${work}/err")"
+else
+  problem=$(reports_problem "${work}/filtered" 1)
+  [[ -z ${problem} ]] || fail "under --3gb and the filter: ${problem}"
+  [[ ! -s ${work}/err ]] ||
+    fail "under --3gb and the filter, standard error was: $(cat "${work}/err")"
+  (($(highest_end "${work}/filtered") <= 0xC0000000)) ||
+    fail "under --3gb and the filter, a region ends above 0xC0000000:"$'\n'"$(cat "${work}/filtered")"
+fi
 
 "${program}" >"${work}/full" 2>"${work}/err" </dev/null ||
   fail "status $?: $(cat "${work}/err")"
