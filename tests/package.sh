@@ -65,6 +65,8 @@ else
   reader=tarquellon-read
   programs=("bin/${program}" "bin/${reader}")
   standin=(lib/tarquellon/libzq.so)
+  # Made by help2man at build time.
+  docs+=(share/man/man1/tarquellon.1.gz share/man/man1/tarquellon-read.1.gz)
 fi
 
 cmake --install "${build}" --prefix "${work}/installed" >/dev/null ||
