@@ -4,9 +4,9 @@
 # passing a log of this machine's reports and failing one that falls below
 # its floor (docs/soak.log): once against the build installed into a
 # prefix, with find_package, which takes an earlier minor version and
-# refuses another major one; and
-# once with the sources taken in by FetchContent, where warnings are not
-# errors, as they are in the build of the project itself.
+# refuses another major one; and once with the source package taken in by
+# FetchContent, where warnings are not errors, as they are in the build of
+# the project itself.
 # Usage: consumer.sh BUILD_DIR WORK_DIR
 set -u
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -60,8 +60,11 @@ end_case
 
 case_name=FetchContent
 tree=${work}/fetched
+(cd "${build}" && cpack --config CPackSourceConfig.cmake -B "${work}/source" >"${work}/cpack.log" 2>&1) ||
+  fail "no source package: $(cat "${work}/cpack.log")"
 if cmake -S "${source_dir}/tests/consumer" -B "${tree}" -G Ninja \
-  -DTARQUELLON_SOURCE="${source_dir}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"${work}/configure.log" 2>&1 &&
+  -DTARQUELLON_SOURCE="$(echo "${work}"/source/tarquellon-*-source.tar.gz)" \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"${work}/configure.log" 2>&1 &&
   cmake --build "${tree}" --parallel 4 >"${work}/build.log" 2>&1; then
   gates "${tree}" "${tree}/_deps/tarquellon-build"
   grep -q ' -Wall ' "${tree}/compile_commands.json" ||
