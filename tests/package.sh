@@ -51,6 +51,12 @@ stripped() {
 }
 
 docs=(share/doc/tarquellon/README.md share/doc/tarquellon/LICENSE)
+# The CMake package, with the programs' files for the build's type.
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "${build}/CMakeCache.txt")
+cmake_package=(lib/cmake/Tarquellon/TarquellonConfig.cmake
+  lib/cmake/Tarquellon/TarquellonConfigVersion.cmake
+  lib/cmake/Tarquellon/TarquellonTargets.cmake
+  "lib/cmake/Tarquellon/TarquellonTargets-${build_type,,}.cmake")
 if [[ ${program} == *.exe ]]; then
   reader=tarquellon-read.exe
   programs=("bin/${program}" "bin/${reader}")
@@ -59,11 +65,13 @@ else
   reader=tarquellon-read
   programs=("bin/${program}" "bin/${reader}")
   standin=(lib/tarquellon/libzq.so)
+  # Made by help2man at build time.
+  docs+=(share/man/man1/tarquellon.1.gz share/man/man1/tarquellon-read.1.gz)
 fi
 
 cmake --install "${build}" --prefix "${work}/installed" >/dev/null ||
   fail "cmake --install failed"
-holds "${work}/installed" "${programs[@]}" "${standin[@]}" "${docs[@]}"
+holds "${work}/installed" "${programs[@]}" "${standin[@]}" "${docs[@]}" "${cmake_package[@]}"
 mkdir -p "${work}/elsewhere"
 runs_from "${work}/installed" "${work}/elsewhere"
 runs_from "${work}/installed" /
@@ -71,7 +79,7 @@ runs_from "${work}/installed" /
 # Each component alone holds its own files.
 cmake --install "${build}" --prefix "${work}/program" --component program >/dev/null ||
   fail "cmake --install --component program failed"
-holds "${work}/program" "${programs[@]}" "${docs[@]}"
+holds "${work}/program" "${programs[@]}" "${docs[@]}" "${cmake_package[@]}"
 cmake --install "${build}" --prefix "${work}/standin" --component standin >/dev/null ||
   fail "cmake --install --component standin failed"
 holds "${work}/standin" "${standin[@]}"
@@ -86,7 +94,7 @@ else
   [[ ${name} == "${package_name}" ]] || fail "the package is ${name}, not ${package_name}"
   mkdir -p "${work}/unpacked"
   (cd "${work}/unpacked" && cmake -E tar xf "${archive}") || fail "cannot unpack ${archive}"
-  holds "${work}/unpacked/${name}" "${programs[@]}" "${standin[@]}" "${docs[@]}"
+  holds "${work}/unpacked/${name}" "${programs[@]}" "${standin[@]}" "${docs[@]}" "${cmake_package[@]}"
   stripped "${work}/unpacked/${name}/${programs[0]}" "${work}/unpacked/${name}/${programs[1]}" \
     "${work}/unpacked/${name}/${standin[0]}"
   runs_from "${work}/unpacked/${name}" "${work}/elsewhere"
