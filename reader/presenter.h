@@ -11,20 +11,10 @@
 
 #include "reader/chart.h"
 #include "reader/log_reader.h"
+#include "reader/read_options.h"
 #include "reader/row_writers.h"
 #include "reader/summary.h"
 #include "reader/svg_map.h"
-
-struct ReadOptions {
-  OutputFormat format = OutputFormat::table;
-  bool changes = false;    // the table, with what changed under each row
-  bool chart = false;      // a chart in place of the table's rows
-  uint64_t fits = 0;       // 0: no fits column
-  uint64_t failBelow = 0;  // 0: no threshold
-  std::string svgPath;     // empty: no picture
-  bool showFiles = false;  // name the file beside each line number
-  size_t columns = 80;     // the chart's width
-};
 
 // Receives the reports as a LogReader finds them and prints each at once,
 // in the format asked for, with its figures (report_figures.h). The

@@ -12,7 +12,7 @@
 #include "reader/log_decoder.h"
 #include "reader/log_reader.h"
 #include "reader/presenter.h"
-#include "reader/read_options.h"
+#include "reader/read_command.h"
 #include "reader/threaded_lines.h"
 
 #ifndef TARQUELLON_VERSION

@@ -1,33 +1,23 @@
-// read_options.h: tarquellon-read's command line.
+// read_options.h: what tarquellon-read is asked to print, as the presenter
+// takes it.
 #ifndef TARQUELLON_READER_READ_OPTIONS_H_
 #define TARQUELLON_READER_READ_OPTIONS_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "reader/presenter.h"
+enum class OutputFormat { table, csv, json };
 
-enum class ReadAction { read, help, version, usageError };
-
-constexpr unsigned kMostDefaultThreads = 8;
-constexpr unsigned kMostThreads = 64;
-
-struct ReadCommand {
-  ReadAction action = ReadAction::read;
-  ReadOptions options;
-  std::vector<std::string> files;  // "-": standard input; none: it alone
-  // The threads that read a file (not a pipe); 0: as many as there are
-  // processors, at most kMostDefaultThreads.
-  unsigned threads = 0;
-  std::string error;  // for usageError: one line, what is wrong
+struct ReadOptions {
+  OutputFormat format = OutputFormat::table;
+  bool changes = false;    // the table, with what changed under each row
+  bool chart = false;      // a chart in place of the table's rows
+  uint64_t fits = 0;       // 0: no fits column
+  uint64_t failBelow = 0;  // 0: no threshold
+  std::string svgPath;     // empty: no picture
+  bool showFiles = false;  // name the file beside each line number
+  size_t columns = 80;     // the chart's width
 };
-
-// Reads the arguments after the program's name. columns is $COLUMNS, or
-// null; it sets the chart's width (80 where it is not a number from 20).
-ReadCommand parseReadCommand(const std::vector<std::string> &arguments,
-                             const char *columns);
-
-// The text of --help.
-std::string readUsage();
 
 #endif  // TARQUELLON_READER_READ_OPTIONS_H_

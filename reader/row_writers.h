@@ -11,8 +11,6 @@
 #include "reader/log_reader.h"
 #include "reader/report_figures.h"
 
-enum class OutputFormat { table, csv, json };
-
 // What the rows hold beside each report's own figures.
 struct RowOptions {
   bool fits = false;       // a column for ReportFigures::fits

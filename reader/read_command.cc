@@ -1,5 +1,5 @@
-// read_options.cc: options, files and their checks.
-#include "reader/read_options.h"
+// read_command.cc: options, files and their checks.
+#include "reader/read_command.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
-// read_options_test.cc: tarquellon-read's command line.
-#include "reader/read_options.h"
+// read_command_test.cc: tarquellon-read's command line.
+#include "reader/read_command.h"
 
 #include <string>
 #include <vector>
@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ReadOptions, ReadsOptionsAndFiles) {
+TEST(ReadCommand, ReadsOptionsAndFiles) {
   const ReadCommand command =
       parseReadCommand({"--format=json", "--fits=16M", "--fail-below=1.5G",
                         "--svg=map.svg", "a.log", "-", "--", "--odd-name"},
@@ -24,7 +24,7 @@ TEST(ReadOptions, ReadsOptionsAndFiles) {
   EXPECT_EQ(command.options.columns, 120u);
 }
 
-TEST(ReadOptions, NoFileIsStandardInput) {
+TEST(ReadCommand, NoFileIsStandardInput) {
   const ReadCommand command = parseReadCommand({}, nullptr);
   EXPECT_EQ(command.files, std::vector<std::string>{"-"});
   EXPECT_FALSE(command.options.showFiles);
@@ -34,14 +34,14 @@ TEST(ReadOptions, NoFileIsStandardInput) {
   }
 }
 
-TEST(ReadOptions, AsksForHelpAndTheVersion) {
+TEST(ReadCommand, AsksForHelpAndTheVersion) {
   EXPECT_EQ(parseReadCommand({"-h"}, nullptr).action, ReadAction::help);
   EXPECT_EQ(parseReadCommand({"--help"}, nullptr).action, ReadAction::help);
   EXPECT_EQ(parseReadCommand({"--version"}, nullptr).action,
             ReadAction::version);
 }
 
-TEST(ReadOptions, RejectsWhatItCannotUse) {
+TEST(ReadCommand, RejectsWhatItCannotUse) {
   struct Case {
     std::vector<std::string> arguments;
     std::string error;

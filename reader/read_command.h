@@ -1,0 +1,33 @@
+// read_command.h: tarquellon-read's command line.
+#ifndef TARQUELLON_READER_READ_COMMAND_H_
+#define TARQUELLON_READER_READ_COMMAND_H_
+
+#include <string>
+#include <vector>
+
+#include "reader/read_options.h"
+
+enum class ReadAction { read, help, version, usageError };
+
+constexpr unsigned kMostDefaultThreads = 8;
+constexpr unsigned kMostThreads = 64;
+
+struct ReadCommand {
+  ReadAction action = ReadAction::read;
+  ReadOptions options;
+  std::vector<std::string> files;  // "-": standard input; none: it alone
+  // The threads that read a file (not a pipe); 0: as many as there are
+  // processors, at most kMostDefaultThreads.
+  unsigned threads = 0;
+  std::string error;  // for usageError: one line, what is wrong
+};
+
+// Reads the arguments after the program's name. columns is $COLUMNS, or
+// null; it sets the chart's width (80 where it is not a number from 20).
+ReadCommand parseReadCommand(const std::vector<std::string> &arguments,
+                             const char *columns);
+
+// The text of --help.
+std::string readUsage();
+
+#endif  // TARQUELLON_READER_READ_COMMAND_H_
