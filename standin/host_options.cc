@@ -1,11 +1,33 @@
 // host_options.cc: parses the stand-in host's options.
 #include "standin/host_options.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
+#include "command_line/option_splitter.h"
+
 namespace {
+
+enum HostOption : int {
+  kFires,
+  kInterval,
+  kInput,
+  kAllocError,
+  kModuleName,
+  kTrace,
+  kHelp,
+  kVersion,
+};
+
+constexpr OptionEntry kHostOptions[] = {
+    {"fires", '\0', true, kFires},
+    {"interval", '\0', true, kInterval},
+    {"input", '\0', true, kInput},
+    {"alloc-error", '\0', false, kAllocError},
+    {"module-name", '\0', true, kModuleName},
+    {"trace", '\0', false, kTrace},
+    {"help", 'h', false, kHelp},
+    {"version", '\0', false, kVersion},
+};
 
 // A whole decimal number from 0 to most, digits only.
 bool parseCount(const char *text, unsigned long most, unsigned long *value) {
@@ -21,39 +43,49 @@ bool parseCount(const char *text, unsigned long most, unsigned long *value) {
   return true;
 }
 
-// An argument as an error quotes it, for "%.*s%s": its first
-// kLongestQuotedArgument bytes, then "..." where it goes on.
-struct Quoted {
-  int length;
-  const char *text;
-  const char *cut;
-};
-
-Quoted quoted(const char *text) {
-  size_t length = 0;
-  while (length <= kLongestQuotedArgument && text[length] != '\0') ++length;
-  const bool cut = length > kLongestQuotedArgument;
-  return {static_cast<int>(cut ? kLongestQuotedArgument : length), text,
-          cut ? "..." : ""};
-}
-
-// Writes the line into error; false, for parseHostOptions to answer.
-bool say(HostOptionsError *error, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
-
-bool say(HostOptionsError *error, const char *format, ...) {
-  std::va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(error->text, sizeof error->text, format, arguments);
-  va_end(arguments);
-  return false;
-}
-
 bool badNumber(HostOptionsError *error, const char *option, const char *value,
                unsigned long most) {
-  const Quoted q = quoted(value);
-  return say(error, "%s: '%.*s%s' is not a whole number from 0 to %lu", option,
-             q.length, q.text, q.cut, most);
+  const QuotedArgument q = quoteArgument(value);
+  return sayUsage(error, "%s: '%.*s%s' is not a whole number from 0 to %lu",
+                  option, q.length, q.text, q.cut, most);
+}
+
+// Takes one option and its value into options.
+bool take(HostOption option, const char *value, HostOptions *options,
+          HostOptionsError *error) {
+  switch (option) {
+    case kFires:
+      return parseCount(value, kMostFires, &options->fires) ||
+             badNumber(error, "--fires", value, kMostFires);
+    case kInterval:
+      return parseCount(value, kLongestIntervalMs, &options->intervalMs) ||
+             badNumber(error, "--interval", value, kLongestIntervalMs);
+    case kInput:
+      if (*value == '\0') return sayUsage(error, "--input needs a file name");
+      options->hasInput = true;
+      options->inputPath = value;
+      return true;
+    case kModuleName:
+      if (std::strlen(value) >= kLongestModuleName) {
+        return sayUsage(error, "--module-name: at most %lu bytes",
+                        static_cast<unsigned long>(kLongestModuleName - 1));
+      }
+      options->moduleName = value;
+      return true;
+    case kAllocError:
+      options->allocError = true;
+      return true;
+    case kTrace:
+      options->trace = true;
+      return true;
+    case kHelp:
+      options->help = true;
+      return true;
+    case kVersion:
+      options->version = true;
+      return true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -61,69 +93,26 @@ bool badNumber(HostOptionsError *error, const char *option, const char *value,
 bool parseHostOptions(int argc, const char *const *argv,
                       bool firstIsProgramName, HostOptions *options,
                       HostOptionsError *error) {
-  for (int i = firstIsProgramName ? 1 : 0; i < argc; ++i) {
-    const char *arg = argv[i];
-    const char *equals = std::strchr(arg, '=');
-    // The option's name is arg up to its '=', if any.
-    const size_t nameLength = equals == nullptr
-                                  ? std::strlen(arg)
-                                  : static_cast<size_t>(equals - arg);
-    const auto is = [arg, nameLength](const char *option) {
-      return std::strlen(option) == nameLength &&
-             std::strncmp(arg, option, nameLength) == 0;
-    };
-    const int nameShown = static_cast<int>(nameLength);
-    const char *value = equals == nullptr ? nullptr : equals + 1;
-    const bool takesValue = is("--fires") || is("--interval") ||
-                            is("--input") || is("--module-name");
-    const bool isFlag = is("--alloc-error") || is("--trace") || is("--help") ||
-                        is("-h") || is("--version");
-    if (!takesValue && !isFlag) {
-      const Quoted q = quoted(arg);
-      return say(error, "%s '%.*s%s'",
-                 arg[0] == '-' ? "unknown option" : "unexpected argument",
-                 q.length, q.text, q.cut);
+  const int first = firstIsProgramName && argc > 0 ? 1 : 0;
+  OptionSplitter splitter(argc - first, argv + first, kHostOptions);
+  CommandLinePiece piece;
+  OptionSplitter::Next next;
+  while ((next = splitter.next(&piece, error)) == OptionSplitter::Next::piece) {
+    if (piece.option == nullptr) {
+      // The host takes no operand.
+      const QuotedArgument q = quoteArgument(piece.text);
+      return sayUsage(error, "unexpected argument '%.*s%s'", q.length, q.text,
+                      q.cut);
     }
-    // From here on the name is one of the options above.
-    if (isFlag && value != nullptr) {
-      return say(error, "%.*s takes no value", nameShown, arg);
-    }
-    if (takesValue && value == nullptr) {
-      return say(error, "%.*s needs a value: %.*s=...", nameShown, arg,
-                 nameShown, arg);
-    }
-    if (is("--fires")) {
-      if (!parseCount(value, kMostFires, &options->fires)) {
-        return badNumber(error, "--fires", value, kMostFires);
-      }
-    } else if (is("--interval")) {
-      if (!parseCount(value, kLongestIntervalMs, &options->intervalMs)) {
-        return badNumber(error, "--interval", value, kLongestIntervalMs);
-      }
-    } else if (is("--input")) {
-      if (*value == '\0') return say(error, "--input needs a file name");
-      options->hasInput = true;
-      options->inputPath = value;
-    } else if (is("--module-name")) {
-      if (std::strlen(value) >= kLongestModuleName) {
-        return say(error, "--module-name: at most %lu bytes",
-                   static_cast<unsigned long>(kLongestModuleName - 1));
-      }
-      options->moduleName = value;
-    } else if (is("--alloc-error")) {
-      options->allocError = true;
-    } else if (is("--trace")) {
-      options->trace = true;
-    } else if (is("--version")) {
-      options->version = true;
-    } else {
-      options->help = true;
+    if (!take(static_cast<HostOption>(piece.option->key), piece.text, options,
+              error)) {
+      return false;
     }
   }
+  if (next == OptionSplitter::Next::error) return false;
   error->text[0] = '\0';
   return true;
 }
-
 const char *hostUsage() {
   return "Usage: tarquellon [OPTION]...\n"
          "Runs the module for one session: meta-type set-up, port check-in,\n"

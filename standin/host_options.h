@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "command_line/usage_message.h"
+
 constexpr unsigned long kMostFires = 1000000;
 constexpr unsigned long kLongestIntervalMs = 3600000;
 // The room for the module name the host serves, its NUL included.
@@ -23,16 +25,9 @@ struct HostOptions {
   bool version = false;  // --version
 };
 
-// The most of an argument that an error quotes: a longer one is cut there,
-// and "..." marks the cut, so that the line still ends as it should. Any
-// path of PATH_MAX bytes is quoted whole.
-constexpr size_t kLongestQuotedArgument = 4096;
-
 // One line that names the option or value at fault, in storage of its own:
 // a bad command line is told also where memory has run out.
-struct HostOptionsError {
-  char text[kLongestQuotedArgument + 128] = "";
-};
+using HostOptionsError = UsageMessage;
 
 // Parses argv[0..argc). When firstIsProgramName, argv[0] is the program's
 // name and not an option. Answers true on success, else false with the

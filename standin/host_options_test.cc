@@ -34,6 +34,24 @@ TEST(HostOptions, ReadsEachOption) {
   EXPECT_FALSE(options.help);
 }
 
+TEST(HostOptions, TakesValuesApartAndNamesCutShort) {
+  HostOptions options;
+  ASSERT_EQ(parse({"--fires", "19", "--int", "909", "--inp", "a b.bin", "--al",
+                   "--mod", "other", "--tr", "--"},
+                  false, &options),
+            "");
+  EXPECT_EQ(options.fires, 19u);
+  EXPECT_EQ(options.intervalMs, 909u);
+  EXPECT_STREQ(options.inputPath, "a b.bin");
+  EXPECT_TRUE(options.allocError);
+  EXPECT_STREQ(options.moduleName, "other");
+  EXPECT_TRUE(options.trace);
+  HostOptions asked;
+  EXPECT_EQ(parse({"--h", "--v"}, false, &asked), "");
+  EXPECT_TRUE(asked.help);
+  EXPECT_TRUE(asked.version);
+}
+
 TEST(HostOptions, TellsTheProgramNameFromAnOption) {
   HostOptions named;
   EXPECT_EQ(parse({"--fires=0"}, true, &named), "");
@@ -60,7 +78,14 @@ TEST(HostOptions, NamesTheOptionOrValueAtFault) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
       {{"stray"}, "unexpected argument 'stray'"},
-      {{"--fires"}, "--fires needs a value: --fires=..."},
+      {{"--fires"}, "--fires needs a value"},
+      {{"--fires", "--trace"},
+       "--fires: '--trace' is not a whole number from 0 to 1000000"},
+      {{"--in=x"}, "ambiguous option '--in' (--interval or --input)"},
+      {{"--tr=1"}, "--trace takes no value"},
+      {{"--", "stray"}, "unexpected argument 'stray'"},
+      {{"--", "--fires=2"}, "unexpected argument '--fires=2'"},
+      {{"-"}, "unexpected argument '-'"},
       {{"--fires="}, "--fires: '' is not a whole number from 0 to 1000000"},
       {{"--fires=abc"},
        "--fires: 'abc' is not a whole number from 0 to 1000000"},

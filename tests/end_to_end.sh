@@ -60,6 +60,9 @@ fires "one firing" 0 1
 fires "three firings" 0 3 --fires=3
 fires "no firing" 0 0 --fires=0
 fires "firings apart" 0 2 --fires=2 --interval=10
+fires "values apart from their options" 0 2 --fires 2 --interval 10
+fires "options cut short" 0 2 --fir=2 --int 10
+fires "the end of the options" 0 3 --fires=3 --
 
 # The interval lies between firings, in milliseconds: none before the first.
 case_name="one firing with a long interval"
@@ -106,6 +109,10 @@ rejects "a count missing" --fires --fires
 rejects "an interval that is no number" soon --interval=soon
 rejects "a flag with a value" --trace --trace=1
 rejects "a stray argument" stray stray
+rejects "an argument after the options' end" stray --fires=2 -- stray
+rejects "an option after the options' end" "'--trace'" -- --trace
+rejects "a count missing at the end" --fires --trace --fires
+rejects "an ambiguous option" "--interval or --input" --in=x
 rejects "a stray argument that holds a space" "stray one" "stray one"
 rejects "a datum that is not there" no-such-file --input=no-such-file
 rejects "a datum that is a folder" --input --fires=2 --input=.

@@ -33,13 +33,19 @@ name_too_long=--module-name=$(printf 'n%.0s' {1..1024})
 # when memory is there and the firings it asks for.
 command_lines="\
 --fires=3|0|3
+--fires 3|0|3
+--fir=3 --|0|3
+--|0|1
 --fires=3 ${long_name}|0|3
 --fires=3 --input=${program}|0|3
 --input=${program} ${long_name}|0|1
+--inp ${program} --module-name Tarquellon|0|1
 --fires=x|2|0
 --fires|2|0
 --bogus|2|0
+--in|2|0
 foo|2|0
+-- foo|2|0
 --help|0|0
 -h|0|0
 --version|0|0
@@ -70,7 +76,8 @@ judge() {
       fail "check-in failed, status ${status}, standard output: $(head -c 200 "${work}/out")"
   elif [[ ${err} == *$'\ntarquellon: no room for the datum'* ]]; then
     problem=$(reports_problem "${work}/out" "${firings}")
-    [[ ${args} == *--input=?* ]] || fail "no room for a datum it was not given"
+    # --input in any of its forms: --inp is the shortest.
+    [[ ${args} == *--inp* ]] || fail "no room for a datum it was not given"
     [[ ${status} == 3 && -z ${problem} ]] ||
       fail "no room for the datum, status ${status}: ${problem}"
   elif [[ ${status} != "${want}" ]]; then
