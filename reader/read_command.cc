@@ -3,17 +3,30 @@
 
 #include <cstdlib>
 
+#include "command_line/option_splitter.h"
 #include "reader/size_option.h"
 
 namespace {
 
-bool startsWith(const std::string &text, const char *prefix,
-                std::string *rest) {
-  const std::string start(prefix);
-  if (text.compare(0, start.size(), start) != 0) return false;
-  *rest = text.substr(start.size());
-  return true;
-}
+enum ReadOption : int {
+  kFormat,
+  kChanges,
+  kFits,
+  kFailBelow,
+  kChart,
+  kSvg,
+  kThreads,
+  kHelp,
+  kVersion,
+};
+
+constexpr OptionEntry kReadOptions[] = {
+    {"format", '\0', true, kFormat},    {"changes", '\0', false, kChanges},
+    {"fits", '\0', true, kFits},        {"fail-below", '\0', true, kFailBelow},
+    {"chart", '\0', false, kChart},     {"svg", '\0', true, kSvg},
+    {"threads", '\0', true, kThreads},  {"help", 'h', false, kHelp},
+    {"version", '\0', false, kVersion},
+};
 
 // A whole number from 1 to most, digits only.
 bool parseCount(const std::string &text, uint64_t most, uint64_t *value) {
@@ -88,7 +101,7 @@ std::string readUsage() {
          "whole (before 1). Everything read is shown all the same.\n";
 }
 
-ReadCommand parseReadCommand(const std::vector<std::string> &arguments,
+ReadCommand parseReadCommand(int argc, const char *const *argv,
                              const char *columns) {
   ReadCommand command;
   command.options.columns = columnsFrom(columns);
@@ -97,58 +110,72 @@ ReadCommand parseReadCommand(const std::vector<std::string> &arguments,
     command.error = error;
     return command;
   };
-  bool optionsEnd = false;
-  for (const std::string &argument : arguments) {
-    std::string value;
-    if (optionsEnd || argument == "-" || argument.empty() ||
-        argument[0] != '-') {
-      command.files.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnd = true;
-    } else if (argument == "-h" || argument == "--help") {
-      command.action = ReadAction::help;
-    } else if (argument == "--version") {
-      command.action = ReadAction::version;
-    } else if (argument == "--changes") {
-      command.options.changes = true;
-    } else if (argument == "--chart") {
-      command.options.chart = true;
-    } else if (startsWith(argument, "--format=", &value)) {
-      if (value == "table") {
-        command.options.format = OutputFormat::table;
-      } else if (value == "csv") {
-        command.options.format = OutputFormat::csv;
-      } else if (value == "json") {
-        command.options.format = OutputFormat::json;
-      } else {
-        return fail("unknown format '" + value + "' (table, csv or json)");
+  OptionSplitter splitter(argc, argv, kReadOptions);
+  CommandLinePiece piece;
+  UsageMessage message;
+  OptionSplitter::Next next;
+  while ((next = splitter.next(&piece, &message)) ==
+         OptionSplitter::Next::piece) {
+    if (piece.option == nullptr) {
+      command.files.push_back(piece.text);
+      continue;
+    }
+    const std::string value = piece.text == nullptr ? "" : piece.text;
+    switch (static_cast<ReadOption>(piece.option->key)) {
+      case kHelp:
+        command.action = ReadAction::help;
+        break;
+      case kVersion:
+        command.action = ReadAction::version;
+        break;
+      case kChanges:
+        command.options.changes = true;
+        break;
+      case kChart:
+        command.options.chart = true;
+        break;
+      case kFormat:
+        if (value == "table") {
+          command.options.format = OutputFormat::table;
+        } else if (value == "csv") {
+          command.options.format = OutputFormat::csv;
+        } else if (value == "json") {
+          command.options.format = OutputFormat::json;
+        } else {
+          return fail("unknown format '" + value + "' (table, csv or json)");
+        }
+        break;
+      case kFits:
+        if (!parseSize(value, &command.options.fits) ||
+            command.options.fits == 0) {
+          return fail("--fits: '" + value +
+                      "' is not a size of a byte or more");
+        }
+        break;
+      case kFailBelow:
+        if (!parseSize(value, &command.options.failBelow) ||
+            command.options.failBelow == 0) {
+          return fail("--fail-below: '" + value +
+                      "' is not a size of a byte or more");
+        }
+        break;
+      case kThreads: {
+        uint64_t threads = 0;
+        if (!parseCount(value, kMostThreads, &threads)) {
+          return fail("--threads: '" + value +
+                      "' is not a whole number from 1 to " +
+                      std::to_string(kMostThreads));
+        }
+        command.threads = static_cast<unsigned>(threads);
+        break;
       }
-    } else if (startsWith(argument, "--fits=", &value)) {
-      if (!parseSize(value, &command.options.fits) ||
-          command.options.fits == 0) {
-        return fail("--fits: '" + value + "' is not a size of a byte or more");
-      }
-    } else if (startsWith(argument, "--fail-below=", &value)) {
-      if (!parseSize(value, &command.options.failBelow) ||
-          command.options.failBelow == 0) {
-        return fail("--fail-below: '" + value +
-                    "' is not a size of a byte or more");
-      }
-    } else if (startsWith(argument, "--threads=", &value)) {
-      uint64_t threads = 0;
-      if (!parseCount(value, kMostThreads, &threads)) {
-        return fail("--threads: '" + value +
-                    "' is not a whole number from 1 to " +
-                    std::to_string(kMostThreads));
-      }
-      command.threads = static_cast<unsigned>(threads);
-    } else if (startsWith(argument, "--svg=", &value)) {
-      if (value.empty()) return fail("--svg needs a file");
-      command.options.svgPath = value;
-    } else {
-      return fail("unknown option '" + argument + "'");
+      case kSvg:
+        if (value.empty()) return fail("--svg needs a file");
+        command.options.svgPath = value;
+        break;
     }
   }
+  if (next == OptionSplitter::Next::error) return fail(message.text);
   if (command.action != ReadAction::read) return command;
   if (command.options.format != OutputFormat::table &&
       (command.options.changes || command.options.chart)) {

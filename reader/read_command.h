@@ -22,9 +22,10 @@ struct ReadCommand {
   std::string error;  // for usageError: one line, what is wrong
 };
 
-// Reads the arguments after the program's name. columns is $COLUMNS, or
-// null; it sets the chart's width (80 where it is not a number from 20).
-ReadCommand parseReadCommand(const std::vector<std::string> &arguments,
+// Reads argv[0..argc), the arguments after the program's name. columns is
+// $COLUMNS, or null; it sets the chart's width (80 where it is not a number
+// from 20).
+ReadCommand parseReadCommand(int argc, const char *const *argv,
                              const char *columns);
 
 // The text of --help.

@@ -8,11 +8,17 @@
 
 namespace {
 
+ReadCommand parse(const std::vector<const char *> &arguments,
+                  const char *columns = nullptr) {
+  return parseReadCommand(static_cast<int>(arguments.size()), arguments.data(),
+                          columns);
+}
+
 TEST(ReadCommand, ReadsOptionsAndFiles) {
   const ReadCommand command =
-      parseReadCommand({"--format=json", "--fits=16M", "--fail-below=1.5G",
-                        "--svg=map.svg", "a.log", "-", "--", "--odd-name"},
-                       "120");
+      parse({"--format=json", "--fits=16M", "--fail-below=1.5G",
+             "--svg=map.svg", "a.log", "-", "--", "--odd-name"},
+            "120");
   ASSERT_EQ(command.action, ReadAction::read) << command.error;
   EXPECT_EQ(command.options.format, OutputFormat::json);
   EXPECT_EQ(command.options.fits, 16u << 20);
@@ -24,26 +30,41 @@ TEST(ReadCommand, ReadsOptionsAndFiles) {
   EXPECT_EQ(command.options.columns, 120u);
 }
 
+TEST(ReadCommand, TakesValuesApartAndNamesCutShort) {
+  const ReadCommand command =
+      parse({"--fo", "csv", "--fi", "1K", "--fa", "2K", "--sv", "m.svg", "--th",
+             "3", "a.log", "--", "-h"});
+  ASSERT_EQ(command.action, ReadAction::read) << command.error;
+  EXPECT_EQ(command.options.format, OutputFormat::csv);
+  EXPECT_EQ(command.options.fits, 1024u);
+  EXPECT_EQ(command.options.failBelow, 2048u);
+  EXPECT_EQ(command.options.svgPath, "m.svg");
+  EXPECT_EQ(command.threads, 3u);
+  EXPECT_EQ(command.files, (std::vector<std::string>{"a.log", "-h"}));
+  const ReadCommand table = parse({"--chan", "--char"});
+  EXPECT_TRUE(table.options.changes);
+  EXPECT_TRUE(table.options.chart);
+}
+
 TEST(ReadCommand, NoFileIsStandardInput) {
-  const ReadCommand command = parseReadCommand({}, nullptr);
+  const ReadCommand command = parse({}, nullptr);
   EXPECT_EQ(command.files, std::vector<std::string>{"-"});
   EXPECT_FALSE(command.options.showFiles);
   EXPECT_EQ(command.options.columns, 80u);
   for (const char *columns : {"", "abc", "5", "99999"}) {
-    EXPECT_EQ(parseReadCommand({}, columns).options.columns, 80u) << columns;
+    EXPECT_EQ(parse({}, columns).options.columns, 80u) << columns;
   }
 }
 
 TEST(ReadCommand, AsksForHelpAndTheVersion) {
-  EXPECT_EQ(parseReadCommand({"-h"}, nullptr).action, ReadAction::help);
-  EXPECT_EQ(parseReadCommand({"--help"}, nullptr).action, ReadAction::help);
-  EXPECT_EQ(parseReadCommand({"--version"}, nullptr).action,
-            ReadAction::version);
+  EXPECT_EQ(parse({"-h"}, nullptr).action, ReadAction::help);
+  EXPECT_EQ(parse({"--help"}, nullptr).action, ReadAction::help);
+  EXPECT_EQ(parse({"--version"}, nullptr).action, ReadAction::version);
 }
 
 TEST(ReadCommand, RejectsWhatItCannotUse) {
   struct Case {
-    std::vector<std::string> arguments;
+    std::vector<const char *> arguments;
     std::string error;
   };
   const std::vector<Case> cases = {
@@ -56,6 +77,11 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
        "--fail-below: '1T' is not a size of a byte or more"},
       {{"--fail-below="}, "--fail-below: '' is not a size of a byte or more"},
       {{"--svg="}, "--svg needs a file"},
+      {{"--fits"}, "--fits needs a value"},
+      {{"--chart=yes"}, "--chart takes no value"},
+      {{"--f=csv"},
+       "ambiguous option '--f' (--format, --fits or --fail-below)"},
+      {{"--cha"}, "ambiguous option '--cha' (--changes or --chart)"},
       {{"--format=csv", "--changes"},
        "--changes and --chart go with the table only"},
       {{"--format=json", "--chart"},
@@ -63,7 +89,7 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments.front());
-    const ReadCommand command = parseReadCommand(c.arguments, nullptr);
+    const ReadCommand command = parse(c.arguments);
     EXPECT_EQ(command.action, ReadAction::usageError);
     EXPECT_EQ(command.error, c.error);
   }

@@ -215,6 +215,11 @@ read_log --bogus
   fail "--bogus: status ${status}: $(cat err)"
 read_log --fail-below=lots
 [[ ${status} == 2 ]] || fail "--fail-below=lots: status ${status}"
+read_log --fail 512M -- fixture.log
+expect 1 2
+read_log --f=csv fixture.log
+[[ ${status} == 2 && ! -s out ]] && grep -qF "ambiguous option '--f' (--format, --fits or --fail-below)" err ||
+  fail "--f=csv: status ${status}: $(cat err)"
 end_case
 
 case_name="standard output on a full device"

@@ -182,9 +182,9 @@ std::string inputUnderPicture(const ReadCommand &command) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0),
-                                           argv + argc);
-  ReadCommand command = parseReadCommand(arguments, std::getenv("COLUMNS"));
+  const int first = argc > 0 ? 1 : 0;
+  ReadCommand command =
+      parseReadCommand(argc - first, argv + first, std::getenv("COLUMNS"));
   if (command.action == ReadAction::read && !command.options.svgPath.empty()) {
     const std::string input = inputUnderPicture(command);
     if (!input.empty()) {
