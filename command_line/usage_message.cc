@@ -1,4 +1,4 @@
-// usage_message.cc: quotes an argument and formats the line.
+// usage_message.cc: quotes an argument, formats the line, prints it.
 #include "command_line/usage_message.h"
 
 #include <cstdarg>
@@ -18,4 +18,8 @@ bool sayUsage(UsageMessage *message, const char *format, ...) {
   std::vsnprintf(message->text, sizeof message->text, format, arguments);
   va_end(arguments);
   return false;
+}
+
+void printUsageError(const char *program, const char *message) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, message, program);
 }

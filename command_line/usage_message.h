@@ -1,4 +1,5 @@
-// usage_message.h: a bad command line's one line, in storage of its own.
+// usage_message.h: a bad command line's line, in storage of its own, and
+// how each program tells it.
 #ifndef TARQUELLON_COMMAND_LINE_USAGE_MESSAGE_H_
 #define TARQUELLON_COMMAND_LINE_USAGE_MESSAGE_H_
 
@@ -29,5 +30,10 @@ QuotedArgument quoteArgument(const char *text);
 // to answer in turn.
 bool sayUsage(UsageMessage *message, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
+
+// Prints "PROGRAM: MESSAGE" and then "Try 'PROGRAM --help'." on standard
+// error, as every usage error of both programs is told, without taking
+// memory.
+void printUsageError(const char *program, const char *message);
 
 #endif  // TARQUELLON_COMMAND_LINE_USAGE_MESSAGE_H_

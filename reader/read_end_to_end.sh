@@ -211,7 +211,7 @@ read_log -h
 read_log --version
 [[ ${status} == 0 && $(cat out) =~ ^tarquellon-read\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version: $(cat out)"
 read_log --bogus
-[[ ${status} == 2 && ! -s out && $(wc -l <err) == 1 ]] && grep -q -- '--help' err ||
+[[ ${status} == 2 && ! -s out && $(cat err) == "tarquellon-read: unknown option '--bogus'"$'\n'"Try 'tarquellon-read --help'." ]] ||
   fail "--bogus: status ${status}: $(cat err)"
 read_log --fail-below=lots
 [[ ${status} == 2 ]] || fail "--fail-below=lots: status ${status}"

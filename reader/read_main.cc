@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "command_line/usage_message.h"
 #include "reader/byte_source.h"
 #include "reader/log_decoder.h"
 #include "reader/log_reader.h"
@@ -195,8 +196,7 @@ int main(int argc, char **argv) {
   }
   switch (command.action) {
     case ReadAction::usageError:
-      writeError("tarquellon-read: " + command.error +
-                 "; see tarquellon-read --help\n");
+      printUsageError("tarquellon-read", command.error.c_str());
       return 2;
     case ReadAction::help:
       std::fputs(readUsage().c_str(), stdout);

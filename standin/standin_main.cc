@@ -6,6 +6,7 @@
 #include <new>
 #include <thread>
 
+#include "command_line/usage_message.h"
 #include "host/zq.h"
 #include "standin/host_options.h"
 #include "standin/process_args.h"
@@ -23,7 +24,7 @@ constexpr int kBadCommandLine = 2;
 constexpr size_t kLargestDatum = 64 << 20;
 
 int commandLineError(const char *message) {
-  std::fprintf(stderr, "%s: %s (see --help)\n", programName(), message);
+  printUsageError(programName(), message);
   return kBadCommandLine;
 }
 

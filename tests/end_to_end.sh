@@ -84,7 +84,7 @@ fires "a name that holds a space" 0 1 "--module-name=Tarquellon Two"
 fires "its own name" 0 1 --module-name=Tarquellon --fires=1
 
 # rejects NAME NAMES ARGS...: a bad command line: nothing on standard output,
-# status 2, one line that names NAMES and points to --help.
+# status 2, a line that names NAMES, then one that points to --help.
 rejects() {
   case_name=$1
   local names=$2
@@ -94,9 +94,11 @@ rejects() {
     fail "exit status ${status}, not 2"
   elif [[ -s ${work}/out ]]; then
     fail "wrote to standard output"
-  elif [[ $(wc -l <"${work}/err") != 1 ]] || ! grep -qF -- "${names}" "${work}/err" ||
-      ! grep -qF -- "--help" "${work}/err"; then
-    fail "message '$(cat "${work}/err")' should name '${names}' and --help"
+  elif [[ $(wc -l <"${work}/err") != 2 ]] ||
+      ! head -n 1 "${work}/err" | grep -qF -- "tarquellon: " ||
+      ! head -n 1 "${work}/err" | grep -qF -- "${names}" ||
+      [[ $(sed -n 2p "${work}/err") != "Try 'tarquellon --help'." ]]; then
+    fail "message '$(cat "${work}/err")' should name '${names}', then --help"
   fi
   end_case
 }
@@ -393,10 +395,11 @@ for situation in "${situations[@]}"; do
   done <<TABLE
 |0|1|${report_opening}
 --fires=0|0|0|
---bogus|2|-|tarquellon: unknown option '--bogus' (see --help)
+--bogus|2|-|tarquellon: unknown option '--bogus'
+--|0|1|${report_opening}
 --alloc-error|3|1|${report_opening}
 -h|0|-|Usage: tarquellon [OPTION]...
-${program}|2|-|tarquellon: unexpected argument '${program}' (see --help)
+${program}|2|-|tarquellon: unexpected argument '${program}'
 --version|0|-|tarquellon ${version_line}
 TABLE
 done
