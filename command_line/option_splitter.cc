@@ -103,13 +103,13 @@ OptionSplitter::Next OptionSplitter::longOption(const char *argument,
     append(message, &used, ")");
     return Next::error;
   }
-  if (!found->takesValue && equals != nullptr) {
+  if (!found->takesValue() && equals != nullptr) {
     failed_ = true;
     sayUsage(message, "--%s takes no value", found->name);
     return Next::error;
   }
   piece->option = found;
-  if (!found->takesValue) return Next::piece;
+  if (!found->takesValue()) return Next::piece;
   if (equals != nullptr) {
     piece->text = equals + 1;
     return Next::piece;
@@ -134,7 +134,7 @@ OptionSplitter::Next OptionSplitter::letter(CommandLinePiece *piece,
     }
     return Next::error;
   }
-  if (!piece->option->takesValue) return Next::piece;
+  if (!piece->option->takesValue()) return Next::piece;
   const char *rest = letters_;
   letters_ = nullptr;
   if (*rest != '\0') {

@@ -7,12 +7,16 @@
 
 #include "command_line/usage_message.h"
 
+enum class OptionValue { none, required };
+
 // An option a program takes, in the table it splits its command line by.
 struct OptionEntry {
   const char *name;  // the long name, without "--": "fires"
   char letter;       // the short name ('h' for -h), or '\0' for none
-  bool takesValue;
+  OptionValue value;
   int key;  // the program's own name for the option, told back with it
+
+  bool takesValue() const { return value == OptionValue::required; }
 };
 
 // One option, with its value, or one operand.

@@ -12,9 +12,11 @@ namespace {
 // A table with a name that starts two others, and letters with and
 // without a value.
 constexpr OptionEntry kOptions[] = {
-    {"in", '\0', false, 1},      {"input", 'i', true, 2},
-    {"interval", '\0', true, 3}, {"help", 'h', false, 4},
-    {"version", 'v', false, 5},
+    {"in", '\0', OptionValue::none, 1},
+    {"input", 'i', OptionValue::required, 2},
+    {"interval", '\0', OptionValue::required, 3},
+    {"help", 'h', OptionValue::none, 4},
+    {"version", 'v', OptionValue::none, 5},
 };
 
 // The pieces as "--name", "--name=value" and 'operand', apart by spaces,

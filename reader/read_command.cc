@@ -21,11 +21,15 @@ enum ReadOption : int {
 };
 
 constexpr OptionEntry kReadOptions[] = {
-    {"format", '\0', true, kFormat},    {"changes", '\0', false, kChanges},
-    {"fits", '\0', true, kFits},        {"fail-below", '\0', true, kFailBelow},
-    {"chart", '\0', false, kChart},     {"svg", '\0', true, kSvg},
-    {"threads", '\0', true, kThreads},  {"help", 'h', false, kHelp},
-    {"version", '\0', false, kVersion},
+    {"format", '\0', OptionValue::required, kFormat},
+    {"changes", '\0', OptionValue::none, kChanges},
+    {"fits", '\0', OptionValue::required, kFits},
+    {"fail-below", '\0', OptionValue::required, kFailBelow},
+    {"chart", '\0', OptionValue::none, kChart},
+    {"svg", '\0', OptionValue::required, kSvg},
+    {"threads", '\0', OptionValue::required, kThreads},
+    {"help", 'h', OptionValue::none, kHelp},
+    {"version", '\0', OptionValue::none, kVersion},
 };
 
 // A whole number from 1 to most, digits only.

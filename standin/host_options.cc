@@ -19,14 +19,14 @@ enum HostOption : int {
 };
 
 constexpr OptionEntry kHostOptions[] = {
-    {"fires", '\0', true, kFires},
-    {"interval", '\0', true, kInterval},
-    {"input", '\0', true, kInput},
-    {"alloc-error", '\0', false, kAllocError},
-    {"module-name", '\0', true, kModuleName},
-    {"trace", '\0', false, kTrace},
-    {"help", 'h', false, kHelp},
-    {"version", '\0', false, kVersion},
+    {"fires", '\0', OptionValue::required, kFires},
+    {"interval", '\0', OptionValue::required, kInterval},
+    {"input", '\0', OptionValue::required, kInput},
+    {"alloc-error", '\0', OptionValue::none, kAllocError},
+    {"module-name", '\0', OptionValue::required, kModuleName},
+    {"trace", '\0', OptionValue::none, kTrace},
+    {"help", 'h', OptionValue::none, kHelp},
+    {"version", '\0', OptionValue::none, kVersion},
 };
 
 // A whole decimal number from 0 to most, digits only.
