@@ -53,6 +53,10 @@ class ByteSource {
   FileIdentity identity_;
 };
 
+// Standard output, where it is a regular file: a terminal or a pipe is
+// never written over, since nothing written there is read back.
+FileIdentity standardOutputIdentity();
+
 // Whether standard output is a terminal, which wants each row at once.
 bool standardOutputIsTerminal();
 

@@ -80,4 +80,12 @@ void ByteSource::close() {
   identity_ = FileIdentity{};
 }
 
+FileIdentity standardOutputIdentity() {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return FileIdentity{};
+  }
+  return identityFrom(status);
+}
+
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }

@@ -113,4 +113,13 @@ void ByteSource::close() {
   identity_ = FileIdentity{};
 }
 
+FileIdentity standardOutputIdentity() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == INVALID_HANDLE_VALUE || output == nullptr ||
+      GetFileType(output) != FILE_TYPE_DISK) {
+    return FileIdentity{};
+  }
+  return identityFrom(output);
+}
+
 bool standardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }

@@ -13,7 +13,9 @@ std::unique_ptr<RowWriter> rowWriter(const ReadOptions &options) {
   const RowOptions rows{options.fits != 0, options.showFiles};
   switch (options.format) {
     case OutputFormat::table:
-      return options.chart ? nullptr : tableWriter(rows);
+      return options.chart || options.pictureOnStandardOutput()
+                 ? nullptr
+                 : tableWriter(rows);
     case OutputFormat::csv:
       return csvWriter(rows);
     case OutputFormat::json:
@@ -99,7 +101,10 @@ void Presenter::changesSince(const LogReport &report, uint64_t after) {
 }
 
 void Presenter::finish() {
-  if (options_.format != OutputFormat::table) return;
+  if (options_.format != OutputFormat::table ||
+      options_.pictureOnStandardOutput()) {
+    return;
+  }
   if (options_.chart) out_(renderChart(chart_));
   out_(summary_.text());
 }

@@ -29,7 +29,8 @@ class Presenter : public LogSink {
 
   void report(const LogReport &report) override;
   void problem(const std::string &where, const std::string &what) override;
-  // The table's closing lines, after the chart where one was asked for.
+  // The table's closing lines, after the chart where one was asked for;
+  // none where the picture takes the table's place.
   void finish();
   // The picture, with title (the logs read) at its top.
   std::string svg(const std::string &title) const;

@@ -285,6 +285,37 @@ TEST(Presenter, ChartsInPlaceOfTheRows) {
   EXPECT_NE(out.find("Lowest largest block:"), std::string::npos);
 }
 
+TEST(Presenter, LeavesTheTableOutWhereThePictureTakesItsPlace) {
+  // The picture and standard error, with the picture to path.
+  const auto pictured = [](const std::string &path, std::string *out,
+                           std::string *err) {
+    ReadOptions options;
+    options.svgPath = path;
+    options.failBelow = 600u << 20;
+    Presenter presenter(
+        options, [out](const std::string &text) { *out += text; },
+        [err](const std::string &text) { *err += text; });
+    LogReader reader(&presenter);
+    reader.beginFile("log.txt");
+    reader.feed(kLog.data(), kLog.size());
+    reader.endFile();
+    presenter.finish();
+    EXPECT_TRUE(presenter.crossedThreshold());
+    return presenter.svg("log.txt");
+  };
+  std::string out;
+  std::string err;
+  const std::string picture = pictured("-", &out, &err);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("report 2 (log.txt:5)"), std::string::npos) << err;
+  EXPECT_NE(err.find("log.txt:10: "), std::string::npos) << err;
+  std::string table;
+  std::string tableErr;
+  EXPECT_EQ(picture, pictured("map.svg", &table, &tableErr));
+  EXPECT_NE(table, "");
+  EXPECT_EQ(err, tableErr);
+}
+
 TEST(Presenter, SaysSoWhenThereIsNoReport) {
   EXPECT_EQ(lines(present(ReadOptions{}, "just other lines\n").out).back(),
             "No reports.");

@@ -83,7 +83,9 @@ std::string readUsage() {
          "                      of the rows (the table only)\n"
          "  --svg=FILE          write a picture of every report's free "
          "regions\n"
-         "                      by address, and of its largest block, to FILE\n"
+         "                      by address, and of its largest block, to "
+         "FILE;\n"
+         "                      - for standard output, in place of the table\n"
          "  --threads=N         read a file with N threads (1 to 64; default:\n"
          "                      the processors, at most 8); a pipe is read\n"
          "                      as it comes, with one\n"
@@ -184,6 +186,14 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
   if (command.options.format != OutputFormat::table &&
       (command.options.changes || command.options.chart)) {
     return fail("--changes and --chart go with the table only");
+  }
+  if (command.options.pictureOnStandardOutput() &&
+      (command.options.format != OutputFormat::table ||
+       command.options.changes || command.options.chart ||
+       command.options.fits != 0)) {
+    return fail(
+        "--svg=- puts the picture where the table would be: not with "
+        "--changes, --chart, --fits or another --format");
   }
   if (command.files.empty()) command.files.push_back("-");
   command.options.showFiles = command.files.size() > 1;

@@ -41,6 +41,7 @@ TEST(ReadCommand, TakesValuesApartAndNamesCutShort) {
   EXPECT_EQ(command.options.svgPath, "m.svg");
   EXPECT_EQ(command.threads, 3u);
   EXPECT_EQ(command.files, (std::vector<std::string>{"a.log", "-h"}));
+  EXPECT_EQ(parse({"--svg", "-", "-"}).options.svgPath, "-");
   const ReadCommand table = parse({"--chan", "--char"});
   EXPECT_TRUE(table.options.changes);
   EXPECT_TRUE(table.options.chart);
@@ -63,6 +64,9 @@ TEST(ReadCommand, AsksForHelpAndTheVersion) {
 }
 
 TEST(ReadCommand, RejectsWhatItCannotUse) {
+  const std::string kPictureAlone =
+      "--svg=- puts the picture where the table would be: not with "
+      "--changes, --chart, --fits or another --format";
   struct Case {
     std::vector<const char *> arguments;
     std::string error;
@@ -82,6 +86,10 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--f=csv"},
        "ambiguous option '--f' (--format, --fits or --fail-below)"},
       {{"--cha"}, "ambiguous option '--cha' (--changes or --chart)"},
+      {{"--svg=-", "--format=csv"}, kPictureAlone},
+      {{"--svg", "-", "--changes"}, kPictureAlone},
+      {{"--chart", "--svg=-"}, kPictureAlone},
+      {{"--svg=-", "--fits=1M"}, kPictureAlone},
       {{"--format=csv", "--changes"},
        "--changes and --chart go with the table only"},
       {{"--format=json", "--chart"},

@@ -260,6 +260,18 @@ else
 fi
 end_case
 
+case_name="a picture on standard output, in place of the table"
+read_log --svg - fixture.log
+[[ ${status} == 0 && ! -s err ]] && cmp -s out map.svg ||
+  fail "status ${status}: not the picture --svg=map.svg writes: $(head -c 300 out) $(cat err)"
+read_log --svg=- --fail-below=512M fixture.log
+[[ ${status} == 1 ]] && grep -q '</svg>' out && grep -qF 'below 512.000 MiB' err ||
+  fail "--fail-below: status ${status}: $(cat err)"
+"${runner[@]}" "${reader}" --svg=- fixture.log </dev/null | cat >piped.svg
+if [[ ${platform} == windows ]]; then sed -i 's/\r$//' piped.svg; fi
+cmp -s piped.svg map.svg || fail "through a pipe, not the picture"
+end_case
+
 case_name="the picture never written over an input"
 cp fixture.log keep.log
 read_log --svg=keep.log fixture.log keep.log
@@ -271,6 +283,28 @@ if [[ ${platform} == linux ]]; then
   "${runner[@]}" "${reader}" --svg=keep.log <keep.log >out 2>err
   status=$?
   [[ ${status} == 2 ]] && cmp -s fixture.log keep.log || fail "standard input: status ${status}"
+  # Standard output appends to an input: the picture would be read back.
+  for input in keep.log -; do
+    "${runner[@]}" "${reader}" --svg=- "${input}" <keep.log >>keep.log 2>err
+    status=$?
+    [[ ${status} == 2 ]] && cmp -s fixture.log keep.log &&
+      grep -qxF "tarquellon-read: --svg=- would write over the input $([[ ${input} == - ]] && echo standard input || echo keep.log)" err ||
+      fail "--svg=- ${input} >>keep.log: status ${status}: $(cat err)"
+  done
+  # A device that is both standard input and output is not written over.
+  "${runner[@]}" "${reader}" --svg=- - fixture.log </dev/null >/dev/null 2>err
+  [[ $(cat err) == "tarquellon-read: standard input holds no report" ]] ||
+    fail "/dev/null both ways: $(cat err)"
+fi
+end_case
+
+case_name="a picture on standard output that cannot be written"
+if [[ -w /dev/full ]]; then
+  "${runner[@]}" "${reader}" --svg=- fixture.log >/dev/full 2>err
+  status=$?
+  expect_lost "/dev/full"
+else
+  skip "no /dev/full"
 fi
 end_case
 

@@ -164,7 +164,9 @@ bool writeFile(const std::string &path, const std::string &text) {
 
 // The input that the picture would be written over, or "".
 std::string inputUnderPicture(const ReadCommand &command) {
-  const FileIdentity picture = identityOf(command.options.svgPath);
+  const FileIdentity picture = command.options.pictureOnStandardOutput()
+                                   ? standardOutputIdentity()
+                                   : identityOf(command.options.svgPath);
   if (!picture.known) return "";
   for (const std::string &path : command.files) {
     FileIdentity input;
@@ -227,6 +229,8 @@ int main(int argc, char **argv) {
     title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();
+  const bool toOutput = command.options.pictureOnStandardOutput();
+  if (toOutput) output.write(presenter.svg(title));
   const bool written = output.flush();
   if (!written) {
     writeError(std::string("tarquellon-read: cannot write standard output: ") +
@@ -236,7 +240,7 @@ int main(int argc, char **argv) {
     writeError("tarquellon-read: no report was read\n");
   }
   bool pictured = true;
-  if (!command.options.svgPath.empty()) {
+  if (!command.options.svgPath.empty() && !toOutput) {
     pictured = writeFile(command.options.svgPath, presenter.svg(title));
   }
   if (!allRead || !written || !pictured || presenter.reports() == 0 ||
