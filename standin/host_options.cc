@@ -136,5 +136,8 @@ const char *hostUsage() {
          "  --trace          show each host call the module makes on "
          "standard error\n"
          "  -h, --help       show this text\n"
-         "  --version        show the version\n";
+         "  --version        show the version\n"
+         "\n"
+         "A long option may be cut short where no other starts the same way\n"
+         "(--fir=3), and its value may be the next argument (--fires 3).\n";
 }
