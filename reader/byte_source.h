@@ -53,8 +53,9 @@ class ByteSource {
   FileIdentity identity_;
 };
 
-// Standard output, where it is a regular file: a terminal or a pipe is
-// never written over, since nothing written there is read back.
+// Standard output, where what is written there can be read back: a regular
+// file or a pipe. A terminal or a socket that is standard input too is
+// never written over: what is written there goes elsewhere.
 FileIdentity standardOutputIdentity();
 
 // Whether standard output is a terminal, which wants each row at once.

@@ -82,7 +82,8 @@ void ByteSource::close() {
 
 FileIdentity standardOutputIdentity() {
   struct stat status {};
-  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (::fstat(STDOUT_FILENO, &status) != 0 ||
+      !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode))) {
     return FileIdentity{};
   }
   return identityFrom(status);

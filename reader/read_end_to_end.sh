@@ -291,6 +291,13 @@ if [[ ${platform} == linux ]]; then
       grep -qxF "tarquellon-read: --svg=- would write over the input $([[ ${input} == - ]] && echo standard input || echo keep.log)" err ||
       fail "--svg=- ${input} >>keep.log: status ${status}: $(cat err)"
   done
+  # A pipe that is both is: the picture would be read back, and the input
+  # would never end.
+  mkfifo both.fifo
+  timeout 20 "${runner[@]}" "${reader}" --svg=- <>both.fifo >&0 2>err
+  status=$?
+  [[ ${status} == 2 && $(head -n 1 err) == "tarquellon-read: --svg=- would write over the input standard input" ]] ||
+    fail "a pipe both ways: status ${status}: $(cat err)"
   # A device that is both standard input and output is not written over.
   "${runner[@]}" "${reader}" --svg=- - fixture.log </dev/null >/dev/null 2>err
   [[ $(cat err) == "tarquellon-read: standard input holds no report" ]] ||
