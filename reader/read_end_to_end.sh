@@ -58,7 +58,11 @@ if [[ ${runner[*]:-} == *qemu-run* ]]; then
 else
 "${runner[@]}" "${program}" --fires=2000 >threads.log 2>/dev/null </dev/null
 printf 'Checking for free address space...\n  17.000Mb available from 0x10000000 to 0x11000000\n' >>threads.log
-for _ in 1 2 3 4; do cat threads.log threads.log >threads.log.2 && mv threads.log.2 threads.log; done
+# Doubled until it passes 4 MB, however few regions a report lists (one,
+# under 32-bit Wine).
+while (($(wc -c <threads.log) <= 4000000)); do
+  cat threads.log threads.log >threads.log.2 && mv threads.log.2 threads.log
+done
 for form in "" --format=csv --format=json --changes; do
   read_log --threads=1 ${form:+"${form}"} threads.log
   cp out one.out
