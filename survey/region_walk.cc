@@ -19,7 +19,7 @@ void printLine(const char *line, size_t size) {
     std::fflush(stdout);
     pendingBytes = 0;
   }
-  std::printf("%s", line);
+  std::fwrite(line, 1, size, stdout);
   pendingBytes += size;
 }
 
