@@ -160,6 +160,16 @@ TEST(RegionLineFormat, PrintsAddressesInAtLeastEightUpperCaseDigits) {
     EXPECT_EQ(line.substr(line.find(marker) + marker.size()),
               std::string(c.addresses) + "\n");
   }
+  // Every length of address, from its lowest value to its highest.
+  for (int digits = 1; digits <= 16; ++digits) {
+    const uint64_t lowest = uint64_t{1} << (4 * (digits - 1));
+    const uint64_t highest = digits == 16 ? UINT64_MAX : (lowest << 4) - 1;
+    if (!fits(highest)) continue;
+    SCOPED_TRACE(hex(lowest) + " to " + hex(highest));
+    const auto start = static_cast<uintptr_t>(lowest);
+    const auto size = static_cast<uintptr_t>(highest - lowest);
+    EXPECT_EQ(formattedLine(start, size), printfLine(start, size));
+  }
 }
 
 // Sizes and starts of every length in bits, with halves and the bytes
