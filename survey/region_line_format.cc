@@ -41,12 +41,13 @@ Mebibytes roundedMebibytes(uintptr_t size) {
   const uint32_t scaled = rest * 1000;
   rounded.thousandths = scaled >> 20;
   const uint32_t beyond = scaled & kMebibyteMask;
+  // Above half, or a half with an odd thousandth below it; without a
+  // branch, which the rests of a report's lines would take at random.
   constexpr uint32_t kHalf = 0x80000;
-  if (beyond > kHalf || (beyond == kHalf && rounded.thousandths % 2 == 1)) {
-    if (++rounded.thousandths == 1000) {
-      rounded.thousandths = 0;
-      ++rounded.whole;
-    }
+  rounded.thousandths += beyond + (rounded.thousandths & 1) > kHalf;
+  if (rounded.thousandths == 1000) {
+    rounded.thousandths = 0;
+    ++rounded.whole;
   }
   return rounded;
 }
@@ -95,48 +96,51 @@ char *putSize(char *out, uintptr_t size) {
   return out + 3;
 }
 
-// The eight upper-case hexadecimal digits of value, the first in the top
-// byte: each nibble spread into a byte of its own, then all eight turned
-// into characters at once.
-uint64_t hexDigits(uint32_t value) {
-  uint64_t spread = value;
-  spread = ((spread & 0xffff0000) << 16) | (spread & 0x0000ffff);
-  spread = ((spread & 0x0000ff000000ff00) << 8) | (spread & 0x000000ff000000ff);
-  spread = ((spread & 0x00f000f000f000f0) << 4) | (spread & 0x000f000f000f000f);
-  // 1 in each byte whose nibble is 10 or more, where 'A' follows '9' + 7.
-  const uint64_t letters =
-      ((spread + 0x0606060606060606) >> 4) & 0x0101010101010101;
-  return spread + 0x3030303030303030 + letters * 7;
+// "00" to "FF", so that an address is written a byte, two digits, at a
+// time.
+struct HexPairs {
+  char text[512];
+};
+constexpr HexPairs hexPairs() {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  HexPairs pairs{};
+  for (int pair = 0; pair < 256; ++pair) {
+    pairs.text[2 * pair] = kHex[pair >> 4];
+    pairs.text[2 * pair + 1] = kHex[pair & 15];
+  }
+  return pairs;
 }
+constexpr HexPairs kHexPairs = hexPairs();
 
-// The eight bytes of digits where they go, the top byte first (which the
-// compilers make one store).
-void putInOrder(char *out, uint64_t digits) {
-  out[0] = static_cast<char>(digits >> 56);
-  out[1] = static_cast<char>(digits >> 48);
-  out[2] = static_cast<char>(digits >> 40);
-  out[3] = static_cast<char>(digits >> 32);
-  out[4] = static_cast<char>(digits >> 24);
-  out[5] = static_cast<char>(digits >> 16);
-  out[6] = static_cast<char>(digits >> 8);
-  out[7] = static_cast<char>(digits);
+void putHexByte(char *out, uint32_t byte) {
+  std::memcpy(out, kHexPairs.text + 2 * byte, 2);
 }
 
 // "0x" and at least eight digits: the high half of a 64-bit address adds
 // its own without leading zeros.
 char *putAddress(char *out, uintptr_t address) {
   const auto high = static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
-  *out++ = '0';
-  *out++ = 'x';
+  char *const prefix = out;
+  out += 2;
   if (high != 0) {
-    const int count = 1 + (high > 0xf) + (high > 0xff) + (high > 0xfff) +
-                      (high > 0xffff) + (high > 0xfffff) + (high > 0xffffff) +
-                      (high > 0xfffffff);
-    // Its bytes past count are written over by the low half's digits.
-    putInOrder(out, hexDigits(high) << (8 * (8 - count)));
+    const int bytes = 1 + (high > 0xff) + (high > 0xffff) + (high > 0xffffff);
+    const int count = 2 * bytes - ((high >> (8 * (bytes - 1))) < 0x10);
+    // Written from its last byte down; where the count is odd, the first
+    // byte's leading 0 lands on the "x", written after it.
+    char *at = out + count;
+    for (uint32_t rest = high; rest != 0; rest >>= 8) {
+      at -= 2;
+      putHexByte(at, rest & 0xff);
+    }
     out += count;
   }
-  putInOrder(out, hexDigits(static_cast<uint32_t>(address)));
+  prefix[0] = '0';
+  prefix[1] = 'x';
+  const auto low = static_cast<uint32_t>(address);
+  putHexByte(out, low >> 24);
+  putHexByte(out + 2, (low >> 16) & 0xff);
+  putHexByte(out + 4, (low >> 8) & 0xff);
+  putHexByte(out + 6, low & 0xff);
   return out + 8;
 }
 
