@@ -36,13 +36,13 @@ Mebibytes roundedMebibytes(uintptr_t size) {
   Mebibytes rounded{0, 0};
   uint32_t rest = 0;
   splitMebibytes(size, &rounded.whole, &rest);
-  // In 2^-20 thousandths of a MiB, which fit in 32 bits: 2^19 of them is
-  // half a thousandth, which goes to the even one.
+  // In 2^-20 thousandths of a MiB, which fit in 32 bits; kHalf of them is
+  // half a thousandth. Rounded up above a half, and at a half where the
+  // thousandth below it is odd (a half goes to the even one); without a
+  // branch, which the rests of a report's lines would take at random.
   const uint32_t scaled = rest * 1000;
   rounded.thousandths = scaled >> 20;
   const uint32_t beyond = scaled & kMebibyteMask;
-  // Above half, or a half with an odd thousandth below it; without a
-  // branch, which the rests of a report's lines would take at random.
   constexpr uint32_t kHalf = 0x80000;
   rounded.thousandths += beyond + (rounded.thousandths & 1) > kHalf;
   if (rounded.thousandths == 1000) {
