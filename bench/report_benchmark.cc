@@ -1,5 +1,7 @@
 // report_benchmark.cc: what one report costs next to the kernel's own cost
-// of producing /proc/self/maps, at 100 to 60,000 mappings.
+// of producing /proc/self/maps, at 100 to 60,000 mappings, each figure of
+// 60,000 beside its goal; and the whole program beside /bin/true and cat
+// given the same mappings.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchmark/benchmark.h"
@@ -73,8 +76,13 @@ double timeBareRead() {
   return secondsSince(start);
 }
 
-// Timings taken in pairs, one of each of two things; medians, which a
-// shared machine's stray slow runs move less than means.
+// Medians, which a shared machine's stray slow runs move less than means.
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Timings taken in pairs, one of each of two things.
 class Pairs {
  public:
   void add(double first, double second) {
@@ -87,14 +95,32 @@ class Pairs {
   double ratio() const { return median(ratio_); }
 
  private:
-  static double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-  }
   std::vector<double> first_, second_, ratio_;
 };
 
-void reportAgainstFloor(benchmark::State &state, ManyMappings::Layout layout) {
+// The count of mappings at which the report is held to its goals, and the
+// goals: what the report may cost next to the bare read.
+constexpr int kGoalMappings = 60000;
+struct Goal {
+  const char *what;
+  double most;
+  double figure;  // below 0 where it was not measured
+};
+Goal parseHeavyGoal{"parse-heavy report / bare read", 1.15, -1};
+Goal printHeavyGoal{"print-heavy report / bare read", 1.30, -1};
+
+void printGoal(const Goal &goal) {
+  if (goal.figure < 0) return;
+  std::printf("%s, %d mappings: %.2f (goal: %.2f or less)", goal.what,
+              kGoalMappings, goal.figure, goal.most);
+  if (goal.figure > goal.most) {
+    std::printf(", not met: %.2f over", goal.figure - goal.most);
+  }
+  std::printf("\n");
+}
+
+void reportAgainstFloor(benchmark::State &state, ManyMappings::Layout layout,
+                        Goal *goal) {
   const auto count = static_cast<size_t>(state.range(0));
   ManyMappings mappings(count, layout);
   if (!mappings.ok()) {
@@ -118,65 +144,134 @@ void reportAgainstFloor(benchmark::State &state, ManyMappings::Layout layout) {
   state.counters["report/floor"] = reportAndFloor.ratio();
   state.counters["ns/mapping"] =
       reportAndFloor.first() * 1e9 / static_cast<double>(count);
+  if (count == kGoalMappings) goal->figure = reportAndFloor.ratio();
 }
 
 void BM_ParseHeavy(benchmark::State &state) {
-  reportAgainstFloor(state, ManyMappings::dense);
+  reportAgainstFloor(state, ManyMappings::dense, &parseHeavyGoal);
 }
 void BM_PrintHeavy(benchmark::State &state) {
-  reportAgainstFloor(state, ManyMappings::sparse);
+  reportAgainstFloor(state, ManyMappings::sparse, &printHeavyGoal);
 }
 
-// Runs argv with standard output to /dev/null and the preload's mappings;
-// answers the seconds from start to exit.
-double runProgram(const std::vector<std::string> &args,
-                  const std::vector<std::string> &extraEnv) {
-  std::vector<char *> argv;
-  for (const std::string &arg : args)
-    argv.push_back(const_cast<char *>(arg.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char *> envp;
-  for (const std::string &var : extraEnv)
-    envp.push_back(const_cast<char *>(var.c_str()));
-  for (char **var = environ; *var != nullptr; ++var) envp.push_back(*var);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const Clock::time_point start = Clock::now();
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(),
-                  envp.data()) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return -1;
+// A command and its environment, made ready before it is timed.
+class Command {
+ public:
+  Command(std::vector<std::string> args,
+          const std::vector<std::string> &extraEnv)
+      : args_(std::move(args)), env_(extraEnv) {
+    for (std::string &arg : args_) argv_.push_back(arg.data());
+    argv_.push_back(nullptr);
+    for (std::string &var : env_) envp_.push_back(var.data());
+    for (char **var = environ; *var != nullptr; ++var) envp_.push_back(*var);
+    envp_.push_back(nullptr);
   }
+  Command(const Command &) = delete;
+  Command &operator=(const Command &) = delete;
+
+  // Starts it with standard output to outputFd; answers its process, or 0.
+  pid_t start(int outputFd) const {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, argv_[0], &actions, nullptr,
+                                   argv_.data(), envp_.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? child : 0;
+  }
+
+ private:
+  std::vector<std::string> args_, env_;
+  std::vector<char *> argv_, envp_;
+};
+
+bool exitedWell(pid_t child) {
   int status = 0;
-  waitpid(child, &status, 0);
-  const double seconds = secondsSince(start);
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  return child != 0 && waitpid(child, &status, 0) == child &&
+         WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The whole program, start to exit, against `cat /proc/self/maps`, each in a
-// process that holds the same mappings.
+// Runs command with standard output to nullFd; answers the seconds from
+// start to exit, or -1 where it failed.
+double timeCommand(const Command &command, int nullFd) {
+  const Clock::time_point begun = Clock::now();
+  const bool well = exitedWell(command.start(nullFd));
+  const double seconds = secondsSince(begun);
+  return well ? seconds : -1;
+}
+
+// The lines of /proc/self/maps in a process with extraEnv: more than the
+// mappings asked for where the preload made them, a few dozen where it
+// could not be loaded.
+size_t mapsLinesWith(const std::vector<std::string> &extraEnv) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return 0;
+  const Command cat({"/bin/cat", "/proc/self/maps"}, extraEnv);
+  const pid_t child = cat.start(pipeFds[1]);
+  close(pipeFds[1]);
+  size_t lines = 0;
+  char buffer[64 * 1024];
+  ssize_t got = 0;
+  while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+    lines += static_cast<size_t>(std::count(buffer, buffer + got, '\n'));
+  }
+  close(pipeFds[0]);
+  return exitedWell(child) ? lines : 0;
+}
+
+// The whole program, start to exit, beside /bin/true and
+// `cat /proc/self/maps`, each in a process that the preload gives the same
+// mappings before main: the program's time less true's is what the report
+// and the host cost it, without the making of the mappings; cat's less
+// true's is the bare read and the writing of the text.
 void BM_WholeProgram(benchmark::State &state) {
+  const auto count = static_cast<size_t>(state.range(0));
+  const bool sparse = state.range(1) == 1;
   const std::vector<std::string> env = {
       "LD_PRELOAD=" TARQUELLON_PRELOAD,
-      "TARQUELLON_MAPPINGS=" + std::to_string(state.range(0))};
-  Pairs programAndCat;
-  for (auto _ : state) {
-    const double program = runProgram({TARQUELLON_PROGRAM}, env);
-    const double cat = runProgram({"/bin/cat", "/proc/self/maps"}, env);
-    if (program < 0 || cat < 0) {
-      state.SkipWithError("a program failed");
-      return;
-    }
-    programAndCat.add(program, cat);
-    state.SetIterationTime(program);
+      "TARQUELLON_MAPPINGS=" + std::to_string(count),
+      std::string("TARQUELLON_MAPPINGS_LAYOUT=") +
+          (sparse ? "sparse" : "dense")};
+  const size_t lines = mapsLinesWith(env);
+  if (lines < count) {
+    const std::string why = "a process given " + std::to_string(count) +
+                            " mappings by " TARQUELLON_PRELOAD " has " +
+                            std::to_string(lines) + " lines of maps";
+    state.SkipWithError(why.c_str());
+    return;
   }
-  state.counters["program_us"] = programAndCat.first() * 1e6;
-  state.counters["cat_us"] = programAndCat.second() * 1e6;
-  state.counters["program/cat"] = programAndCat.ratio();
+  const Command commands[] = {{{TARQUELLON_PROGRAM}, env},
+                              {{"/bin/true"}, env},
+                              {{"/bin/cat", "/proc/self/maps"}, env}};
+  const int nullFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::vector<double> program, none, cat, programOver, catOver;
+  size_t turn = 0;
+  for (auto _ : state) {
+    // In turns, each first in one of three rounds.
+    double seconds[3];
+    for (size_t k = 0; k < 3; ++k) {
+      const size_t which = (turn + k) % 3;
+      seconds[which] = timeCommand(commands[which], nullFd);
+    }
+    ++turn;
+    if (seconds[0] < 0 || seconds[1] < 0 || seconds[2] < 0) {
+      state.SkipWithError("a program failed");
+      break;
+    }
+    program.push_back(seconds[0]);
+    none.push_back(seconds[1]);
+    cat.push_back(seconds[2]);
+    programOver.push_back(seconds[0] - seconds[1]);
+    catOver.push_back(seconds[2] - seconds[1]);
+    state.SetIterationTime(seconds[0]);
+  }
+  close(nullFd);
+  state.counters["program_us"] = median(program) * 1e6;
+  state.counters["true_us"] = median(none) * 1e6;
+  state.counters["cat_us"] = median(cat) * 1e6;
+  state.counters["program-true_us"] = median(programOver) * 1e6;
+  state.counters["cat-true_us"] = median(catOver) * 1e6;
 }
 
 void mappingCounts(benchmark::internal::Benchmark *bench) {
@@ -184,9 +279,21 @@ void mappingCounts(benchmark::internal::Benchmark *bench) {
   bench->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
+// Each count of mappings, dense (0: parse-heavy) and sparse (1:
+// print-heavy).
+void wholeProgramCases(benchmark::internal::Benchmark *bench) {
+  for (const int layout : {0, 1}) {
+    for (const int count : {100, 1000, 10000, 60000}) {
+      bench->Args({count, layout});
+    }
+  }
+  bench->ArgNames({"mappings", "sparse"});
+  bench->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3);
+}
+
 BENCHMARK(BM_ParseHeavy)->Apply(mappingCounts);
 BENCHMARK(BM_PrintHeavy)->Apply(mappingCounts);
-BENCHMARK(BM_WholeProgram)->Apply(mappingCounts)->MinTime(3);
+BENCHMARK(BM_WholeProgram)->Apply(wholeProgramCases);
 
 }  // namespace
 
@@ -198,5 +305,7 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  printGoal(parseHeavyGoal);
+  printGoal(printHeavyGoal);
   return 0;
 }

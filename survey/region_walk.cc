@@ -3,20 +3,10 @@
 
 #include <cstdio>
 
+#include "survey/region_line_format.h"
 #include "survey/report_words.h"
 
 namespace {
-
-// Where unsigned long is as wide as a pointer the line is printed with it,
-// as "0x%08lX". On 64-bit Windows unsigned long is 32 bits wide and would
-// cut every address above 4 GiB, so there the pointer-wide unsigned long
-// long is printed in the same form.
-constexpr bool kUnsignedLongHoldsAddresses =
-    sizeof(unsigned long) >= sizeof(uintptr_t);
-
-// The longest region line: a size of 2^64 bytes and two 16-digit addresses
-// take 79 bytes.
-constexpr size_t kLongestRegionLine = 128;
 
 // What the report has printed since standard output was last flushed.
 // Several processes may append to one log, and a write(2) to a file opened
@@ -29,12 +19,12 @@ void printLine(const char *line, size_t size) {
     std::fflush(stdout);
     pendingBytes = 0;
   }
-  std::printf("%s", line);
+  std::fwrite(line, 1, size, stdout);
   pendingBytes += size;
 }
 
 void printWords(const char *words) {
-  char line[kLongestRegionLine];
+  char line[kRegionLineCapacity];
   const int size = std::snprintf(line, sizeof line, "%s\n", words);
   printLine(line, static_cast<size_t>(size));
 }
@@ -58,21 +48,8 @@ struct FreeRun {
 void printFreeRun(const FreeRun &run, uintptr_t *largestListed) {
   if (run.size <= kListedRegionThreshold) return;
   if (run.size > *largestListed) *largestListed = run.size;
-  const double mebibytes = static_cast<double>(run.size) * kBytesToMebibytes;
-  char line[kLongestRegionLine];
-  int size = 0;
-  if constexpr (kUnsignedLongHoldsAddresses) {
-    size = std::snprintf(line, sizeof line, "  %.3f%s0x%08lX%s0x%08lX\n",
-                         mebibytes, kRegionMarker,
-                         static_cast<unsigned long>(run.start), kRegionTo,
-                         static_cast<unsigned long>(run.start + run.size));
-  } else {
-    size = std::snprintf(line, sizeof line, "  %.3f%s0x%08llX%s0x%08llX\n",
-                         mebibytes, kRegionMarker,
-                         static_cast<unsigned long long>(run.start), kRegionTo,
-                         static_cast<unsigned long long>(run.start + run.size));
-  }
-  printLine(line, static_cast<size_t>(size));
+  char line[kRegionLineCapacity];
+  printLine(line, formatRegionLine(run.start, run.size, line));
 }
 
 enum class WalkEnd { whole, noAnswer, emptyRegion, pastTop };
