@@ -42,6 +42,11 @@ class ByteSource {
   // A regular file: all of it is there to read.
   bool regular() const { return regular_; }
   FileIdentity identity() const { return identity_; }
+  // A regular file's last modification, in seconds since the epoch.
+  bool modified(int64_t *seconds) const {
+    *seconds = modified_;
+    return modifiedKnown_;
+  }
 
  private:
   void close();
@@ -51,6 +56,8 @@ class ByteSource {
   bool regular_ = false;
   bool waitable_ = false;  // a wait for data can time out
   FileIdentity identity_;
+  bool modifiedKnown_ = false;
+  int64_t modified_ = 0;
 };
 
 // Standard output, where what is written there can be read back: a regular

@@ -44,6 +44,8 @@ bool ByteSource::open(const std::string &path, std::string *error) {
     regular_ = S_ISREG(status.st_mode);
     waitable_ = !regular_;
     identity_ = identityFrom(status);
+    modifiedKnown_ = regular_;
+    modified_ = static_cast<int64_t>(status.st_mtime);
   }
   return true;
 }
@@ -78,6 +80,7 @@ void ByteSource::close() {
   regular_ = false;
   waitable_ = false;
   identity_ = FileIdentity{};
+  modifiedKnown_ = false;
 }
 
 FileIdentity standardOutputIdentity() {

@@ -24,15 +24,26 @@ std::string lastError() {
   return message.empty() ? "error " + std::to_string(code) : message;
 }
 
-FileIdentity identityFrom(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(file, &information)) return FileIdentity{};
+FileIdentity identityFrom(const BY_HANDLE_FILE_INFORMATION &information) {
   FileIdentity identity;
   identity.known = true;
   identity.device = information.dwVolumeSerialNumber;
   identity.file = static_cast<uint64_t>(information.nFileIndexHigh) << 32 |
                   information.nFileIndexLow;
   return identity;
+}
+
+FileIdentity identityFrom(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file, &information)) return FileIdentity{};
+  return identityFrom(information);
+}
+
+// A FILETIME, in 100 ns from 1601, as seconds since the epoch.
+int64_t epochSeconds(const FILETIME &time) {
+  const uint64_t ticks =
+      static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+  return static_cast<int64_t>(ticks / 10000000) - 11644473600;
 }
 
 HANDLE asHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -72,7 +83,12 @@ bool ByteSource::open(const std::string &path, std::string *error) {
   if (regular_) {
     // CreateFile opens a folder only with FILE_FLAG_BACKUP_SEMANTICS; a
     // file of the disk that is a folder cannot come here.
-    identity_ = identityFrom(file);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(file, &information)) {
+      identity_ = identityFrom(information);
+      modifiedKnown_ = true;
+      modified_ = epochSeconds(information.ftLastWriteTime);
+    }
   }
   return true;
 }
@@ -111,6 +127,7 @@ void ByteSource::close() {
   regular_ = false;
   waitable_ = false;
   identity_ = FileIdentity{};
+  modifiedKnown_ = false;
 }
 
 FileIdentity standardOutputIdentity() {

@@ -30,7 +30,7 @@ class CsvWriter : public RowWriter {
         "report,file,line,label,regions,total_mib,largest_mib,largest_start,"
         "fragmentation,";
     if (options_.fits) *out += "fits,";
-    *out += "status,reason,limit,mappable,mappings_left\n";
+    *out += "status,reason,limit,mappable,mappings_left,time\n";
   }
 
   void row(const LogReport &report, const ReportFigures &figures,
@@ -66,6 +66,8 @@ class CsvWriter : public RowWriter {
     appendDecimal(out, figures.mappable);
     *out += ',';
     if (report.limits.mappings) appendDecimal(out, report.limits.mappingsLeft);
+    *out += ',';
+    if (figures.time) appendIsoTime(out, *figures.time);
     *out += '\n';
   }
 

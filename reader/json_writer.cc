@@ -85,6 +85,14 @@ class JsonWriter : public RowWriter {
       appendKey(out, "fits");
       appendDecimal(out, figures.fits);
     }
+    appendKey(out, "time");
+    if (figures.time) {
+      *out += '"';
+      appendIsoTime(out, *figures.time);
+      *out += '"';
+    } else {
+      *out += "null";
+    }
     *out += "}\n";
   }
 

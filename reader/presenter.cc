@@ -32,7 +32,8 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
       err_(std::move(err)),
       rows_(rowWriter(options)),
       chart_(chartBuckets(options.columns)),
-      map_(mapBuckets(kMapRows)) {
+      map_(mapBuckets(kMapRows)),
+      times_([this](const std::string &text) { err_(text); }) {
   if (rows_ != nullptr) {
     std::string header;
     rows_->header(&header);
@@ -40,9 +41,14 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
   }
 }
 
+void Presenter::beginFile(int64_t latest, bool modified) {
+  times_.beginFile(latest, modified);
+}
+
 void Presenter::report(const LogReport &report) {
   ++reports_;
-  const ReportFigures figures = figuresOf(report, options_.fits);
+  ReportFigures figures = figuresOf(report, options_.fits);
+  figures.time = times_.timeOf(report);
   if (report.status != ReportStatus::whole) ++notWhole_;
   if (options_.failBelow != 0 && figures.mappable < options_.failBelow &&
       belowThreshold_++ == 0) {

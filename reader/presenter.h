@@ -12,6 +12,7 @@
 #include "reader/chart.h"
 #include "reader/log_reader.h"
 #include "reader/read_options.h"
+#include "reader/report_times.h"
 #include "reader/row_writers.h"
 #include "reader/summary.h"
 #include "reader/svg_map.h"
@@ -27,6 +28,9 @@ class Presenter : public LogSink {
 
   Presenter(const ReadOptions &options, Writer out, Writer err);
 
+  // The file whose reports come next, and a time none of its lines is
+  // later than (report_times.h).
+  void beginFile(int64_t latest, bool modified);
   void report(const LogReport &report) override;
   void problem(const std::string &where, const std::string &what) override;
   // The table's closing lines, after the chart where one was asked for;
@@ -55,6 +59,7 @@ class Presenter : public LogSink {
   uint64_t previousLargest_ = 0;
   ChartBuckets chart_;
   MapBuckets map_;
+  ReportTimes times_;
 };
 
 #endif  // TARQUELLON_READER_PRESENTER_H_

@@ -178,16 +178,16 @@ TEST(Presenter, WritesCsvWithAHeaderAndQuotes) {
   EXPECT_EQ(
       csv[0],
       "report,file,line,label,regions,total_mib,largest_mib,largest_start,"
-      "fragmentation,fits,status,reason,limit,mappable,mappings_left");
+      "fragmentation,fits,status,reason,limit,mappable,mappings_left,time");
   EXPECT_EQ(csv[1],
             "1,log.txt,1,10:00,2,1280.000,1024.000,0x40000000,0.200,5,whole,,,"
-            "1073741824,");
+            "1073741824,,");
   EXPECT_EQ(csv[2],
             "2,log.txt,5,\"10:01 \"\"quoted\"\", label\",2,768.000,512.000,"
-            "0x40000000,0.333,3,whole,,,536870912,");
+            "0x40000000,0.333,3,whole,,,536870912,,");
   EXPECT_EQ(csv[3],
             "3,log.txt,9,,0,0.000,0.000,,,0,damaged,size 99.000 MiB does not "
-            "match 0x10000000..0x11000000 (16.000 MiB),,0,");
+            "match 0x10000000..0x11000000 (16.000 MiB),,0,,");
 }
 
 TEST(Presenter, CsvIsValidUtf8AndQuotesEveryLineEnd) {
@@ -230,6 +230,39 @@ TEST(Presenter, WritesOneJsonObjectPerReport) {
   const auto cut = nlohmann::json::parse(json[3]);
   EXPECT_EQ(cut["label"], "\xEF\xBF\xBD label");
   EXPECT_EQ(cut["status"], "cut off");
+}
+
+TEST(Presenter, WritesEachReportsTimeLastInCsvAndJson) {
+  const std::string log =
+      "2026-12-18T10:00:00.250+01:00 app: Checking for free address space...\n"
+      "End of address space check\n"
+      "app: Checking for free address space...\n"
+      "End of address space check\n"
+      "[1797588000] Checking for free address space...\n"
+      "End of address space check\n";
+  const std::vector<std::string> times = {"2026-12-18T10:00:00.250+01:00", "",
+                                          "2026-12-18T10:00:00Z"};
+  ReadOptions csv;
+  csv.format = OutputFormat::csv;
+  csv.fits = 0x1000000;
+  const std::vector<std::string> rows = lines(present(csv, log).out);
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0].substr(rows[0].rfind(',')), ",time");
+  ReadOptions json = csv;
+  json.format = OutputFormat::json;
+  const std::vector<std::string> objects = lines(present(json, log).out);
+  ASSERT_GE(objects.size(), 3u);
+  for (size_t i = 0; i < times.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i + 1].substr(rows[i + 1].rfind(',') + 1), times[i]);
+    const auto object = nlohmann::ordered_json::parse(objects[i]);
+    EXPECT_EQ(object.rbegin().key(), "time");
+    if (times[i].empty()) {
+      EXPECT_TRUE(object["time"].is_null());
+    } else {
+      EXPECT_EQ(object["time"], times[i]);
+    }
+  }
 }
 
 TEST(Presenter, ShowsWhatChangedUnderTheRow) {
@@ -360,7 +393,7 @@ TEST(Presenter, CarriesNearerLimitsIntoEveryFormat) {
   csv.format = OutputFormat::csv;
   EXPECT_EQ(lines(present(csv, kLimitedLog).out)[1],
             "1,log.txt,1,,1,1024.000,1024.000,0x40000000,0.000,whole,,"
-            "\"RLIMIT_AS, vm.max_map_count\",198889701,4095");
+            "\"RLIMIT_AS, vm.max_map_count\",198889701,4095,");
 
   const std::vector<std::string> table =
       lines(present(ReadOptions{}, kLimitedLog).out);

@@ -63,6 +63,8 @@ std::string readUsage() {
          "block and its start, fragmentation (1 - largest/total), its status\n"
          "and its label (the text before the report's words on its first\n"
          "line). Then the lowest largest block, and the first and last.\n"
+         "CSV and JSON add the time the label tells (ISO 8601, syslog's, or\n"
+         "seconds since the epoch), as ISO 8601.\n"
          "A FILE may be UTF-8 or UTF-16 with a byte-order mark, and gzip.\n"
          "The host's alerts of a nearer limit (RLIMIT_AS, RLIMIT_DATA,\n"
          "vm.max_map_count) bound the room left to map, which --fail-below\n"

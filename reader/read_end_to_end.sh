@@ -28,6 +28,12 @@ expect() {
   [[ ${rows} == "$2" ]] || fail "${rows} whole rows, not $2:"$'\n'"$(cat out)"
 }
 
+# other_errors: err without the line that tells the year taken for times
+# without one, as fixture.log's are.
+other_errors() {
+  grep -vE '^tarquellon-read: report [0-9]+ \(.*\): times without a year are taken to be in [0-9]+, by ' err
+}
+
 # expect_lost WHAT: the reader ended with status 2, saying that standard
 # output was lost.
 expect_lost() {
@@ -266,7 +272,7 @@ end_case
 
 case_name="a picture on standard output, in place of the table"
 read_log --svg - fixture.log
-[[ ${status} == 0 && ! -s err ]] && cmp -s out map.svg ||
+[[ ${status} == 0 && -z $(other_errors) ]] && cmp -s out map.svg ||
   fail "status ${status}: not the picture --svg=map.svg writes: $(head -c 300 out) $(cat err)"
 read_log --svg=- --fail-below=512M fixture.log
 [[ ${status} == 1 ]] && grep -q '</svg>' out && grep -qF 'below 512.000 MiB' err ||
@@ -304,7 +310,7 @@ if [[ ${platform} == linux ]]; then
     fail "a pipe both ways: status ${status}: $(cat err)"
   # A device that is both standard input and output is not written over.
   "${runner[@]}" "${reader}" --svg=- - fixture.log </dev/null >/dev/null 2>err
-  [[ $(cat err) == "tarquellon-read: standard input holds no report" ]] ||
+  [[ $(other_errors) == "tarquellon-read: standard input holds no report" ]] ||
     fail "/dev/null both ways: $(cat err)"
 fi
 end_case

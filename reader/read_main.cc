@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,7 +97,7 @@ std::string shownName(const std::string &path) {
 // Reads the file at path into reader, as it comes. False with a line on
 // standard error where it cannot be read whole.
 bool readFile(const std::string &path, unsigned threads, LogReader *reader,
-              Output *output, std::vector<char> *block) {
+              Presenter *presenter, Output *output, std::vector<char> *block) {
   ByteSource source;
   std::string error;
   if (!source.open(path, &error)) {
@@ -104,6 +105,11 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
     return false;
   }
   output->setLive(!source.regular() || standardOutputIsTerminal());
+  // A pipe's lines are written as they are read: none is later than now.
+  int64_t modified = 0;
+  const bool dated = source.modified(&modified);
+  presenter->beginFile(
+      dated ? modified : static_cast<int64_t>(std::time(nullptr)), dated);
   reader->beginFile(path);
   // A pipe's reports are shown as they come, so its lines are read one by
   // one; a file's are told in blocks on several threads.
@@ -225,7 +231,9 @@ int main(int argc, char **argv) {
   std::string title;
   for (const std::string &path : command.files) {
     if (output.lost()) break;
-    if (!readFile(path, threads, &reader, &output, &block)) allRead = false;
+    if (!readFile(path, threads, &reader, &presenter, &output, &block)) {
+      allRead = false;
+    }
     title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();

@@ -3,9 +3,11 @@
 #define TARQUELLON_READER_REPORT_FIGURES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "reader/log_reader.h"
+#include "reader/log_time.h"
 
 struct ReportFigures {
   uint64_t total = 0;
@@ -18,6 +20,8 @@ struct ReportFigures {
   // over the regions of region / size, bounded by what a limit leaves and
   // by the mappings left.
   uint64_t fits = 0;
+  // The time its label tells, if any (report_times.h).
+  std::optional<LogTime> time;
 };
 
 // Fragmentation, 1 - largest / total, to three decimals; nothing where no
