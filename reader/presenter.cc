@@ -49,7 +49,11 @@ void Presenter::report(const LogReport &report) {
   ++reports_;
   ReportFigures figures = figuresOf(report, options_.fits);
   figures.time = times_.timeOf(report);
-  if (report.status != ReportStatus::whole) ++notWhole_;
+  if (report.status != ReportStatus::whole) {
+    ++notWhole_;
+  } else {
+    trendPoints_.add(TrendPoint{report.number, figures.time, figures.mappable});
+  }
   if (options_.failBelow != 0 && figures.mappable < options_.failBelow &&
       belowThreshold_++ == 0) {
     std::string room = figures.mappable < figures.largestSize
@@ -107,12 +111,37 @@ void Presenter::changesSince(const LogReport &report, uint64_t after) {
 }
 
 void Presenter::finish() {
-  if (options_.format != OutputFormat::table ||
-      options_.pictureOnStandardOutput()) {
-    return;
+  trend_ = trendPoints_.fit(trendPoints_.timed() ? TrendUnit::hour
+                                                 : TrendUnit::report);
+  forecast_ = forecastOf(trend_, forecastSize());
+  if (options_.pictureOnStandardOutput()) return;
+  switch (options_.format) {
+    case OutputFormat::table:
+      if (options_.chart) out_(renderChart(chart_));
+      out_(summary_.text());
+      if (reports_ > 0) {
+        out_(trendLine(trend_, forecast_, notWhole_ > 0) + "\n");
+      }
+      break;
+    case OutputFormat::json: {
+      if (reports_ == 0) break;
+      std::string object;
+      appendTrendJson(&object, reports_, trend_, forecast_);
+      out_(object);
+      break;
+    }
+    case OutputFormat::csv:
+      break;
   }
-  if (options_.chart) out_(renderChart(chart_));
-  out_(summary_.text());
+}
+
+uint64_t Presenter::forecastSize() const {
+  if (options_.forecast != 0) return options_.forecast;
+  return options_.failBelow != 0 ? options_.failBelow : options_.fits;
+}
+
+std::string Presenter::summaryCsv() const {
+  return trendCsv(reports_, trend_, forecast_);
 }
 
 std::string Presenter::svg(const std::string &title) const {

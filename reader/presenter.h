@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,15 @@
 #include "reader/row_writers.h"
 #include "reader/summary.h"
 #include "reader/svg_map.h"
+#include "reader/trend.h"
+#include "reader/trend_text.h"
 
 // Receives the reports as a LogReader finds them and prints each at once,
 // in the format asked for, with its figures (report_figures.h). The
 // threshold is the room left to map: the largest block, or what a nearer
-// limit leaves where that is less. Memory stays flat: the chart and the
-// picture keep a fixed number of buckets.
+// limit leaves where that is less, and so is the trend, over the whole
+// reports. Memory stays flat: the chart and the picture keep a fixed number
+// of buckets, the trend its last kTrendReports reports.
 class Presenter : public LogSink {
  public:
   using Writer = std::function<void(const std::string &)>;
@@ -33,9 +37,12 @@ class Presenter : public LogSink {
   void beginFile(int64_t latest, bool modified);
   void report(const LogReport &report) override;
   void problem(const std::string &where, const std::string &what) override;
-  // The table's closing lines, after the chart where one was asked for;
-  // none where the picture takes the table's place.
+  // The table's closing lines, after the chart where one was asked for,
+  // with the trend's, none where the picture takes the table's place; JSON's
+  // last object, of the trend.
   void finish();
+  // The trend as CSV, once finished.
+  std::string summaryCsv() const;
   // The picture, with title (the logs read) at its top.
   std::string svg(const std::string &title) const;
 
@@ -45,6 +52,7 @@ class Presenter : public LogSink {
 
  private:
   void changesSince(const LogReport &report, uint64_t largest);
+  uint64_t forecastSize() const;
 
   ReadOptions options_;
   Writer out_;
@@ -60,6 +68,9 @@ class Presenter : public LogSink {
   ChartBuckets chart_;
   MapBuckets map_;
   ReportTimes times_;
+  TrendPoints trendPoints_;
+  Trend trend_;
+  Forecast forecast_;
 };
 
 #endif  // TARQUELLON_READER_PRESENTER_H_

@@ -56,7 +56,7 @@ std::vector<std::string> lines(const std::string &text) {
 TEST(Presenter, PrintsARowForEachReportAndTheLowestAndTrend) {
   const Printed printed = present(ReadOptions{});
   const std::vector<std::string> table = lines(printed.out);
-  ASSERT_EQ(table.size(), 6u) << printed.out;
+  ASSERT_EQ(table.size(), 7u) << printed.out;
   EXPECT_EQ(table[0],
             "report line   regs total MiB   max MiB largest at      frag "
             "limit   status      label");
@@ -74,6 +74,10 @@ TEST(Presenter, PrintsARowForEachReportAndTheLowestAndTrend) {
       table[5],
       "Largest block, first to last: 1024.000 MiB (report 1) to 0.000 MiB "
       "(report 3), 1024.000 MiB less");
+  EXPECT_EQ(table[6],
+            "Trend of the room left to map: no clear trend over all 2 whole "
+            "reports (-512.000 MiB/report, 95% interval open: too few "
+            "reports)");
   EXPECT_EQ(printed.err,
             "log.txt:10: size 99.000 MiB does not match 0x10000000..0x11000000 "
             "(16.000 MiB)\n");
@@ -143,7 +147,7 @@ TEST(Presenter, ShowsSizesAsAPersonReadsThem) {
       "  429586.312Mb available from 0x7F9589FAA000 to 0x7FFE6B1FA000\n"
       "End of address space check\n";
   const std::vector<std::string> table = lines(present(ReadOptions{}, log).out);
-  ASSERT_EQ(table.size(), 4u);
+  ASSERT_EQ(table.size(), 5u);
   EXPECT_EQ(table[1],
             "     1 1         2 86.17 TiB 85.76 TiB 0x00001000     0.005 "
             "-       whole");
@@ -208,7 +212,7 @@ TEST(Presenter, WritesOneJsonObjectPerReport) {
       lines(present(options, kLog + "\xff label Checking for free address "
                                     "space...\n")
                 .out);
-  ASSERT_EQ(json.size(), 4u);
+  ASSERT_EQ(json.size(), 5u);
   const auto first = nlohmann::json::parse(json[0]);
   EXPECT_EQ(first["report"], 1);
   EXPECT_EQ(first["file"], "log.txt");
@@ -230,6 +234,10 @@ TEST(Presenter, WritesOneJsonObjectPerReport) {
   const auto cut = nlohmann::json::parse(json[3]);
   EXPECT_EQ(cut["label"], "\xEF\xBF\xBD label");
   EXPECT_EQ(cut["status"], "cut off");
+  // Then the trend's figures.
+  const auto summary = nlohmann::json::parse(json[4]);
+  EXPECT_EQ(summary["summary"], true);
+  EXPECT_EQ(summary["reports"], 4);
 }
 
 TEST(Presenter, WritesEachReportsTimeLastInCsvAndJson) {
@@ -378,7 +386,7 @@ TEST(Presenter, CarriesNearerLimitsIntoEveryFormat) {
   json.format = OutputFormat::json;
   const std::vector<std::string> objects =
       lines(present(json, kLimitedLog).out);
-  ASSERT_EQ(objects.size(), 2u);
+  ASSERT_EQ(objects.size(), 3u);
   const auto limited = nlohmann::json::parse(objects[0]);
   EXPECT_EQ(limited["limit"], "RLIMIT_AS, vm.max_map_count");
   EXPECT_EQ(limited["mappable"], kLeft);
@@ -397,7 +405,7 @@ TEST(Presenter, CarriesNearerLimitsIntoEveryFormat) {
 
   const std::vector<std::string> table =
       lines(present(ReadOptions{}, kLimitedLog).out);
-  ASSERT_EQ(table.size(), 6u);
+  ASSERT_EQ(table.size(), 7u);
   EXPECT_EQ(table[1],
             "     1 1         1  1024.000  1024.000 0x40000000     0.000 "
             "AS+maps whole");
@@ -456,7 +464,7 @@ TEST(Presenter, TheFirstOfEqualReportsIsTheLowest) {
       "End of address space check\n";
   const std::vector<std::string> table =
       lines(present(ReadOptions{}, report + report + report).out);
-  ASSERT_EQ(table.size(), 6u);
+  ASSERT_EQ(table.size(), 7u);
   EXPECT_EQ(table[4],
             "Lowest largest block: 256.000 MiB, report 1 (log.txt:1)");
 }

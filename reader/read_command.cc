@@ -13,6 +13,8 @@ enum ReadOption : int {
   kChanges,
   kFits,
   kFailBelow,
+  kForecast,
+  kSummary,
   kChart,
   kSvg,
   kThreads,
@@ -25,6 +27,8 @@ constexpr OptionEntry kReadOptions[] = {
     {"changes", '\0', OptionValue::none, kChanges},
     {"fits", '\0', OptionValue::required, kFits},
     {"fail-below", '\0', OptionValue::required, kFailBelow},
+    {"forecast", '\0', OptionValue::required, kForecast},
+    {"summary", '\0', OptionValue::required, kSummary},
     {"chart", '\0', OptionValue::none, kChart},
     {"svg", '\0', OptionValue::required, kSvg},
     {"threads", '\0', OptionValue::required, kThreads},
@@ -62,7 +66,12 @@ std::string readUsage() {
          "number and line, the regions listed, their total, the largest\n"
          "block and its start, fragmentation (1 - largest/total), its status\n"
          "and its label (the text before the report's words on its first\n"
-         "line). Then the lowest largest block, and the first and last.\n"
+         "line). Then the lowest largest block, the first and last, and the\n"
+         "trend of the room left to map: the median slope between every two\n"
+         "whole reports (Theil-Sen) over the last hour, or the last 100, or\n"
+         "all, whichever are fewest, in MiB an hour (a report, where not\n"
+         "every report has a time), or no clear trend where its 95%\n"
+         "interval holds zero.\n"
          "CSV and JSON add the time the label tells (ISO 8601, syslog's, or\n"
          "seconds since the epoch), as ISO 8601.\n"
          "A FILE may be UTF-8 or UTF-16 with a byte-order mark, and gzip.\n"
@@ -72,12 +81,15 @@ std::string readUsage() {
          "\n"
          "  --format=FORMAT     table (the default), csv, or json (JSON "
          "Lines,\n"
-         "                      one object per report)\n"
+         "                      one object per report, then one of the trend)\n"
          "  --changes           under each row, what changed since the report\n"
          "                      before it (the table only)\n"
          "  --fits=SIZE         a column: how many allocations of SIZE fit\n"
          "  --fail-below=SIZE   exit 1 where a report's room left to map is\n"
          "                      smaller than SIZE\n"
+         "  --forecast=SIZE     with the trend, when the room falls below\n"
+         "                      SIZE (default: --fail-below's, else --fits')\n"
+         "  --summary=FILE      write the trend's figures to FILE as CSV\n"
          "  --chart             a text chart of the largest block and the "
          "total\n"
          "                      over the reports, $COLUMNS or 80 wide, in "
@@ -172,6 +184,17 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
           return fail("--fail-below: '" + value +
                       "' is not a size of a byte or more");
         }
+        break;
+      case kForecast:
+        if (!parseSize(value, &command.options.forecast) ||
+            command.options.forecast == 0) {
+          return fail("--forecast: '" + value +
+                      "' is not a size of a byte or more");
+        }
+        break;
+      case kSummary:
+        if (value.empty()) return fail("--summary needs a file");
+        command.options.summaryPath = value;
         break;
       case kThreads: {
         uint64_t threads = 0;

@@ -17,13 +17,16 @@ ReadCommand parse(const std::vector<const char *> &arguments,
 TEST(ReadCommand, ReadsOptionsAndFiles) {
   const ReadCommand command =
       parse({"--format=json", "--fits=16M", "--fail-below=1.5G",
-             "--svg=map.svg", "a.log", "-", "--", "--odd-name"},
+             "--forecast=64M", "--svg=map.svg", "--summary=trend.csv", "a.log",
+             "-", "--", "--odd-name"},
             "120");
   ASSERT_EQ(command.action, ReadAction::read) << command.error;
   EXPECT_EQ(command.options.format, OutputFormat::json);
   EXPECT_EQ(command.options.fits, 16u << 20);
   EXPECT_EQ(command.options.failBelow, uint64_t{3} << 29);
+  EXPECT_EQ(command.options.forecast, 64u << 20);
   EXPECT_EQ(command.options.svgPath, "map.svg");
+  EXPECT_EQ(command.options.summaryPath, "trend.csv");
   EXPECT_EQ(command.files,
             (std::vector<std::string>{"a.log", "-", "--odd-name"}));
   EXPECT_TRUE(command.options.showFiles);
@@ -32,8 +35,8 @@ TEST(ReadCommand, ReadsOptionsAndFiles) {
 
 TEST(ReadCommand, TakesValuesApartAndNamesCutShort) {
   const ReadCommand command =
-      parse({"--fo", "csv", "--fi", "1K", "--fa", "2K", "--sv", "m.svg", "--th",
-             "3", "a.log", "--", "-h"});
+      parse({"--form", "csv", "--fi", "1K", "--fa", "2K", "--sv", "m.svg",
+             "--th", "3", "a.log", "--", "-h"});
   ASSERT_EQ(command.action, ReadAction::read) << command.error;
   EXPECT_EQ(command.options.format, OutputFormat::csv);
   EXPECT_EQ(command.options.fits, 1024u);
@@ -81,10 +84,15 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
        "--fail-below: '1T' is not a size of a byte or more"},
       {{"--fail-below="}, "--fail-below: '' is not a size of a byte or more"},
       {{"--svg="}, "--svg needs a file"},
+      {{"--forecast=0"}, "--forecast: '0' is not a size of a byte or more"},
+      {{"--forecast=1T"}, "--forecast: '1T' is not a size of a byte or more"},
+      {{"--summary="}, "--summary needs a file"},
       {{"--fits"}, "--fits needs a value"},
       {{"--chart=yes"}, "--chart takes no value"},
       {{"--f=csv"},
-       "ambiguous option '--f' (--format, --fits or --fail-below)"},
+       "ambiguous option '--f' (--format, --fits, --fail-below or "
+       "--forecast)"},
+      {{"--fo=csv"}, "ambiguous option '--fo' (--format or --forecast)"},
       {{"--cha"}, "ambiguous option '--cha' (--changes or --chart)"},
       {{"--svg=-", "--format=csv"}, kPictureAlone},
       {{"--svg", "-", "--changes"}, kPictureAlone},

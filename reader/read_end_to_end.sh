@@ -109,6 +109,36 @@ read_log --fail-below=256M --fits=16M fixture.log
 expect 0 2
 end_case
 
+# trend_log FIRST COUNT STEP: COUNT reports a minute apart from 10:00, the
+# largest block FIRST MiB and STEP MiB less each time.
+trend_log() {
+  local i size
+  for ((i = 0; i < $2; i++)); do
+    t=$(printf '2026-12-18T10:%02d:00' "${i}")
+    size=$(($1 - $3 * i))
+    printf '%s Checking for free address space...\n%s   %d.000Mb available from 0x10000000 to 0x%08X\n%s End of address space check\n' \
+      "${t}" "${t}" "${size}" $((0x10000000 + size * 1048576)) "${t}"
+  done
+}
+
+case_name="the trend, with its forecast and its figures as CSV"
+trend_log 1024 20 8 >trend.log
+read_log --forecast=512M --summary=trend.csv trend.log
+expect 0 20
+[[ $(tail -1 out) == "Trend of the room left to map: -480.000 MiB/h over all 20 reports (95%: -480.000 to -480.000); below 512.000 MiB in 45 min, at 2026-12-18T11:04:00" ]] ||
+  fail "trend line: $(tail -1 out)"
+sed -i 's/\r$//' trend.csv
+[[ $(head -1 trend.csv) == reports,trend_window,*,trend_unit,trend,*forecast_time,* &&
+  $(tail -1 trend.csv) == 20,all,20,1,20,hour,*,true,536870912,0.75,2026-12-18T11:04:00, ]] ||
+  fail "trend.csv: $(cat trend.csv)"
+read_log --format=json --forecast=512M trend.log
+[[ $(tail -1 out) == '{"summary":true,"reports":20,'*'"forecast_time":"2026-12-18T11:04:00","forecast_report":null}' ]] ||
+  fail "JSON: $(tail -1 out)"
+read_log --summary=trend.log trend.log
+[[ ${status} == 2 ]] && grep -q 'would write over the input trend.log' err ||
+  fail "--summary over the input: status ${status}: $(cat err)"
+end_case
+
 case_name="a damaged report"
 sed 's/1024.000Mb/99.000Mb/' fixture.log >damaged.log
 read_log damaged.log
@@ -151,6 +181,10 @@ for row in 1 2 3; do
 done
 grep -qF "$(grep -m1 '^Lowest largest block: 38.000 MiB' "${readme}" | sed 's|docs/soak.log|-|')" out ||
   fail "the README's lowest block is not printed"
+"${runner[@]}" "${reader}" --forecast=16M - <"$(dirname "$0")/../docs/soak.log" >out 2>err
+sed -i 's/\r$//' out
+grep -qxF "$(grep -m1 '^Trend of the room left to map: ' "${readme}")" out ||
+  fail "the README's trend is not printed: $(tail -1 out)"
 end_case
 
 # Nothing read is never a pass: not with a threshold, not for the wrong file.
@@ -185,7 +219,7 @@ gzip -c utf16le.log >soak.log.1.gz
 { gzip -c <(head -n 700 plain.log); gzip -c <(tail -n +701 plain.log); } >two-members.gz
 gzip -c plain.log | head -c 2000 >cut.gz
 cp soak.log.1.gz named-plain.log
-"${runner[@]}" "${reader}" - <plain.log >expected 2>/dev/null
+"${runner[@]}" "${reader}" --fail-below=30M - <plain.log >expected 2>/dev/null
 sed -i 's/\r$//' expected
 for form in crlf.log utf16le.log utf16be.log utf8bom.log soak.log.1.gz two-members.gz named-plain.log; do
   case_name="the sample log as ${form}"
@@ -228,7 +262,7 @@ read_log --fail-below=lots
 read_log --fail 512M -- fixture.log
 expect 1 2
 read_log --f=csv fixture.log
-[[ ${status} == 2 && ! -s out ]] && grep -qF "ambiguous option '--f' (--format, --fits or --fail-below)" err ||
+[[ ${status} == 2 && ! -s out ]] && grep -qF "ambiguous option '--f' (--format, --fits, --fail-below or --forecast)" err ||
   fail "--f=csv: status ${status}: $(cat err)"
 end_case
 

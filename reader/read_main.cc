@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "command_line/usage_message.h"
@@ -168,12 +169,10 @@ bool writeFile(const std::string &path, const std::string &text) {
   return written;
 }
 
-// The input that the picture would be written over, or "".
-std::string inputUnderPicture(const ReadCommand &command) {
-  const FileIdentity picture = command.options.pictureOnStandardOutput()
-                                   ? standardOutputIdentity()
-                                   : identityOf(command.options.svgPath);
-  if (!picture.known) return "";
+// The input that a file of this identity would be written over, or "".
+std::string inputUnder(const ReadCommand &command,
+                       const FileIdentity &written) {
+  if (!written.known) return "";
   for (const std::string &path : command.files) {
     FileIdentity input;
     if (path == "-") {
@@ -183,7 +182,7 @@ std::string inputUnderPicture(const ReadCommand &command) {
     } else {
       input = identityOf(path);
     }
-    if (input == picture) return shownName(path);
+    if (input == written) return shownName(path);
   }
   return "";
 }
@@ -194,12 +193,20 @@ int main(int argc, char **argv) {
   const int first = argc > 0 ? 1 : 0;
   ReadCommand command =
       parseReadCommand(argc - first, argv + first, std::getenv("COLUMNS"));
-  if (command.action == ReadAction::read && !command.options.svgPath.empty()) {
-    const std::string input = inputUnderPicture(command);
+  // Neither the picture nor the trend's CSV is written over an input.
+  const ReadOptions &options = command.options;
+  const FileIdentity picture = options.pictureOnStandardOutput()
+                                   ? standardOutputIdentity()
+                                   : identityOf(options.svgPath);
+  const FileIdentity summary = identityOf(options.summaryPath);
+  for (const auto &[option, path, identity] :
+       {std::tuple{"--svg=", options.svgPath, picture},
+        std::tuple{"--summary=", options.summaryPath, summary}}) {
+    if (command.action != ReadAction::read || path.empty()) continue;
+    const std::string input = inputUnder(command, identity);
     if (!input.empty()) {
       command.action = ReadAction::usageError;
-      command.error = "--svg=" + command.options.svgPath +
-                      " would write over the input " + input;
+      command.error = option + path + " would write over the input " + input;
     }
   }
   switch (command.action) {
@@ -247,11 +254,15 @@ int main(int argc, char **argv) {
   if (presenter.reports() == 0 && written && allRead) {
     writeError("tarquellon-read: no report was read\n");
   }
-  bool pictured = true;
+  bool filesWritten = true;
   if (!command.options.svgPath.empty() && !toOutput) {
-    pictured = writeFile(command.options.svgPath, presenter.svg(title));
+    filesWritten = writeFile(command.options.svgPath, presenter.svg(title));
   }
-  if (!allRead || !written || !pictured || presenter.reports() == 0 ||
+  if (!command.options.summaryPath.empty() &&
+      !writeFile(command.options.summaryPath, presenter.summaryCsv())) {
+    filesWritten = false;
+  }
+  if (!allRead || !written || !filesWritten || presenter.reports() == 0 ||
       presenter.anyNotWhole()) {
     return 2;
   }

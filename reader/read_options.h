@@ -15,9 +15,12 @@ struct ReadOptions {
   bool chart = false;      // a chart in place of the table's rows
   uint64_t fits = 0;       // 0: no fits column
   uint64_t failBelow = 0;  // 0: no threshold
-  std::string svgPath;     // empty: no picture; "-": standard output
-  bool showFiles = false;  // name the file beside each line number
-  size_t columns = 80;     // the chart's width
+  // The size the trend's forecast is of; 0: --fail-below's, else --fits'.
+  uint64_t forecast = 0;
+  std::string svgPath;      // empty: no picture; "-": standard output
+  std::string summaryPath;  // empty: no CSV of the trend
+  bool showFiles = false;   // name the file beside each line number
+  size_t columns = 80;      // the chart's width
 
   // The picture goes to standard output, in place of the table.
   bool pictureOnStandardOutput() const { return svgPath == "-"; }
