@@ -114,7 +114,11 @@ void Presenter::finish() {
   trend_ = trendPoints_.fit(trendPoints_.timed() ? TrendUnit::hour
                                                  : TrendUnit::report);
   forecast_ = forecastOf(trend_, forecastSize());
-  if (options_.pictureOnStandardOutput()) return;
+  if (!options_.pictureOnStandardOutput()) writeClosing();
+  gateTrend();
+}
+
+void Presenter::writeClosing() {
   switch (options_.format) {
     case OutputFormat::table:
       if (options_.chart) out_(renderChart(chart_));
@@ -138,6 +142,29 @@ void Presenter::finish() {
 uint64_t Presenter::forecastSize() const {
   if (options_.forecast != 0) return options_.forecast;
   return options_.failBelow != 0 ? options_.failBelow : options_.fits;
+}
+
+void Presenter::gateTrend() {
+  if (!options_.failTrend || trendPoints_.added() == 0) return;
+  const TrendRate &rate = *options_.failTrend;
+  if (!rate.perReport && !trendPoints_.timed()) {
+    trendUnjudged_ = true;
+    err_("tarquellon-read: --fail-trend=" + rate.text +
+         ": not every report has a time to weigh a rate in time by (a rate "
+         "a report, as 1M/report, needs none)\n");
+    return;
+  }
+  const Trend trend = rate.perReport == (trend_.unit == TrendUnit::report)
+                          ? trend_
+                          : trendPoints_.fit(rate.perReport ? TrendUnit::report
+                                                            : TrendUnit::hour);
+  if (trend.fit.clear() && -trend.fit.slope > rate.bytes) {
+    trendCrossed_ = true;
+    err_("tarquellon-read: room left to map lost faster than " + rate.text +
+         ": " +
+         trendLine(trend, forecastOf(trend, forecastSize()), notWhole_ > 0) +
+         "\n");
+  }
 }
 
 std::string Presenter::summaryCsv() const {

@@ -39,7 +39,7 @@ class Presenter : public LogSink {
   void problem(const std::string &where, const std::string &what) override;
   // The table's closing lines, after the chart where one was asked for,
   // with the trend's, none where the picture takes the table's place; JSON's
-  // last object, of the trend.
+  // last object, of the trend; then the trend's gate, on standard error.
   void finish();
   // The trend as CSV, once finished.
   std::string summaryCsv() const;
@@ -48,11 +48,17 @@ class Presenter : public LogSink {
 
   uint64_t reports() const { return reports_; }
   bool anyNotWhole() const { return notWhole_ > 0; }
-  bool crossedThreshold() const { return belowThreshold_ > 0; }
+  // A --fail-below threshold crossed, or room lost faster than
+  // --fail-trend's rate, where the trend is clear.
+  bool crossedThreshold() const { return belowThreshold_ > 0 || trendCrossed_; }
+  // A gate on the trend in time, where not every report has a time.
+  bool trendUnjudged() const { return trendUnjudged_; }
 
  private:
   void changesSince(const LogReport &report, uint64_t largest);
+  void writeClosing();
   uint64_t forecastSize() const;
+  void gateTrend();
 
   ReadOptions options_;
   Writer out_;
@@ -71,6 +77,8 @@ class Presenter : public LogSink {
   TrendPoints trendPoints_;
   Trend trend_;
   Forecast forecast_;
+  bool trendCrossed_ = false;
+  bool trendUnjudged_ = false;
 };
 
 #endif  // TARQUELLON_READER_PRESENTER_H_

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "command_line/option_splitter.h"
+#include "reader/rate_option.h"
 #include "reader/size_option.h"
 
 namespace {
@@ -13,6 +14,7 @@ enum ReadOption : int {
   kChanges,
   kFits,
   kFailBelow,
+  kFailTrend,
   kForecast,
   kSummary,
   kChart,
@@ -27,6 +29,7 @@ constexpr OptionEntry kReadOptions[] = {
     {"changes", '\0', OptionValue::none, kChanges},
     {"fits", '\0', OptionValue::required, kFits},
     {"fail-below", '\0', OptionValue::required, kFailBelow},
+    {"fail-trend", '\0', OptionValue::required, kFailTrend},
     {"forecast", '\0', OptionValue::required, kForecast},
     {"summary", '\0', OptionValue::required, kSummary},
     {"chart", '\0', OptionValue::none, kChart},
@@ -87,6 +90,8 @@ std::string readUsage() {
          "  --fits=SIZE         a column: how many allocations of SIZE fit\n"
          "  --fail-below=SIZE   exit 1 where a report's room left to map is\n"
          "                      smaller than SIZE\n"
+         "  --fail-trend=RATE   exit 1 where the trend is clear and the room\n"
+         "                      left to map is lost faster than RATE\n"
          "  --forecast=SIZE     with the trend, when the room falls below\n"
          "                      SIZE (default: --fail-below's, else --fits')\n"
          "  --summary=FILE      write the trend's figures to FILE as CSV\n"
@@ -109,11 +114,13 @@ std::string readUsage() {
          "  --version           show the version and exit\n"
          "\n"
          "A long option may be cut short where no other starts the same way\n"
-         "(--fa for --fail-below), and its value may be the next argument\n"
-         "(--fits 16M). After --, every argument is a FILE.\n"
+         "(--fail-b for --fail-below), and its value may be the next\n"
+         "argument (--fits 16M). After --, every argument is a FILE.\n"
          "\n"
          "SIZE is bytes, or a number with K, KiB, M, MiB, G or GiB (powers of\n"
          "1024, as the report's Mb are); decimals such as 1.5G are allowed.\n"
+         "RATE is SIZE/UNIT, UNIT one of s, min, h, d or report: 10M/h,\n"
+         "1M/report (a rate in time needs every report to have a time).\n"
          "\n"
          "A report is whole when it has its closing line and every region\n"
          "line is the module's own, with figures that agree; else it is\n"
@@ -121,10 +128,12 @@ std::string readUsage() {
          "so). Each damaged line is named on standard error as FILE:LINE.\n"
          "\n"
          "Exit status: 0 when every report is whole and no threshold was\n"
-         "crossed; 1 when a --fail-below threshold was crossed; 2 for a bad\n"
-         "command line, a file that cannot be read, input that holds no\n"
-         "report, output that cannot be written, or a report that is not\n"
-         "whole (before 1). Everything read is shown all the same.\n";
+         "crossed; 1 when a --fail-below threshold was crossed, or room was\n"
+         "lost faster than --fail-trend's RATE (the trend's line on standard\n"
+         "error); 2 for a bad command line, a file that cannot be read, input\n"
+         "that holds no report, output that cannot be written, a report that\n"
+         "is not whole, or a RATE in time where not every report has a time\n"
+         "(before 1). Everything read is shown all the same.\n";
 }
 
 ReadCommand parseReadCommand(int argc, const char *const *argv,
@@ -185,6 +194,15 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
                       "' is not a size of a byte or more");
         }
         break;
+      case kFailTrend: {
+        TrendRate rate;
+        if (!parseRate(value, &rate)) {
+          return fail("--fail-trend: '" + value +
+                      "' is not a rate such as 10M/h or 1M/report");
+        }
+        command.options.failTrend = rate;
+        break;
+      }
       case kForecast:
         if (!parseSize(value, &command.options.forecast) ||
             command.options.forecast == 0) {

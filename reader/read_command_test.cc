@@ -17,14 +17,16 @@ ReadCommand parse(const std::vector<const char *> &arguments,
 TEST(ReadCommand, ReadsOptionsAndFiles) {
   const ReadCommand command =
       parse({"--format=json", "--fits=16M", "--fail-below=1.5G",
-             "--forecast=64M", "--svg=map.svg", "--summary=trend.csv", "a.log",
-             "-", "--", "--odd-name"},
+             "--forecast=64M", "--fail-trend=10M/h", "--svg=map.svg",
+             "--summary=trend.csv", "a.log", "-", "--", "--odd-name"},
             "120");
   ASSERT_EQ(command.action, ReadAction::read) << command.error;
   EXPECT_EQ(command.options.format, OutputFormat::json);
   EXPECT_EQ(command.options.fits, 16u << 20);
   EXPECT_EQ(command.options.failBelow, uint64_t{3} << 29);
   EXPECT_EQ(command.options.forecast, 64u << 20);
+  ASSERT_TRUE(command.options.failTrend);
+  EXPECT_EQ(command.options.failTrend->text, "10M/h");
   EXPECT_EQ(command.options.svgPath, "map.svg");
   EXPECT_EQ(command.options.summaryPath, "trend.csv");
   EXPECT_EQ(command.files,
@@ -35,7 +37,7 @@ TEST(ReadCommand, ReadsOptionsAndFiles) {
 
 TEST(ReadCommand, TakesValuesApartAndNamesCutShort) {
   const ReadCommand command =
-      parse({"--form", "csv", "--fi", "1K", "--fa", "2K", "--sv", "m.svg",
+      parse({"--form", "csv", "--fi", "1K", "--fail-b", "2K", "--sv", "m.svg",
              "--th", "3", "a.log", "--", "-h"});
   ASSERT_EQ(command.action, ReadAction::read) << command.error;
   EXPECT_EQ(command.options.format, OutputFormat::csv);
@@ -87,11 +89,15 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--forecast=0"}, "--forecast: '0' is not a size of a byte or more"},
       {{"--forecast=1T"}, "--forecast: '1T' is not a size of a byte or more"},
       {{"--summary="}, "--summary needs a file"},
+      {{"--fail-trend=10M"},
+       "--fail-trend: '10M' is not a rate such as 10M/h or 1M/report"},
+      {{"--fail=1M"},
+       "ambiguous option '--fail' (--fail-below or --fail-trend)"},
       {{"--fits"}, "--fits needs a value"},
       {{"--chart=yes"}, "--chart takes no value"},
       {{"--f=csv"},
-       "ambiguous option '--f' (--format, --fits, --fail-below or "
-       "--forecast)"},
+       "ambiguous option '--f' (--format, --fits, --fail-below, "
+       "--fail-trend or --forecast)"},
       {{"--fo=csv"}, "ambiguous option '--fo' (--format or --forecast)"},
       {{"--cha"}, "ambiguous option '--cha' (--changes or --chart)"},
       {{"--svg=-", "--format=csv"}, kPictureAlone},

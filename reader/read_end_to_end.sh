@@ -139,6 +139,26 @@ read_log --summary=trend.log trend.log
   fail "--summary over the input: status ${status}: $(cat err)"
 end_case
 
+# At the rate itself, not faster; a rate per report on times too; a rate in
+# time cannot be weighed without times.
+case_name="a gate on the trend"
+for gate in 480M/h:0 479M/h:1 8M/min:0 7.99M/min:1 8M/report:0 7M/report:1; do
+  read_log --fail-trend="${gate%:*}" trend.log
+  expect "${gate#*:}" 20
+  if [[ ${gate#*:} == 1 ]]; then
+    [[ $(cat err) == "tarquellon-read: room left to map lost faster than ${gate%:*}: Trend of the room left to map: -"* ]] ||
+      fail "${gate}: standard error: $(cat err)"
+  else
+    [[ ! -s err ]] || fail "${gate}: standard error: $(cat err)"
+  fi
+done
+read_log --fail-trend=1M/h module.log
+expect 2 3
+grep -qF -- '--fail-trend=1M/h: not every report has a time' err || fail "no times: $(cat err)"
+read_log --fail-trend=lots trend.log
+[[ ${status} == 2 ]] || fail "--fail-trend=lots: status ${status}"
+end_case
+
 case_name="a damaged report"
 sed 's/1024.000Mb/99.000Mb/' fixture.log >damaged.log
 read_log damaged.log
@@ -185,6 +205,11 @@ grep -qF "$(grep -m1 '^Lowest largest block: 38.000 MiB' "${readme}" | sed 's|do
 sed -i 's/\r$//' out
 grep -qxF "$(grep -m1 '^Trend of the room left to map: ' "${readme}")" out ||
   fail "the README's trend is not printed: $(tail -1 out)"
+"${runner[@]}" "${reader}" --fail-trend=100M/h --forecast=16M - <"$(dirname "$0")/../docs/soak.log" >out 2>err
+status=$?
+sed -i 's/\r$//' err
+[[ ${status} == 1 && $(cat err) == "$(grep -m1 '^tarquellon-read: room left to map lost faster than 100M/h' "${readme}")" ]] ||
+  fail "the README's --fail-trend line is not told: status ${status}: $(cat err)"
 end_case
 
 # Nothing read is never a pass: not with a threshold, not for the wrong file.
@@ -259,10 +284,10 @@ read_log --bogus
   fail "--bogus: status ${status}: $(cat err)"
 read_log --fail-below=lots
 [[ ${status} == 2 ]] || fail "--fail-below=lots: status ${status}"
-read_log --fail 512M -- fixture.log
+read_log --fail-b 512M -- fixture.log
 expect 1 2
 read_log --f=csv fixture.log
-[[ ${status} == 2 && ! -s out ]] && grep -qF "ambiguous option '--f' (--format, --fits, --fail-below or --forecast)" err ||
+[[ ${status} == 2 && ! -s out ]] && grep -qF "ambiguous option '--f' (--format, --fits, --fail-below, --fail-trend or --forecast)" err ||
   fail "--f=csv: status ${status}: $(cat err)"
 end_case
 

@@ -263,7 +263,7 @@ int main(int argc, char **argv) {
     filesWritten = false;
   }
   if (!allRead || !written || !filesWritten || presenter.reports() == 0 ||
-      presenter.anyNotWhole()) {
+      presenter.anyNotWhole() || presenter.trendUnjudged()) {
     return 2;
   }
   return presenter.crossedThreshold() ? 1 : 0;

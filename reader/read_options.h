@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "reader/rate_option.h"
 
 enum class OutputFormat { table, csv, json };
 
@@ -17,6 +20,7 @@ struct ReadOptions {
   uint64_t failBelow = 0;  // 0: no threshold
   // The size the trend's forecast is of; 0: --fail-below's, else --fits'.
   uint64_t forecast = 0;
+  std::optional<TrendRate> failTrend;  // none: no gate on the trend
   std::string svgPath;      // empty: no picture; "-": standard output
   std::string summaryPath;  // empty: no CSV of the trend
   bool showFiles = false;   // name the file beside each line number

@@ -275,6 +275,93 @@ TEST(Trend, SaysWhatItFinds) {
   }
 }
 
+struct Gated {
+  bool crossed;
+  bool unjudged;
+  std::string err;
+};
+
+Gated gate(const std::string &log, const std::string &rate) {
+  ReadOptions options;
+  options.failTrend.emplace();
+  EXPECT_TRUE(parseRate(rate, &*options.failTrend));
+  Gated gated{};
+  Presenter presenter(
+      options, [](const std::string &) {},
+      [&gated](const std::string &text) { gated.err += text; });
+  LogReader reader(&presenter);
+  reader.beginFile("log.txt");
+  reader.feed(log.data(), log.size());
+  reader.endFile();
+  presenter.finish();
+  gated.crossed = presenter.crossedThreshold();
+  gated.unjudged = presenter.trendUnjudged();
+  return gated;
+}
+
+TEST(Trend, GatesOnItsRateAtTheBoundary) {
+  // A MiB less each 256 s: 14.0625 MiB an hour, 4096 bytes a second.
+  std::vector<double> rooms;
+  for (int i = 0; i < 10; ++i) rooms.push_back(1000 - i);
+  const std::string steady = logOf(rooms, 256);
+  std::vector<double> rising(rooms.rbegin(), rooms.rend());
+  // Falling by 3.5 MiB an hour, not clearly.
+  const std::vector<double> flat = {903, 900, 904, 899, 902,
+                                    898, 903, 899, 901, 900};
+  struct Case {
+    std::string log;
+    std::string rate;
+    bool crossed;
+  };
+  const std::vector<Case> cases = {
+      {steady, "14745600/h", false},
+      {steady, "14745599/h", true},
+      {steady, "14.0625M/h", false},
+      {steady, "14M/h", true},
+      {steady, "245760/min", false},
+      {steady, "245759/min", true},
+      {steady, "4096/s", false},
+      {steady, "4095/s", true},
+      {steady, "337.5M/d", false},
+      {steady, "337M/d", true},
+      {steady, "1M/report", false},
+      {steady, "1048575/report", true},
+      {logOf(rooms, 0), "1M/report", false},
+      {logOf(rooms, 0), "1048575/report", true},
+      {logOf(rising, 256), "0/h", false},
+      {logOf(flat, 256), "0/h", false},
+      {logOf(flat, 0), "0/report", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.rate + (c.log == steady ? " steady" : " other"));
+    const Gated gated = gate(c.log, c.rate);
+    EXPECT_EQ(gated.crossed, c.crossed);
+    EXPECT_FALSE(gated.unjudged);
+    EXPECT_EQ(gated.err.empty(), !c.crossed) << gated.err;
+  }
+  EXPECT_EQ(gate(steady, "14M/h").err,
+            "tarquellon-read: room left to map lost faster than 14M/h: Trend "
+            "of the room left to map: -14.062 MiB/h over all 10 reports (95%: "
+            "-14.062 to -14.062)\n");
+  const std::string perReport =
+      "tarquellon-read: room left to map lost faster than 1048575/report: "
+      "Trend of the room left to map: -1.000 MiB/report over all 10 reports";
+  EXPECT_EQ(gate(steady, "1048575/report").err.substr(0, perReport.size()),
+            perReport);
+}
+
+TEST(Trend, CannotWeighARateInTimeWithoutTimes) {
+  std::vector<double> rooms;
+  for (int i = 0; i < 10; ++i) rooms.push_back(1000 - 10 * i);
+  const Gated gated = gate(logOf(rooms, 0), "1M/h");
+  EXPECT_TRUE(gated.unjudged);
+  EXPECT_FALSE(gated.crossed);
+  EXPECT_EQ(gated.err,
+            "tarquellon-read: --fail-trend=1M/h: not every report has a time "
+            "to weigh a rate in time by (a rate a report, as 1M/report, needs "
+            "none)\n");
+}
+
 // A CSV row of fields that need no quotes.
 std::vector<std::string> fields(const std::string &row) {
   std::vector<std::string> all;

@@ -1,0 +1,20 @@
+// rate_option.h: reads a RATE given on the command line: a SIZE a unit of
+// time, or a report.
+#ifndef TARQUELLON_READER_RATE_OPTION_H_
+#define TARQUELLON_READER_RATE_OPTION_H_
+
+#include <cstdint>
+#include <string>
+
+struct TrendRate {
+  std::string text;  // as given, for messages
+  bool perReport = false;
+  // Bytes an hour, or a report.
+  double bytes = 0;
+};
+
+// Reads SIZE/UNIT (size_option.h): UNIT is s, min, h, d or report
+// ("10M/h", "1M/report"). False for anything else.
+bool parseRate(const std::string &text, TrendRate *rate);
+
+#endif  // TARQUELLON_READER_RATE_OPTION_H_
