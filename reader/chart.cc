@@ -50,15 +50,34 @@ std::string panel(const std::string &title,
   return text;
 }
 
+void keepLowest(ChartPoint &into, ChartPoint &&from) {
+  if (from.largest < into.largest) into.largest = from.largest;
+  if (from.total < into.total) into.total = from.total;
+}
+
+// A column's length as words: "minute", "2 minutes".
+std::string stretchText(int64_t seconds) {
+  static const struct {
+    int64_t seconds;
+    const char *name;
+  } kUnits[] = {{86400, "day"}, {3600, "hour"}, {60, "minute"}, {1, "second"}};
+  for (const auto &unit : kUnits) {
+    if (seconds % unit.seconds != 0) continue;
+    const int64_t count = seconds / unit.seconds;
+    return count == 1 ? unit.name
+                      : std::to_string(count) + " " + unit.name + "s";
+  }
+  return std::to_string(seconds) + " seconds";
+}
+
 }  // namespace
 
 ChartBuckets chartBuckets(size_t columns) {
-  return ChartBuckets(plotWidth(columns),
-                      [](ChartPoint &into, ChartPoint &&from) {
-                        if (from.largest < into.largest)
-                          into.largest = from.largest;
-                        if (from.total < into.total) into.total = from.total;
-                      });
+  return ChartBuckets(plotWidth(columns), keepLowest);
+}
+
+TimeChartBuckets timeChartBuckets(size_t columns) {
+  return TimeChartBuckets(plotWidth(columns), keepLowest);
 }
 
 std::string renderChart(const ChartBuckets &buckets) {
@@ -80,5 +99,24 @@ std::string renderChart(const ChartBuckets &buckets) {
   text += std::string(kMargin, ' ') + "reports " +
           std::to_string(all.front().first) + " to " + std::to_string(last) +
           "\n";
+  return text;
+}
+
+std::string renderTimeChart(const TimeChartBuckets &buckets,
+                            const LogTime &first, const LogTime &last) {
+  if (buckets.columns().empty()) return "no reports to chart\n";
+  // An empty column draws no bar, as a block of 0.
+  std::vector<uint64_t> largest;
+  std::vector<uint64_t> total;
+  for (const auto &column : buckets.columns()) {
+    largest.push_back(column ? column->largest : 0);
+    total.push_back(column ? column->total : 0);
+  }
+  const std::string each =
+      "the lowest of each " + stretchText(buckets.width()) + " a column";
+  std::string text = panel("Largest free block, MiB (" + each + ")", largest) +
+                     panel("Total listed, MiB", total);
+  text += std::string(kMargin, ' ') + isoTimeText(first) + " to " +
+          isoTimeText(last) + "\n";
   return text;
 }

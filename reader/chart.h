@@ -9,6 +9,8 @@
 #include <string>
 
 #include "reader/buckets.h"
+#include "reader/log_time.h"
+#include "reader/time_buckets.h"
 
 struct ChartPoint {
   uint64_t largest;
@@ -25,5 +27,15 @@ ChartBuckets chartBuckets(size_t columns);
 // The chart, as wide as chartBuckets made room for: two panels, each with
 // its scale in MiB.
 std::string renderChart(const ChartBuckets &buckets);
+
+// The same over time, where every report has one: a column for each
+// stretch of time, empty where no report fell in it.
+using TimeChartBuckets =
+    TimeBuckets<ChartPoint, std::function<void(ChartPoint &, ChartPoint &&)>>;
+TimeChartBuckets timeChartBuckets(size_t columns);
+// first and last: the first and the last report's times, as the log wrote
+// them.
+std::string renderTimeChart(const TimeChartBuckets &buckets,
+                            const LogTime &first, const LogTime &last);
 
 #endif  // TARQUELLON_READER_CHART_H_

@@ -3,6 +3,7 @@
 #include "reader/chart.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,101 @@ TEST(Chart, OneReportAColumnUntilTheReportsOutnumberTheColumns) {
               std::string::npos)
         << chart;
   }
+}
+
+TEST(TimeChartBuckets, KeepEachStretchsLowestInTheFewestColumnsThatHoldIt) {
+  constexpr int64_t kStart = 1797588000;  // 2026-12-18T10:00:00Z
+  struct Case {
+    std::string name;
+    std::vector<int64_t> seconds;  // after kStart
+    int64_t width;
+  };
+  std::vector<int64_t> minutes;  // an hour, a report a minute
+  std::vector<int64_t> irregular;
+  std::vector<int64_t> back;  // a day, then its first hour again
+  std::vector<int64_t> years;
+  for (int64_t i = 0; i < 60; ++i) minutes.push_back(i * 60);
+  for (int64_t i = 0; i < 500; ++i) irregular.push_back(i * i * 37 % 9001);
+  for (int64_t i = 0; i < 48; ++i) back.push_back(i * 1800);
+  for (int64_t i = 0; i < 12; ++i) back.push_back(i * 300);
+  // Back past 1970.
+  for (int64_t i = 0; i < 60; ++i) years.push_back(-i * 86400 * 365);
+  const std::vector<Case> cases = {
+      {"one report", {0}, 1},
+      {"59 seconds in 59 columns", {0, 58}, 1},
+      {"a report a minute for an hour", minutes, 120},
+      {"out of order", irregular, 600},
+      {"back to the start", back, 3600},
+      {"back for years", years, 86400 * 512},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // 80 columns: 59 to plot.
+    TimeChartBuckets buckets = timeChartBuckets(80);
+    std::vector<uint64_t> largest;
+    for (size_t i = 0; i < c.seconds.size(); ++i) {
+      largest.push_back(1000 + (i * 7919) % 997);
+      buckets.add(kStart + c.seconds[i],
+                  ChartPoint{largest.back(), 2 * largest.back()});
+    }
+    EXPECT_EQ(buckets.width(), c.width);
+    const auto &columns = buckets.columns();
+    ASSERT_FALSE(columns.empty());
+    EXPECT_LE(columns.size(), 59u);
+    EXPECT_TRUE(columns.front() && columns.back());
+    EXPECT_EQ(buckets.start() % buckets.width(), 0);
+    // Each column keeps the lowest of the reports in its stretch, and is
+    // empty where there are none.
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const int64_t from = buckets.start() + static_cast<int64_t>(k) * c.width;
+      uint64_t lowest = UINT64_MAX;
+      for (size_t i = 0; i < c.seconds.size(); ++i) {
+        const int64_t second = kStart + c.seconds[i];
+        if (second >= from && second < from + c.width) {
+          lowest = std::min(lowest, largest[i]);
+        }
+      }
+      ASSERT_EQ(columns[k].has_value(), lowest != UINT64_MAX) << k;
+      if (columns[k]) {
+        EXPECT_EQ(columns[k]->largest, lowest) << k;
+        EXPECT_EQ(columns[k]->total, 2 * lowest) << k;
+      }
+    }
+  }
+}
+
+TEST(Chart, DrawsTimeWithAGapWhereNoReportFell) {
+  TimeChartBuckets buckets = timeChartBuckets(30);  // 10 to plot
+  const uint64_t kMiB = 0x100000;
+  LogTime first;
+  first.local = 1797588000;
+  first.offsetMinutes = 60;
+  first.zone = LogTime::Zone::offset;
+  // At 0, 10 and 30 seconds: the 20th is empty.
+  for (const int64_t second : {0, 10, 30}) {
+    buckets.add(
+        first.instant() + second,
+        ChartPoint{static_cast<uint64_t>(second + 10) * kMiB, 64 * kMiB});
+  }
+  const LogTime last = timeAfter(first, 30);
+  const std::string chart = renderTimeChart(buckets, first, last);
+  EXPECT_NE(chart.find("Largest free block, MiB (the lowest of each 10 "
+                       "seconds a column)\n"
+                       "             40.000 |   #\n"
+                       "                    |   #\n"
+                       "                    |   #\n"
+                       "                    |   #\n"
+                       "                    | # #\n"
+                       "                    | # #\n"
+                       "                    |## #\n"
+                       "                    |## #\n"
+                       "              0.000 +----\n"),
+            std::string::npos)
+      << chart;
+  EXPECT_NE(chart.find("\n                     2026-12-18T10:00:00+01:00 to "
+                       "2026-12-18T10:00:30+01:00\n"),
+            std::string::npos)
+      << chart;
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
       err_(std::move(err)),
       rows_(rowWriter(options)),
       chart_(chartBuckets(options.columns)),
+      timeChart_(timeChartBuckets(options.columns)),
       map_(mapBuckets(kMapRows)),
       times_([this](const std::string &text) { err_(text); }) {
   if (rows_ != nullptr) {
@@ -78,7 +79,15 @@ void Presenter::report(const LogReport &report) {
     previousLargest_ = figures.largestSize;
   }
   if (options_.chart) {
-    chart_.add(report.number, ChartPoint{figures.largestSize, figures.total});
+    const ChartPoint point{figures.largestSize, figures.total};
+    chart_.add(report.number, point);
+    if (figures.time) {
+      timeChart_.add(figures.time->instant(), point);
+      if (reports_ == 1) firstTime_ = *figures.time;
+      lastTime_ = *figures.time;
+    } else {
+      untimed_ = true;
+    }
   }
   if (!options_.svgPath.empty()) map_.add(report.number, mapRow(report));
 }
@@ -121,7 +130,11 @@ void Presenter::finish() {
 void Presenter::writeClosing() {
   switch (options_.format) {
     case OutputFormat::table:
-      if (options_.chart) out_(renderChart(chart_));
+      if (options_.chart) {
+        out_(reports_ > 0 && !untimed_
+                 ? renderTimeChart(timeChart_, firstTime_, lastTime_)
+                 : renderChart(chart_));
+      }
       out_(summary_.text());
       if (reports_ > 0) {
         out_(trendLine(trend_, forecast_, notWhole_ > 0) + "\n");

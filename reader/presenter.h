@@ -72,6 +72,11 @@ class Presenter : public LogSink {
   std::vector<Region> previous_;
   uint64_t previousLargest_ = 0;
   ChartBuckets chart_;
+  // The chart over time, where every report has one.
+  TimeChartBuckets timeChart_;
+  bool untimed_ = false;  // a report without a time was read
+  LogTime firstTime_;
+  LogTime lastTime_;
   MapBuckets map_;
   ReportTimes times_;
   TrendPoints trendPoints_;

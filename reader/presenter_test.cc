@@ -357,6 +357,31 @@ TEST(Presenter, LeavesTheTableOutWhereThePictureTakesItsPlace) {
   EXPECT_EQ(err, tableErr);
 }
 
+TEST(Presenter, ChartsOverTimeWhereEveryReportHasOne) {
+  const std::string report =
+      "Checking for free address space...\n"
+      "  256.000Mb available from 0x10000000 to 0x20000000\n"
+      "End of address space check\n";
+  struct Case {
+    std::string log;
+    std::string axis;  // the chart's last line
+  };
+  const std::vector<Case> cases = {
+      {"[1797588000] " + report + "2026-12-18T10:05:00 " + report,
+       "2026-12-18T10:00:00Z to 2026-12-18T10:05:00"},
+      {"2026-12-18T10:00:00 " + report + "app: " + report, "reports 1 to 2"},
+      {"app: " + report + "2026-12-18T10:00:00 " + report, "reports 1 to 2"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.log);
+    ReadOptions options;
+    options.chart = true;
+    const std::vector<std::string> chart = lines(present(options, c.log).out);
+    ASSERT_GE(chart.size(), 23u);
+    EXPECT_EQ(chart[20], std::string(21, ' ') + c.axis);
+  }
+}
+
 TEST(Presenter, SaysSoWhenThereIsNoReport) {
   EXPECT_EQ(lines(present(ReadOptions{}, "just other lines\n").out).back(),
             "No reports.");

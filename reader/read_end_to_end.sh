@@ -205,6 +205,10 @@ grep -qF "$(grep -m1 '^Lowest largest block: 38.000 MiB' "${readme}" | sed 's|do
 sed -i 's/\r$//' out
 grep -qxF "$(grep -m1 '^Trend of the room left to map: ' "${readme}")" out ||
   fail "the README's trend is not printed: $(tail -1 out)"
+COLUMNS=60 "${runner[@]}" "${reader}" --chart - <"$(dirname "$0")/../docs/soak.log" >out 2>err
+sed -i 's/\r$//' out
+sed -n '/^\$ COLUMNS=60 build\/run\/tarquellon-read --chart docs\/soak.log$/,/^```$/p' "${readme}" |
+  sed '1d;$d' | sed 's|docs/soak.log|-|' | cmp -s - out || fail "the README's chart is not what the reader draws"
 "${runner[@]}" "${reader}" --fail-trend=100M/h --forecast=16M - <"$(dirname "$0")/../docs/soak.log" >out 2>err
 status=$?
 sed -i 's/\r$//' err
