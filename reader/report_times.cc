@@ -83,10 +83,13 @@ std::optional<LogTime> ReportTimes::timeOf(const LogReport &report) {
   if (previous_ && time.before(*previous_) && !backTold_) {
     backTold_ = true;
     err_("tarquellon-read: the times go back: " + reportPlace(report) + " at " +
-         isoTimeText(time) + ", after " + previousPlace_ + " at " +
+         isoTimeText(time) + ", after " + reportPlace(previousPlace_) + " at " +
          isoTimeText(*previous_) + " (the first time they do)\n");
   }
   previous_ = time;
-  previousPlace_ = reportPlace(report);
+  // The place is named only where the times go back: kept, not written.
+  previousPlace_.number = report.number;
+  previousPlace_.file = report.file;
+  previousPlace_.line = report.line;
   return time;
 }

@@ -38,7 +38,7 @@ class ReportTimes {
   std::optional<LogTime> dated_;  // the last dated time read
   bool yearTold_ = false;
   std::optional<LogTime> previous_;
-  std::string previousPlace_;
+  LogReport previousPlace_;  // its number, file and line alone
   bool backTold_ = false;
 };
 
