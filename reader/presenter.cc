@@ -89,7 +89,8 @@ void Presenter::report(const LogReport &report) {
       untimed_ = true;
     }
   }
-  if (!options_.svgPath.empty()) map_.add(report.number, mapRow(report));
+  if (!options_.svgPath.empty())
+    map_.add(report.number, mapRow(report, figures.time));
 }
 
 void Presenter::problem(const std::string &where, const std::string &what) {

@@ -127,14 +127,37 @@ MapBuckets mapBuckets(size_t rows) {
   });
 }
 
-MapRow mapRow(const LogReport &report) {
+MapRow mapRow(const LogReport &report, const std::optional<LogTime> &time) {
   const Region *largest = report.largest();
-  return MapRow{report.number,
-                keptLabel(report.label),
-                report.status == ReportStatus::whole,
-                report.regions.size() > kMapSpans,
-                largest == nullptr ? 0 : largest->size(),
-                keptSpans(report.regions)};
+  MapRow row;
+  row.report = report.number;
+  row.label = keptLabel(report.label);
+  row.whole = report.status == ReportStatus::whole;
+  row.joined = report.regions.size() > kMapSpans;
+  if (largest != nullptr) {
+    row.largest = largest->size();
+    row.largestRegion = *largest;
+  }
+  row.time = time;
+  row.spans = keptSpans(report.regions);
+  return row;
+}
+
+std::vector<Region> mapSpans(const std::vector<Region> &regions) {
+  return keptSpans(regions);
+}
+
+uint64_t addressTop(const MapBuckets &buckets) {
+  uint64_t highest = 0;
+  for (const auto &bucket : buckets.buckets()) {
+    if (!bucket.item.spans.empty()) {
+      highest = std::max(highest, bucket.item.spans.back().end);
+    }
+  }
+  for (const uint64_t gib : {uint64_t{2}, uint64_t{3}, uint64_t{4}}) {
+    if (highest <= gib << 30) return gib << 30;
+  }
+  return 0;
 }
 
 double AddressScale::x(uint64_t address) const {

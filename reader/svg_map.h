@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "reader/buckets.h"
 #include "reader/log_reader.h"
+#include "reader/log_time.h"
 
 // What the picture keeps, whatever the log's size: at most `rows` rows
 // (mapBuckets), and of each row's report at most kMapSpans spans of free
@@ -29,16 +31,30 @@ struct MapRow {
   uint64_t report = 0;
   std::string label;  // ends in U+2026 where it was cut
   bool whole = true;
-  bool joined = false;        // the report listed more than kMapSpans regions
-  uint64_t largest = 0;       // of the regions as listed
-  std::vector<Region> spans;  // rising
+  bool joined = false;          // the report listed more than kMapSpans regions
+  uint64_t largest = 0;         // of the regions as listed
+  Region largestRegion;         // that region; empty where none is listed
+  std::optional<LogTime> time;  // the one its label tells
+  std::vector<Region> spans;    // rising
+  // For the page alone: the spans of the report before it, kept as its
+  // own are; hasBefore is false for a log's first report.
+  bool hasBefore = false;
+  std::vector<Region> before;
 };
 
 using MapBuckets = Buckets<MapRow, std::function<void(MapRow &, MapRow &&)>>;
 
 // At most `rows` rows: a long log's reports are bucketed to them.
 MapBuckets mapBuckets(size_t rows);
-MapRow mapRow(const LogReport &report);
+MapRow mapRow(const LogReport &report,
+              const std::optional<LogTime> &time = std::nullopt);
+// The spans a row keeps of regions (rising): at most kMapSpans.
+std::vector<Region> mapSpans(const std::vector<Region> &regions);
+
+// The top of the space the rows are drawn in: the highest address of their
+// spans rounded up to 2, 3 or 4 GiB, the tops a 32-bit process has; 0 where
+// a span ends above 4 GiB, for the 64-bit scale.
+uint64_t addressTop(const MapBuckets &buckets);
 
 // Where the picture puts the address space, for its readers and tests.
 constexpr double kMapLeft = 200;
