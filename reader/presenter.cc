@@ -8,6 +8,7 @@
 namespace {
 
 constexpr size_t kMapRows = 400;
+constexpr size_t kTimelinePoints = 1000;
 
 std::unique_ptr<RowWriter> rowWriter(const ReadOptions &options) {
   const RowOptions rows{options.fits != 0, options.showFiles};
@@ -34,6 +35,7 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
       chart_(chartBuckets(options.columns)),
       timeChart_(timeChartBuckets(options.columns)),
       map_(mapBuckets(kMapRows)),
+      timeline_(timelineBuckets(kTimelinePoints)),
       times_([this](const std::string &text) { err_(text); }) {
   if (rows_ != nullptr) {
     std::string header;
@@ -73,24 +75,37 @@ void Presenter::report(const LogReport &report) {
     rows_->row(report, figures, &row_);
     out_(row_);
   }
-  if (options_.changes) {
-    changesSince(report, figures.largestSize);
-    previous_ = report.regions;
-    previousLargest_ = figures.largestSize;
+  if (options_.changes) changesSince(report, figures.largestSize);
+  if (figures.time) {
+    if (reports_ == 1) firstTime_ = *figures.time;
+    lastTime_ = *figures.time;
+  } else {
+    untimed_ = true;
   }
   if (options_.chart) {
     const ChartPoint point{figures.largestSize, figures.total};
     chart_.add(report.number, point);
-    if (figures.time) {
-      timeChart_.add(figures.time->instant(), point);
-      if (reports_ == 1) firstTime_ = *figures.time;
-      lastTime_ = *figures.time;
-    } else {
-      untimed_ = true;
-    }
+    if (figures.time) timeChart_.add(figures.time->instant(), point);
   }
-  if (!options_.svgPath.empty())
-    map_.add(report.number, mapRow(report, figures.time));
+  const bool page = !options_.htmlPath.empty();
+  if (page) {
+    TimelinePoint point{report.number, std::nullopt, figures.largestSize,
+                        figures.mappable, figures.total};
+    if (figures.time) point.time = figures.time->instantSeconds();
+    timeline_.add(report.number, point);
+  }
+  if (!options_.svgPath.empty() || page) {
+    MapRow row = mapRow(report, figures.time);
+    if (page && reports_ > 1) {
+      row.hasBefore = true;
+      row.before = mapSpans(previous_);
+    }
+    map_.add(report.number, std::move(row));
+  }
+  if (options_.changes || page) {
+    previous_ = report.regions;
+    previousLargest_ = figures.largestSize;
+  }
 }
 
 void Presenter::problem(const std::string &where, const std::string &what) {
@@ -187,4 +202,29 @@ std::string Presenter::summaryCsv() const {
 
 std::string Presenter::svg(const std::string &title) const {
   return renderMap(map_, title);
+}
+
+std::string Presenter::page(const std::string &title) const {
+  PageFigures figures;
+  figures.reports = reports_;
+  figures.summary = summary_.text();
+  if (reports_ > 0) figures.trend = trendLine(trend_, forecast_, notWhole_ > 0);
+  figures.threshold = forecastSize();
+  figures.timeAxis = reports_ > 0 && !untimed_;
+  if (figures.timeAxis && lastTime_.zone == LogTime::Zone::offset) {
+    figures.zoneMinutes = lastTime_.offsetMinutes;
+  }
+  // The forecast is drawn where it is told in the axis' own terms.
+  if (forecast_.kind == Forecast::Kind::later &&
+      figures.timeAxis == forecast_.at.has_value() &&
+      (!figures.timeAxis || trend_.lastTime)) {
+    figures.forecast = true;
+    figures.fromX = figures.timeAxis ? trend_.lastTime->instantSeconds()
+                                     : static_cast<double>(trend_.lastReport);
+    figures.fromRoom = static_cast<double>(trend_.lastRoom);
+    figures.toX = figures.timeAxis ? forecast_.at->instantSeconds()
+                                   : static_cast<double>(forecast_.atReport);
+    figures.toRoom = static_cast<double>(forecast_.below);
+  }
+  return renderPage(title, figures, timeline_, map_);
 }

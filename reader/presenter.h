@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reader/chart.h"
+#include "reader/html_page.h"
 #include "reader/log_reader.h"
 #include "reader/read_options.h"
 #include "reader/report_times.h"
@@ -45,6 +46,8 @@ class Presenter : public LogSink {
   std::string summaryCsv() const;
   // The picture, with title (the logs read) at its top.
   std::string svg(const std::string &title) const;
+  // The page to explore the run, with title (the logs read) at its top.
+  std::string page(const std::string &title) const;
 
   uint64_t reports() const { return reports_; }
   bool anyNotWhole() const { return notWhole_ > 0; }
@@ -77,7 +80,8 @@ class Presenter : public LogSink {
   bool untimed_ = false;  // a report without a time was read
   LogTime firstTime_;
   LogTime lastTime_;
-  MapBuckets map_;
+  MapBuckets map_;  // for the picture and the page
+  TimelineBuckets timeline_;
   ReportTimes times_;
   TrendPoints trendPoints_;
   Trend trend_;

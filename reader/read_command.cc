@@ -19,6 +19,7 @@ enum ReadOption : int {
   kSummary,
   kChart,
   kSvg,
+  kHtml,
   kThreads,
   kHelp,
   kVersion,
@@ -34,6 +35,7 @@ constexpr OptionEntry kReadOptions[] = {
     {"summary", '\0', OptionValue::required, kSummary},
     {"chart", '\0', OptionValue::none, kChart},
     {"svg", '\0', OptionValue::required, kSvg},
+    {"html", '\0', OptionValue::required, kHtml},
     {"threads", '\0', OptionValue::required, kThreads},
     {"help", 'h', OptionValue::none, kHelp},
     {"version", '\0', OptionValue::none, kVersion},
@@ -106,6 +108,11 @@ std::string readUsage() {
          "                      by address, and of its largest block, to "
          "FILE;\n"
          "                      - for standard output, in place of the table\n"
+         "  --html=FILE         write a page to explore the run to FILE: the\n"
+         "                      largest block, the room left and the total\n"
+         "                      over time, and the free regions by address,\n"
+         "                      to point at, zoom into and open (one file,\n"
+         "                      nothing fetched)\n"
          "  --threads=N         read a file with N threads (1 to 64; default:\n"
          "                      $TARQUELLON_READ_THREADS, else the "
          "processors,\n"
@@ -229,6 +236,15 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
         if (value.empty()) return fail("--svg needs a file");
         command.options.svgPath = value;
         break;
+      case kHtml:
+        if (value.empty()) return fail("--html needs a file");
+        if (value == "-") {
+          return fail(
+              "--html=-: the page goes to a file (./- for one of that "
+              "name)");
+        }
+        command.options.htmlPath = value;
+        break;
     }
   }
   if (next == OptionSplitter::Next::error) return fail(message.text);
@@ -244,6 +260,13 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
     return fail(
         "--svg=- puts the picture where the table would be: not with "
         "--changes, --chart, --fits or another --format");
+  }
+  const ReadOptions &written = command.options;
+  if ((!written.htmlPath.empty() &&
+       (written.htmlPath == written.svgPath ||
+        written.htmlPath == written.summaryPath)) ||
+      (!written.svgPath.empty() && written.svgPath == written.summaryPath)) {
+    return fail("--svg, --html and --summary each need a file of their own");
   }
   if (command.files.empty()) command.files.push_back("-");
   command.options.showFiles = command.files.size() > 1;

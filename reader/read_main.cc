@@ -199,9 +199,11 @@ int main(int argc, char **argv) {
                                    ? standardOutputIdentity()
                                    : identityOf(options.svgPath);
   const FileIdentity summary = identityOf(options.summaryPath);
+  const FileIdentity page = identityOf(options.htmlPath);
   for (const auto &[option, path, identity] :
        {std::tuple{"--svg=", options.svgPath, picture},
-        std::tuple{"--summary=", options.summaryPath, summary}}) {
+        std::tuple{"--summary=", options.summaryPath, summary},
+        std::tuple{"--html=", options.htmlPath, page}}) {
     if (command.action != ReadAction::read || path.empty()) continue;
     const std::string input = inputUnder(command, identity);
     if (!input.empty()) {
@@ -257,6 +259,10 @@ int main(int argc, char **argv) {
   bool filesWritten = true;
   if (!command.options.svgPath.empty() && !toOutput) {
     filesWritten = writeFile(command.options.svgPath, presenter.svg(title));
+  }
+  if (!command.options.htmlPath.empty() &&
+      !writeFile(command.options.htmlPath, presenter.page(title))) {
+    filesWritten = false;
   }
   if (!command.options.summaryPath.empty() &&
       !writeFile(command.options.summaryPath, presenter.summaryCsv())) {

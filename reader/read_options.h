@@ -23,6 +23,7 @@ struct ReadOptions {
   std::optional<TrendRate> failTrend;  // none: no gate on the trend
   std::string svgPath;      // empty: no picture; "-": standard output
   std::string summaryPath;  // empty: no CSV of the trend
+  std::string htmlPath;     // empty: no page
   bool showFiles = false;   // name the file beside each line number
   size_t columns = 80;      // the chart's width
 

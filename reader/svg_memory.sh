@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# svg_memory.sh: tarquellon-read --svg keeps no more of a longer log, nor of
-# a report that lists more regions. One log has 400 reports (a row of the
+# svg_memory.sh: tarquellon-read --svg and --html keep no more of a longer
+# log, nor of a report that lists more regions. One log has 400 reports (a row of the
 # picture each) of 300 regions of a 64-bit space; the other four times the
 # reports, each layout four times over and each region split in two by a
 # page. The second's picture is the first's, within 1 KiB, with at most 256
 # free regions drawn a row; on Linux its peak resident memory is the
-# first's, within 1 MiB.
+# first's, within 1 MiB. So is the page's size, within 64 KiB.
 # Usage: svg_memory.sh --platform=linux|windows --sanitized=0|1 READER [RUNNER...]
 # RUNNER is what runs the reader (Wine's, for Windows), if anything.
 set -u
@@ -53,7 +53,7 @@ write_log() {
 draw() {
   local timed=()
   if ((measure)); then timed=(/usr/bin/time -f %M -o "$1.peak"); fi
-  "${timed[@]}" "${runner[@]}" "${reader}" --threads=1 --svg="$1.svg" "$1.log" \
+  "${timed[@]}" "${runner[@]}" "${reader}" --threads=1 --svg="$1.svg" --html="$1.html" "$1.log" \
     >/dev/null 2>"$1.err" </dev/null
   status=$?
   [[ ${status} == 0 && ! -s $1.err ]] ||
@@ -96,6 +96,16 @@ echo "picture of 1600 reports: ${many_size} bytes, ${many_rows} rows, at most ${
   fail "a row draws ${few_most} or ${many_most} regions, over 256"
 ((many_size - few_size <= 1024)) ||
   fail "the longer log's picture is $((many_size - few_size)) bytes larger"
+end_case
+
+case_name="the page"
+few_page=$(wc -c <few.html)
+many_page=$(wc -c <many.html)
+echo "page of 400 reports: ${few_page} bytes; of 1600: ${many_page} bytes"
+# The same 400 rows, each with the report before it; a timeline point more
+# for each report up to 1000.
+((many_page - few_page <= 65536)) ||
+  fail "the longer log's page is $((many_page - few_page)) bytes larger"
 end_case
 
 if ((measure)); then

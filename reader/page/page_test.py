@@ -1,0 +1,240 @@
+#!/usr/bin/python3
+"""page_test.py: the page of tarquellon-read --html in a real browser.
+
+Usage: page_test.py READER LOG WORKDIR
+
+Writes the page of LOG, opens it in headless Chromium through ChromeDriver
+and checks, against the reader's own JSON and --changes output, what the
+page shows: its figures, the region under the pointer, a zoom and its axis,
+a clicked report's regions and changes, the pixels of the map, and that
+nothing was fetched. Exits 77 (skipped) where no browser is installed.
+"""
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+try:
+    from PIL import Image
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
+    from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+    from selenium.webdriver.common.by import By
+except ImportError as missing:
+    print(f"skipped: {missing} (Debian: python3-selenium python3-pil)")
+    sys.exit(77)
+
+READER, LOG, WORKDIR = sys.argv[1:4]
+FORECAST = "--forecast=16M"
+GREENS = {(0x1A, 0x98, 0x50), (0x00, 0x44, 0x1B)}
+USED = (0xD9, 0xD9, 0xD9)
+
+
+def mebibytes(size):
+    # The exact value rounded half to even, as the report's "%.3f".
+    thousandths, rest = divmod(size * 1000, 1 << 20)
+    if rest * 2 > 1 << 20 or (rest * 2 == 1 << 20 and thousandths % 2):
+        thousandths += 1
+    return f"{thousandths // 1000}.{thousandths % 1000:03d}"
+
+
+def address(value):
+    return f"0x{value:08X}"
+
+
+def run(*arguments):
+    return subprocess.run([READER, *arguments], check=True,
+                          capture_output=True, text=True).stdout
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        lines = run("--format=json", FORECAST, LOG).splitlines()
+        objects = [json.loads(line) for line in lines]
+        cls.reports = [o for o in objects if "summary" not in o]
+        cls.summary = objects[-1]
+        cls.changes = run("--changes", LOG)
+        os.makedirs(WORKDIR, exist_ok=True)
+        cls.page_path = os.path.join(WORKDIR, "page.html")
+        run(f"--html={cls.page_path}", FORECAST, LOG)
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                     "--disable-dev-shm-usage", "--window-size=1300,1500",
+                     "--force-device-scale-factor=1",
+                     f"--user-data-dir={os.path.join(WORKDIR, 'profile')}"):
+            options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+        service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
+        cls.driver = webdriver.Chrome(service=service, options=options)
+        cls.url = "file://" + os.path.abspath(cls.page_path)
+        # What the browser's own first tab fetched is not the page's.
+        cls.driver.get("about:blank")
+        cls.driver.get_log("performance")
+        cls.driver.get(cls.url)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+
+    def setUp(self):
+        self.driver.execute_script(
+            "document.getElementById('whole-space').click(); window.scrollTo(0, 0);")
+
+    def page(self, script, *arguments):
+        return self.driver.execute_script("return window.tarquellonPage." + script,
+                                          *arguments)
+
+    def figure(self, name):
+        for row in self.driver.find_elements(By.CSS_SELECTOR, "#figures tr"):
+            cells = row.find_elements(By.TAG_NAME, "td")
+            heads = row.find_elements(By.TAG_NAME, "th")
+            if heads and heads[0].text == name:
+                return cells[0].text
+        self.fail(f"no figure {name}")
+
+    def map_point(self, x, y):
+        """Page coordinates of a point of the map canvas."""
+        box = self.driver.execute_script(
+            "const b = document.getElementById('map').getBoundingClientRect();"
+            "return [b.left, b.top];")
+        return int(round(box[0] + x)), int(round(box[1] + y))
+
+    def pointer(self):
+        actions = ActionBuilder(self.driver)
+        return actions, actions.pointer_action
+
+    def row_of(self, report):
+        row = self.page("rowOf(arguments[0])", report["report"])
+        self.assertGreaterEqual(row, 0)
+        return row
+
+    def test_figures_are_the_readers(self):
+        self.assertEqual(self.figure("Reports"), str(len(self.reports)))
+        lowest = min(self.reports, key=lambda r: r["largest"])  # first of equal
+        self.assertTrue(self.figure("Lowest largest block").startswith(
+            f"{mebibytes(lowest['largest'])} MiB, report {lowest['report']} "))
+        trend = self.figure("Trend of the room left to map")
+        self.assertIsNotNone(self.summary["forecast_time"])
+        self.assertIn(f"at {self.summary['forecast_time']}", trend)
+        self.assertIn(f"over all {self.summary['trend_reports']} reports", trend)
+
+    def test_pointing_at_a_region_tells_it(self):
+        for report in (self.reports[0], self.reports[-1]):
+            region = report["regions"][0]
+            with self.subTest(report=report["report"]):
+                row = self.row_of(report)
+                x = (self.page("xOf(arguments[0])", address(region["start"])) +
+                     self.page("xOf(arguments[0])", address(region["end"]))) / 2
+                actions, pointer = self.pointer()
+                pointer.move_to_location(*self.map_point(x, self.page(
+                    "rowMiddle(arguments[0])", row)))
+                actions.perform()
+                tip = self.driver.find_element(By.ID, "tip").text
+                self.assertIn(f"{address(region['start'])} to {address(region['end'])}", tip)
+                self.assertIn(f"{mebibytes(region['end'] - region['start'])} MiB", tip)
+                self.assertIn(f"report {report['report']}, {report['time']}", tip)
+
+    def axis(self):
+        return [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#map-axis span")]
+
+    def test_dragging_zooms_and_relabels_the_axis(self):
+        whole = self.axis()
+        self.assertEqual(whole[0], "0x00000000")
+        low, high = 0x20000000, 0x30000000
+        y = self.page("rowMiddle(0)")
+        actions, pointer = self.pointer()
+        pointer.move_to_location(*self.map_point(self.page("xOf('0x20000000')"), y))
+        pointer.pointer_down()
+        pointer.move_to_location(*self.map_point(self.page("xOf('0x30000000')"), y))
+        pointer.pointer_up()
+        actions.perform()
+        zoomed = self.axis()
+        self.assertNotEqual(zoomed, whole)
+        self.assertGreaterEqual(len(zoomed), 3)
+        ticks = [int(text, 16) for text in zoomed]
+        # A pixel's slack either side of the dragged range.
+        slack = 0x80000000 // 990
+        self.assertTrue(all(low - slack <= t <= high + slack for t in ticks), zoomed)
+        view = self.page("view()")
+        self.assertLess(view["to"] - view["from"], 0.2)
+        button = self.driver.find_element(By.ID, "whole-space")
+        self.assertTrue(button.is_enabled())
+        button.click()
+        self.assertEqual(self.axis(), whole)
+
+        # Scrolling up over the map zooms in.
+        origin = ScrollOrigin.from_element(self.driver.find_element(By.ID, "map"))
+        ActionChains(self.driver).scroll_from_origin(origin, 0, -300).perform()
+        view = self.page("view()")
+        self.assertLess(view["to"] - view["from"], 1)
+
+    def test_clicking_a_row_shows_its_regions_and_changes(self):
+        report = self.reports[-1]
+        row = self.row_of(report)
+        actions, pointer = self.pointer()
+        pointer.move_to_location(*self.map_point(600, self.page("rowMiddle(arguments[0])", row)))
+        pointer.click()
+        actions.perform()
+        heading = self.driver.find_element(By.CSS_SELECTOR, "#report h2").text
+        self.assertEqual(heading, f"Report {report['report']}, {report['time']}")
+        cells = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
+                 for tr in self.driver.find_elements(By.CSS_SELECTOR, "#report-regions tr")[1:]]
+        self.assertEqual([c[:3] for c in cells],
+                         [[address(r["start"]), address(r["end"]),
+                           mebibytes(r["end"] - r["start"])] for r in report["regions"]])
+        largest = [c[0] for c in cells if c[3] == "largest block"]
+        self.assertEqual(largest, [address(report["largest_start"])])
+        # The changes in --changes' own words: the lines under the report's
+        # row, but for the largest block's.
+        lines = self.changes.splitlines()
+        at = next(i for i, line in enumerate(lines)
+                  if line.split()[:1] == [str(report["report"])])
+        expected = []
+        for line in lines[at + 1:]:
+            if not line.startswith("        "):
+                break
+            if not line.strip().startswith("largest block:"):
+                expected.append(line.strip())
+        self.assertTrue(expected)
+        shown = self.driver.find_element(By.ID, "report-changes").text.splitlines()
+        self.assertEqual(shown, expected)
+
+    def test_pixels_show_the_map_where_regions_lie(self):
+        canvas = self.driver.find_element(By.ID, "map")
+        picture = Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
+        for report in (self.reports[0], self.reports[len(self.reports) // 2]):
+            y = int(self.page("rowMiddle(arguments[0])", self.row_of(report)))
+            regions = report["regions"]
+            with self.subTest(report=report["report"]):
+                for region in regions:
+                    x = (self.page("xOf(arguments[0])", address(region["start"])) +
+                         self.page("xOf(arguments[0])", address(region["end"]))) / 2
+                    self.assertIn(picture.getpixel((int(x), y)), GREENS)
+                # Between two regions at least 3 pixels apart: used.
+                for before, after in zip(regions, regions[1:]):
+                    left = self.page("xOf(arguments[0])", address(before["end"]))
+                    right = self.page("xOf(arguments[0])", address(after["start"]))
+                    if right - left >= 3:
+                        self.assertEqual(picture.getpixel((int((left + right) / 2), y)), USED)
+
+    def test_nothing_is_fetched(self):
+        self.assertEqual(self.driver.execute_script(
+            "return performance.getEntriesByType('resource').length"), 0)
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                url = message["params"]["request"]["url"]
+                self.assertTrue(url == self.url or url.startswith("data:"), url)
+        self.assertEqual(self.driver.get_log("browser"), [])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
