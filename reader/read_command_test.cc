@@ -15,11 +15,11 @@ ReadCommand parse(const std::vector<const char *> &arguments,
 }
 
 TEST(ReadCommand, ReadsOptionsAndFiles) {
-  const ReadCommand command =
-      parse({"--format=json", "--fits=16M", "--fail-below=1.5G",
-             "--forecast=64M", "--fail-trend=10M/h", "--svg=map.svg",
-             "--summary=trend.csv", "a.log", "-", "--", "--odd-name"},
-            "120");
+  const ReadCommand command = parse(
+      {"--format=json", "--fits=16M", "--fail-below=1.5G", "--forecast=64M",
+       "--fail-trend=10M/h", "--svg=map.svg", "--summary=trend.csv",
+       "--html=run.html", "a.log", "-", "--", "--odd-name"},
+      "120");
   ASSERT_EQ(command.action, ReadAction::read) << command.error;
   EXPECT_EQ(command.options.format, OutputFormat::json);
   EXPECT_EQ(command.options.fits, 16u << 20);
@@ -29,6 +29,7 @@ TEST(ReadCommand, ReadsOptionsAndFiles) {
   EXPECT_EQ(command.options.failTrend->text, "10M/h");
   EXPECT_EQ(command.options.svgPath, "map.svg");
   EXPECT_EQ(command.options.summaryPath, "trend.csv");
+  EXPECT_EQ(command.options.htmlPath, "run.html");
   EXPECT_EQ(command.files,
             (std::vector<std::string>{"a.log", "-", "--odd-name"}));
   EXPECT_TRUE(command.options.showFiles);
@@ -89,6 +90,15 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--forecast=0"}, "--forecast: '0' is not a size of a byte or more"},
       {{"--forecast=1T"}, "--forecast: '1T' is not a size of a byte or more"},
       {{"--summary="}, "--summary needs a file"},
+      {{"--html="}, "--html needs a file"},
+      {{"--html=-"},
+       "--html=-: the page goes to a file (./- for one of that name)"},
+      {{"--html=a", "--svg=a"},
+       "--svg, --html and --summary each need a file of their own"},
+      {{"--summary=a", "--html=a"},
+       "--svg, --html and --summary each need a file of their own"},
+      {{"--summary=a", "--svg=a"},
+       "--svg, --html and --summary each need a file of their own"},
       {{"--fail-trend=10M"},
        "--fail-trend: '10M' is not a rate such as 10M/h or 1M/report"},
       {{"--fail=1M"},

@@ -333,6 +333,16 @@ else
 fi
 end_case
 
+case_name="a page"
+read_log --html=page.html fixture.log
+expect 0 2
+[[ $(tail -n 1 page.html | tr -d '\r') == "</html>" ]] && grep -q '"rows":\[{"report":1,' page.html ||
+  fail "not a whole page: $(tail -c 200 page.html)"
+read_log --html=no/such/folder/page.html fixture.log
+[[ ${status} == 2 ]] && grep -q 'cannot write no/such/folder/page.html' err ||
+  fail "a page that cannot be written: status ${status}: $(cat err)"
+end_case
+
 case_name="a picture on standard output, in place of the table"
 read_log --svg - fixture.log
 [[ ${status} == 0 && -z $(other_errors) ]] && cmp -s out map.svg ||
@@ -351,6 +361,10 @@ read_log --svg=keep.log fixture.log keep.log
 [[ ${status} == 2 && ! -s out ]] && grep -q 'would write over the input keep.log' err ||
   fail "status ${status}: $(cat err)"
 cmp -s fixture.log keep.log || fail "the input was changed"
+read_log --html=keep.log fixture.log keep.log
+[[ ${status} == 2 && ! -s out ]] && grep -q 'html=keep.log would write over the input keep.log' err ||
+  fail "--html: status ${status}: $(cat err)"
+cmp -s fixture.log keep.log || fail "the input was changed by --html"
 # Wine answers no file information for a standard handle (README).
 if [[ ${platform} == linux ]]; then
   "${runner[@]}" "${reader}" --svg=keep.log <keep.log >out 2>err

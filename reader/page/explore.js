@@ -596,8 +596,10 @@
 
   // For the page's own tests: where things are drawn, in the map's pixels.
   window.tarquellonPage = {
+    mebibytes: function (bytes) { return mebibytes(BigInt(bytes)); },
     xOf: function (hex) { return xOf(BigInt(hex)); },
     rowMiddle: function (i) { return i * rowHeight + rowHeight / 2; },
+    mapArea: function () { return { left: LEFT, width: WIDTH }; },
     rowOf: function (report) {
       return rows.findIndex(function (row) { return row.report === report; });
     },

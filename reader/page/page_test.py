@@ -30,8 +30,13 @@ except ImportError as missing:
     sys.exit(77)
 
 READER, LOG, WORKDIR = sys.argv[1:4]
+OPENING = "Checking for free address space..."
+CLOSING = "End of address space check"
+# Its last character is a byte that is not UTF-8 as the log is written.
+HOSTILE = "</script><script>document.title='taken'</script><!-- & \udcff"
 FORECAST = "--forecast=16M"
-GREENS = {(0x1A, 0x98, 0x50), (0x00, 0x44, 0x1B)}
+FREE = (0x1A, 0x98, 0x50)
+LARGEST = (0x00, 0x44, 0x1B)
 USED = (0xD9, 0xD9, 0xD9)
 
 
@@ -108,7 +113,7 @@ class PageTest(unittest.TestCase):
         return int(round(box[0] + x)), int(round(box[1] + y))
 
     def pointer(self):
-        actions = ActionBuilder(self.driver)
+        actions = ActionBuilder(self.driver, duration=0)
         return actions, actions.pointer_action
 
     def row_of(self, report):
@@ -176,38 +181,54 @@ class PageTest(unittest.TestCase):
         view = self.page("view()")
         self.assertLess(view["to"] - view["from"], 1)
 
-    def test_clicking_a_row_shows_its_regions_and_changes(self):
-        report = self.reports[-1]
-        row = self.row_of(report)
+    def click_row(self, row):
         actions, pointer = self.pointer()
         pointer.move_to_location(*self.map_point(600, self.page("rowMiddle(arguments[0])", row)))
         pointer.click()
         actions.perform()
-        heading = self.driver.find_element(By.CSS_SELECTOR, "#report h2").text
-        self.assertEqual(heading, f"Report {report['report']}, {report['time']}")
-        cells = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
-                 for tr in self.driver.find_elements(By.CSS_SELECTOR, "#report-regions tr")[1:]]
-        self.assertEqual([c[:3] for c in cells],
-                         [[address(r["start"]), address(r["end"]),
-                           mebibytes(r["end"] - r["start"])] for r in report["regions"]])
-        largest = [c[0] for c in cells if c[3] == "largest block"]
-        self.assertEqual(largest, [address(report["largest_start"])])
-        # The changes in --changes' own words: the lines under the report's
-        # row, but for the largest block's.
+
+    def test_clicking_a_row_shows_its_regions_and_changes(self):
         lines = self.changes.splitlines()
-        at = next(i for i, line in enumerate(lines)
-                  if line.split()[:1] == [str(report["report"])])
-        expected = []
-        for line in lines[at + 1:]:
-            if not line.startswith("        "):
-                break
-            if not line.strip().startswith("largest block:"):
-                expected.append(line.strip())
-        self.assertTrue(expected)
-        shown = self.driver.find_element(By.ID, "report-changes").text.splitlines()
-        self.assertEqual(shown, expected)
+        for report in self.reports:
+            with self.subTest(report=report["report"]):
+                self.click_row(self.row_of(report))
+                heading, cells, shown = self.driver.execute_script(
+                    "const rows = [...document.querySelectorAll('#report-regions tr')];"
+                    "return [document.querySelector('#report h2').textContent,"
+                    " rows.slice(1).map(r => [...r.cells].map(c => c.textContent)),"
+                    " document.getElementById('report-changes').textContent];")
+                self.assertEqual(heading, f"Report {report['report']}, {report['time']}")
+                self.assertEqual([c[:3] for c in cells],
+                                 [[address(r["start"]), address(r["end"]),
+                                   mebibytes(r["end"] - r["start"])]
+                                  for r in report["regions"]])
+                largest = [c[0] for c in cells if c[3] == "largest block"]
+                self.assertEqual(largest, [address(report["largest_start"])])
+                # The changes in --changes' own words: the lines under the
+                # report's row, but for the largest block's.
+                at = next(i for i, line in enumerate(lines)
+                          if line.split()[:1] == [str(report["report"])])
+                expected = []
+                for line in lines[at + 1:]:
+                    if not line.startswith("        "):
+                        break
+                    if not line.strip().startswith("largest block:"):
+                        expected.append(line.strip())
+                if report is self.reports[0]:
+                    expected = ["none: the first report of the run"]
+                elif not expected:
+                    expected = ["none"]
+                self.assertEqual(shown.splitlines(), expected)
 
     def test_pixels_show_the_map_where_regions_lie(self):
+        # The scale worked out here: linear across the map's width, from 0
+        # to the process's top, 2 GiB for this log.
+        area = self.page("mapArea()")
+        top = 1 << 31
+
+        def x(value):
+            return area["left"] + area["width"] * value / top
+
         canvas = self.driver.find_element(By.ID, "map")
         picture = Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
         for report in (self.reports[0], self.reports[len(self.reports) // 2]):
@@ -215,15 +236,26 @@ class PageTest(unittest.TestCase):
             regions = report["regions"]
             with self.subTest(report=report["report"]):
                 for region in regions:
-                    x = (self.page("xOf(arguments[0])", address(region["start"])) +
-                         self.page("xOf(arguments[0])", address(region["end"]))) / 2
-                    self.assertIn(picture.getpixel((int(x), y)), GREENS)
+                    colour = LARGEST if region["start"] == report["largest_start"] else FREE
+                    middle = int((x(region["start"]) + x(region["end"])) / 2)
+                    self.assertEqual(picture.getpixel((middle, y)), colour, region)
+                # The last region ends 128 KiB under the top: the map's
+                # last whole pixel is free.
+                self.assertIn(picture.getpixel((int(area["left"] + area["width"]) - 2, y)),
+                              (FREE, LARGEST))
                 # Between two regions at least 3 pixels apart: used.
                 for before, after in zip(regions, regions[1:]):
-                    left = self.page("xOf(arguments[0])", address(before["end"]))
-                    right = self.page("xOf(arguments[0])", address(after["start"]))
+                    left, right = x(before["end"]), x(after["start"])
                     if right - left >= 3:
                         self.assertEqual(picture.getpixel((int((left + right) / 2), y)), USED)
+
+    def test_sizes_are_written_as_the_reader_writes_them(self):
+        # Exact halves of a thousandth go to the even, as printf's do.
+        for size in (0, 1, 0x10000, 0x30000, 0x50000, 17 << 20, (1 << 32) - 1,
+                     (1 << 53) - 0x10000, 123456789):
+            with self.subTest(size=size):
+                self.assertEqual(self.page("mebibytes(arguments[0])", str(size)),
+                                 mebibytes(size))
 
     def test_nothing_is_fetched(self):
         self.assertEqual(self.driver.execute_script(
@@ -234,6 +266,95 @@ class PageTest(unittest.TestCase):
                 url = message["params"]["request"]["url"]
                 self.assertTrue(url == self.url or url.startswith("data:"), url)
         self.assertEqual(self.driver.get_log("browser"), [])
+
+
+def region_line(start, end):
+    return f"  {(end - start) / (1 << 20):.3f}Mb available from 0x{start:08X} to 0x{end:08X}\n"
+
+
+class LongLogPageTest(unittest.TestCase):
+    """A page of 900 reports of a 64-bit process, 4 a row, with labels that
+    would end the page's script were they not escaped."""
+
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(WORKDIR, exist_ok=True)
+        log = os.path.join(WORKDIR, "long.log")
+        mib = 1 << 20
+        with open(log, "w", encoding="utf-8", errors="surrogateescape") as out:
+            for n in range(1, 901):
+                label = HOSTILE if n % 4 == 0 else f"run {n}"
+                out.write(f"{label} {OPENING}\n")
+                base = 0x7F0000000000
+                out.write(region_line(0x10000000, 0x10000000 + (64 + n % 50) * mib))
+                out.write(region_line(base, base + (4096 - n) * mib))
+                out.write(region_line(0x7FFF00000000, 0x7FFF00000000 + 32 * mib))
+                out.write(CLOSING + "\n")
+        cls.reports = [json.loads(line) for line in
+                       run("--format=json", log).splitlines()][:-1]
+        page = os.path.join(WORKDIR, "long.html")
+        run(f"--html={page}", log)
+        options = webdriver.ChromeOptions()
+        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                     "--disable-dev-shm-usage", "--window-size=1300,1500",
+                     "--force-device-scale-factor=1",
+                     f"--user-data-dir={os.path.join(WORKDIR, 'profile-long')}"):
+            options.add_argument(flag)
+        service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
+        cls.driver = webdriver.Chrome(service=service, options=options)
+        cls.driver.get("file://" + os.path.abspath(page))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+
+    page = PageTest.page
+    map_point = PageTest.map_point
+    pointer = PageTest.pointer
+    axis = PageTest.axis
+
+    def test_labels_stay_text(self):
+        self.assertEqual(self.driver.title, "Free address space: " + os.path.join(WORKDIR, "long.log"))
+        self.assertEqual(self.driver.get_log("browser"), [])
+        rows = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('run-data').textContent).map.rows")
+        self.assertEqual(len(rows), 225)
+        self.assertEqual(rows[0]["label"], HOSTILE.replace("\udcff", "\ufffd"))
+
+    def test_a_row_is_the_lowest_of_its_reports(self):
+        note = self.driver.find_element(By.ID, "map-note").text
+        self.assertIn("Each row: the report with the lowest largest block of 4.", note)
+        y = self.page("rowMiddle(0)")
+        actions, pointer = self.pointer()
+        pointer.move_to_location(*self.map_point(600, y))
+        pointer.click()
+        actions.perform()
+        text = self.driver.find_element(By.ID, "report").text
+        self.assertIn("The lowest largest block of the 4 reports from report 1.", text)
+        self.assertIn("Report 4", text)
+
+    def test_a_64_bit_region_is_found_and_zoomed_into(self):
+        report = self.reports[3]
+        region = report["regions"][1]
+        start, end = address(region["start"]), address(region["end"])
+        x = (self.page("xOf(arguments[0])", start) + self.page("xOf(arguments[0])", end)) / 2
+        actions, pointer = self.pointer()
+        pointer.move_to_location(*self.map_point(x, self.page("rowMiddle(0)")))
+        actions.perform()
+        self.assertIn(f"{start} to {end}", self.driver.find_element(By.ID, "tip").text)
+        whole = self.axis()
+        left = self.page("xOf(arguments[0])", start)
+        right = self.page("xOf(arguments[0])", end)
+        actions, pointer = self.pointer()
+        pointer.move_to_location(*self.map_point(left - 2, 5))
+        pointer.pointer_down()
+        pointer.move_to_location(*self.map_point(right + 2, 5))
+        pointer.pointer_up()
+        actions.perform()
+        zoomed = self.axis()
+        self.assertNotEqual(zoomed, whole)
+        self.assertIn(start, zoomed)
 
 
 if __name__ == "__main__":
