@@ -235,6 +235,8 @@
       const label = document.createElement('span');
       label.textContent = addressText(tick);
       label.style.left = x + 'px';
+      // The last address stays inside the page, its end at the tick.
+      if (x > LEFT + WIDTH - 40) label.style.transform = 'translateX(-100%)';
       axis.appendChild(label);
     }
   }
@@ -505,7 +507,17 @@
     let yHigh = 1;
     for (const point of points) yHigh = Math.max(yHigh, point[1], point[2], point[3]);
     if (data.threshold) yHigh = Math.max(yHigh, data.threshold);
-    yHigh *= 1.05;
+    // Ticks at a round number of MiB: 1, 2 or 5 times a power of ten.
+    let yStep = 1;
+    for (let power = 1, i = 0; yStep * 5 * MIB < yHigh;) {
+      yStep = [1, 2, 5][i] * power;
+      if (++i === 3) {
+        i = 0;
+        power *= 10;
+      }
+    }
+    const yTicks = Math.max(1, Math.ceil(yHigh / (yStep * MIB)));
+    yHigh = yTicks * yStep * MIB;
     const px = function (x) { return T_LEFT + (x - xLow) / (xHigh - xLow) * (T_RIGHT - T_LEFT); };
     const py = function (y) { return T_BOTTOM - y / yHigh * (T_BOTTOM - T_TOP); };
 
@@ -515,9 +527,8 @@
     line.font = '10px sans-serif';
     line.textAlign = 'right';
     line.textBaseline = 'middle';
-    for (let k = 0; k <= 4; ++k) {
-      const y = yHigh * k / 4;
-      line.fillText((y / MIB).toFixed(0) + ' MiB', T_LEFT - 6, py(y));
+    for (let k = 0; k <= yTicks; ++k) {
+      line.fillText(k * yStep + ' MiB', T_LEFT - 6, py(k * yStep * MIB));
     }
     line.textAlign = 'center';
     line.textBaseline = 'top';
