@@ -486,6 +486,7 @@
     return withDate ? iso.slice(0, 10) + ' ' + iso.slice(11, 19) : iso.slice(11, 19);
   }
 
+  let timelineX = null;  // where drawTimeline puts an x of the data
   function drawTimeline() {
     line.fillStyle = '#ffffff';
     line.fillRect(0, 0, timeline.width, timeline.height);
@@ -519,6 +520,7 @@
     const yTicks = Math.max(1, Math.ceil(yHigh / (yStep * MIB)));
     yHigh = yTicks * yStep * MIB;
     const px = function (x) { return T_LEFT + (x - xLow) / (xHigh - xLow) * (T_RIGHT - T_LEFT); };
+    timelineX = px;
     const py = function (y) { return T_BOTTOM - y / yHigh * (T_BOTTOM - T_TOP); };
 
     line.strokeStyle = '#bbbbbb';
@@ -611,6 +613,7 @@
     xOf: function (hex) { return xOf(BigInt(hex)); },
     rowMiddle: function (i) { return i * rowHeight + rowHeight / 2; },
     mapArea: function () { return { left: LEFT, width: WIDTH }; },
+    timelineX: function (i) { return timelineX(points[i][0]); },
     rowOf: function (report) {
       return rows.findIndex(function (row) { return row.report === report; });
     },

@@ -249,6 +249,20 @@ class PageTest(unittest.TestCase):
                     if right - left >= 3:
                         self.assertEqual(picture.getpixel((int((left + right) / 2), y)), USED)
 
+    def test_clicking_the_timeline_opens_the_report_there(self):
+        for index in (0, 29, len(self.reports) - 1):
+            with self.subTest(report=index + 1):
+                box = self.driver.execute_script(
+                    "const b = document.getElementById('timeline').getBoundingClientRect();"
+                    "return [b.left, b.top];")
+                x = self.page("timelineX(arguments[0])", index)
+                actions, pointer = self.pointer()
+                pointer.move_to_location(int(round(box[0] + x)), int(box[1] + 100))
+                pointer.click()
+                actions.perform()
+                heading = self.driver.find_element(By.CSS_SELECTOR, "#report h2").text
+                self.assertTrue(heading.startswith(f"Report {index + 1}, "), heading)
+
     def test_sizes_are_written_as_the_reader_writes_them(self):
         # Exact halves of a thousandth go to the even, as printf's do.
         for size in (0, 1, 0x10000, 0x30000, 0x50000, 17 << 20, (1 << 32) - 1,
