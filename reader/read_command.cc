@@ -1,9 +1,8 @@
 // read_command.cc: options, files and their checks.
 #include "reader/read_command.h"
 
-#include <cstdlib>
-
 #include "command_line/option_splitter.h"
+#include "command_line/whole_number.h"
 #include "reader/rate_option.h"
 #include "reader/size_option.h"
 
@@ -43,23 +42,18 @@ constexpr OptionEntry kReadOptions[] = {
 
 // A whole number from 1 to most, digits only.
 bool parseCount(const std::string &text, uint64_t most, uint64_t *value) {
-  if (text.empty() || text.size() > 9) return false;
   uint64_t number = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + static_cast<uint64_t>(c - '0');
+  if (!parseWholeNumber(text.c_str(), most, &number) || number == 0) {
+    return false;
   }
-  if (number == 0 || number > most) return false;
   *value = number;
   return true;
 }
 
 size_t columnsFrom(const char *columns) {
-  if (columns == nullptr || *columns == '\0') return 80;
-  char *end = nullptr;
-  const unsigned long value = std::strtoul(columns, &end, 10);
-  if (*end != '\0' || value < 20 || value > 10000) return 80;
-  return value;
+  uint64_t value = 0;
+  if (!parseWholeNumber(columns, 10000, &value) || value < 20) return 80;
+  return static_cast<size_t>(value);
 }
 
 }  // namespace

@@ -58,9 +58,11 @@ TEST(ReadCommand, NoFileIsStandardInput) {
   EXPECT_EQ(command.files, std::vector<std::string>{"-"});
   EXPECT_FALSE(command.options.showFiles);
   EXPECT_EQ(command.options.columns, 80u);
-  for (const char *columns : {"", "abc", "5", "99999"}) {
+  for (const char *columns : {"", "abc", "5", "19", "10001", "99999", "-30"}) {
     EXPECT_EQ(parse({}, columns).options.columns, 80u) << columns;
   }
+  EXPECT_EQ(parse({}, "20").options.columns, 20u);
+  EXPECT_EQ(parse({}, "10000").options.columns, 10000u);
 }
 
 TEST(ReadCommand, AsksForHelpAndTheVersion) {

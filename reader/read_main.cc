@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_line/usage_message.h"
+#include "command_line/whole_number.h"
 #include "reader/byte_source.h"
 #include "reader/log_decoder.h"
 #include "reader/log_reader.h"
@@ -79,12 +80,9 @@ char Output::buffer_[1 << 18];
 // at most kMostDefaultThreads.
 unsigned defaultThreads() {
   const char *asked = std::getenv("TARQUELLON_READ_THREADS");
-  if (asked != nullptr) {
-    char *end = nullptr;
-    const unsigned long value = std::strtoul(asked, &end, 10);
-    if (*asked != '\0' && *end == '\0' && value >= 1 && value <= kMostThreads) {
-      return static_cast<unsigned>(value);
-    }
+  uint64_t value = 0;
+  if (parseWholeNumber(asked, kMostThreads, &value) && value >= 1) {
+    return static_cast<unsigned>(value);
   }
   const unsigned processors = std::thread::hardware_concurrency();
   if (processors == 0) return 1;

@@ -1,9 +1,11 @@
 // host_options.cc: parses the stand-in host's options.
 #include "standin/host_options.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "command_line/option_splitter.h"
+#include "command_line/whole_number.h"
 
 namespace {
 
@@ -31,15 +33,9 @@ constexpr OptionEntry kHostOptions[] = {
 
 // A whole decimal number from 0 to most, digits only.
 bool parseCount(const char *text, unsigned long most, unsigned long *value) {
-  if (*text == '\0') return false;
-  unsigned long result = 0;
-  for (const char *c = text; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    const auto digit = static_cast<unsigned long>(*c - '0');
-    if (result > (most - digit) / 10) return false;
-    result = result * 10 + digit;
-  }
-  *value = result;
+  uint64_t number = 0;
+  if (!parseWholeNumber(text, most, &number)) return false;
+  *value = static_cast<unsigned long>(number);
   return true;
 }
 
