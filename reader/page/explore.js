@@ -71,8 +71,8 @@
   // each as wide as the logarithm of its length, so that a region shows
   // however small it is against 2^64.
   const top = data.map.top ? BigInt(data.map.top) : null;
-  let stops = [];
-  let stopAt = [];
+  const stops = [];
+  const stopAt = [];
   if (top === null) {
     const seen = new Set(['0']);
     stops.push(0n);
@@ -153,7 +153,7 @@
   // at its start stay.
   function fitted(context, text, room) {
     if (context.measureText(text).width <= room) return text;
-    let kept = Array.from(text);
+    const kept = Array.from(text);
     while (kept.length > 1 && context.measureText(kept.join('') + '\u2026').width > room) {
       kept.pop();
     }
