@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # flat_memory.sh: the host takes nothing per firing. On Linux the peak
-# resident memory of 100,000 firings is that of 10, within 256 KiB (the
+# resident memory of 100,000 firings is that of 10 (under qemu-user, of
+# 10,000 that of 1,000), within 256 KiB (the
 # kernel maps shared libraries' pages around each fault when they are in
 # the page cache, so a busy machine adds a few pages; failing_malloc.sh
 # counts the allocations themselves); on
@@ -25,13 +26,20 @@ if [[ ${platform} == linux ]]; then
       >/dev/null 2>&1 </dev/null
     cat "${work}/peak"
   }
-  # Under an emulator each firing costs a thousand times as much: fewer.
+  # Under an emulator each firing costs a thousand times as much: fewer;
+  # and the emulator's own translations of the code grow over the first
+  # firings, so the fewer are enough to have run all of it.
+  baseline=10
   firings=100000
-  ((${#runner[@]} > 1)) && firings=10000
-  few=$(peak 10)
+  if ((${#runner[@]} > 1)); then
+    baseline=1000
+    firings=10000
+  fi
+  few=$(peak "${baseline}")
   many=$(peak "${firings}")
-  echo "peak resident memory: ${few} KiB for 10 firings, ${many} KiB for ${firings}"
-  ((many - few <= 256)) || fail "${firings} firings take $((many - few)) KiB more than 10"
+  echo "peak resident memory: ${few} KiB for ${baseline} firings, ${many} KiB for ${firings}"
+  ((many - few <= 256)) ||
+    fail "${firings} firings take $((many - few)) KiB more than ${baseline}"
 else
   "${runner[@]}" --fires=1000 2>/dev/null </dev/null | sed 's/\r$//' >"${work}/out"
   problem=$(reports_problem "${work}/out" 1000)
