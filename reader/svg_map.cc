@@ -15,6 +15,7 @@ constexpr double kPanelGap = 30;
 constexpr double kPanelWidth = 160;
 constexpr double kWidth = kMapLeft + kMapWidth + kPanelGap + kPanelWidth + 20;
 constexpr double kFourGiB = 4294967296.0;
+constexpr uint64_t kTickStep = uint64_t{256} << 20;
 
 std::string number(double value) {
   char text[32];
@@ -162,7 +163,8 @@ uint64_t addressTop(const MapBuckets &buckets) {
 
 double AddressScale::x(uint64_t address) const {
   if (linear) {
-    return kMapLeft + kMapWidth * static_cast<double>(address) / kFourGiB;
+    return kMapLeft +
+           kMapWidth * static_cast<double>(address) / static_cast<double>(top);
   }
   const auto after = std::upper_bound(stops.begin(), stops.end(), address);
   if (after == stops.begin()) return at.front();
@@ -186,7 +188,11 @@ AddressScale addressScale(const MapBuckets &buckets) {
   std::sort(scale.stops.begin(), scale.stops.end());
   scale.stops.erase(std::unique(scale.stops.begin(), scale.stops.end()),
                     scale.stops.end());
-  if (scale.linear) return scale;
+  if (scale.linear) {
+    scale.top = addressTop(buckets);
+    return scale;
+  }
+  scale.top = scale.stops.back();
   double sum = 0;
   std::vector<double> weights;
   for (size_t i = 1; i < scale.stops.size(); ++i) {
@@ -225,8 +231,8 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
          xmlText(title) + "</text>\n";
   std::string note =
       scale.linear
-          ? "Address scale: linear, 0 to 4 GiB. Green: free regions over 16 "
-            "MiB."
+          ? "Address scale: linear, 0 to " + std::to_string(scale.top >> 30) +
+                " GiB. Green: free regions over 16 MiB."
           : "Address scale: not linear. Each stretch between region ends is as "
             "wide as the logarithm of its length, so that every region shows. "
             "Green: free regions over 16 MiB.";
@@ -310,23 +316,33 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
            "shape-rendering=\"geometricPrecision\"/>\n";
   }
 
-  // Addresses under the map, where they do not crowd one another.
-  const double axis = kTop + rowHeight * static_cast<double>(count) + 14;
+  // Under the map, a tick every 256 MiB on the linear scale, and the
+  // addresses where they do not crowd one another (on the other scale, a
+  // stretch's end where it does not).
+  const double bottom = kTop + rowHeight * static_cast<double>(count);
+  const double axis = bottom + 14;
   std::vector<uint64_t> ticks;
   if (scale.linear) {
-    for (uint64_t gib = 0; gib <= 4; ++gib) ticks.push_back(gib << 30);
+    for (uint64_t tick = 0; tick <= scale.top; tick += kTickStep)
+      ticks.push_back(tick);
   } else {
     ticks = scale.stops;
   }
+  std::string marks;
   double lastTick = -1000;
   for (const uint64_t tick : ticks) {
     const double x = scale.x(tick);
-    if (x - lastTick < 95) continue;
+    const bool labelled = x - lastTick >= 95;
+    if (scale.linear || labelled) {
+      marks += "M" + number(x) + "," + number(bottom) + "v4";
+    }
+    if (!labelled) continue;
     lastTick = x;
     svg += "<text x=\"" + number(x) + "\" y=\"" + number(axis) +
            "\" font-size=\"9\" text-anchor=\"middle\">" + addressText(tick) +
            "</text>\n";
   }
+  svg += "<path d=\"" + marks + "\" stroke=\"#000000\"/>\n";
   svg += "</svg>\n";
   return svg;
 }

@@ -60,13 +60,16 @@ uint64_t addressTop(const MapBuckets &buckets);
 constexpr double kMapLeft = 200;
 constexpr double kMapWidth = 1024;
 
-// How addresses are laid out across the map: linear from 0 to 4 GiB where
-// every span lies below 4 GiB; else by stretches between the ends of the
-// rows' spans (at most 2 * kMapSpans a row), each as wide as the logarithm
-// of its length, so that a span shows however small it is against the
-// space.
+// How addresses are laid out across the map: linear from 0 to the top
+// (addressTop: 2, 3 or 4 GiB) where every span lies below 4 GiB; else by
+// stretches between the ends of the rows' spans (at most 2 * kMapSpans a
+// row), each as wide as the logarithm of its length, so that a span shows
+// however small it is against the space.
 struct AddressScale {
   bool linear = true;
+  // The address at the map's right end: the top, or on the other scale the
+  // highest end of a span.
+  uint64_t top = uint64_t{1} << 32;
   std::vector<uint64_t> stops;  // the stretches' ends, rising
   std::vector<double> at;       // their x, from kMapLeft
   double x(uint64_t address) const;

@@ -55,14 +55,100 @@ MapBuckets bucketsOf(const std::vector<std::vector<Region>> &reports) {
   return buckets;
 }
 
-TEST(SvgMap, ASixteenMebibyteRegionShowsInAFourGibibyteSpace) {
-  const Region small{0x40000000, 0x40000000 + 17 * kMiB};
-  const MapBuckets buckets = bucketsOf({{small}});
-  const AddressScale scale = addressScale(buckets);
-  EXPECT_TRUE(scale.linear);
-  EXPECT_DOUBLE_EQ(scale.x(0), kMapLeft);
-  EXPECT_DOUBLE_EQ(scale.x(uint64_t{1} << 32), kMapLeft + kMapWidth);
-  EXPECT_GE(scale.x(small.end) - scale.x(small.start), 4.0);
+TEST(SvgMap, TheLinearScaleEndsAtTheTopOfTheSpace) {
+  // The highest address listed, rounded up to a 32-bit process's top.
+  struct Case {
+    const char *name;
+    uint64_t highest;
+    uint64_t top;
+  };
+  const std::vector<Case> cases = {
+      {"a 2 GiB process", 0x7FFE0000, uint64_t{2} << 30},
+      {"at 2 GiB", uint64_t{2} << 30, uint64_t{2} << 30},
+      {"a page past 2 GiB", (uint64_t{2} << 30) + 0x1000, uint64_t{3} << 30},
+      {"at 3 GiB", uint64_t{3} << 30, uint64_t{3} << 30},
+      {"a page past 3 GiB", (uint64_t{3} << 30) + 0x1000, uint64_t{4} << 30},
+      {"a 32-bit Linux process", 0xFF838000, uint64_t{4} << 30},
+      {"at 4 GiB", uint64_t{4} << 30, uint64_t{4} << 30},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Region small{0x40000000, 0x40000000 + 17 * kMiB};
+    const MapBuckets buckets =
+        bucketsOf({{small, {c.highest - 17 * kMiB, c.highest}}});
+    const AddressScale scale = addressScale(buckets);
+    EXPECT_TRUE(scale.linear);
+    EXPECT_EQ(scale.top, c.top);
+    EXPECT_DOUBLE_EQ(scale.x(0), kMapLeft);
+    EXPECT_DOUBLE_EQ(scale.x(c.top), kMapLeft + kMapWidth);
+    EXPECT_GE(scale.x(small.end) - scale.x(small.start), 4.0);
+    const std::string note =
+        "Address scale: linear, 0 to " + std::to_string(c.top >> 30) + " GiB.";
+    EXPECT_NE(renderMap(buckets, "log").find(note), std::string::npos) << note;
+  }
+}
+
+// The addresses under the map, and the x of each tick.
+struct Axis {
+  std::vector<std::string> labels;
+  std::vector<double> ticks;
+};
+
+Axis axisOf(const std::string &svg) {
+  Axis axis;
+  const std::string label = "font-size=\"9\" text-anchor=\"middle\">";
+  for (size_t at = svg.find(label); at != std::string::npos;
+       at = svg.find(label, at + 1)) {
+    const size_t from = at + label.size();
+    axis.labels.push_back(svg.substr(from, svg.find('<', from) - from));
+  }
+  const std::string path = "<path d=\"";
+  const size_t from = svg.find(path) + path.size();
+  const std::string marks = svg.substr(from, svg.find('"', from) - from);
+  for (size_t at = marks.find('M'); at != std::string::npos;
+       at = marks.find('M', at + 1)) {
+    axis.ticks.push_back(std::stod(marks.substr(at + 1)));
+  }
+  return axis;
+}
+
+TEST(SvgMap, TheAxisTicksEvery256MebibytesToTheTop) {
+  struct Case {
+    const char *name;
+    uint64_t top;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {
+      // 128 pixels apart: every tick.
+      {"2 GiB",
+       uint64_t{2} << 30,
+       {"0x00000000", "0x10000000", "0x20000000", "0x30000000", "0x40000000",
+        "0x50000000", "0x60000000", "0x70000000", "0x80000000"}},
+      // 85 pixels: every other.
+      {"3 GiB",
+       uint64_t{3} << 30,
+       {"0x00000000", "0x20000000", "0x40000000", "0x60000000", "0x80000000",
+        "0xA0000000", "0xC0000000"}},
+      // 64 pixels: every other.
+      {"4 GiB",
+       uint64_t{4} << 30,
+       {"0x00000000", "0x20000000", "0x40000000", "0x60000000", "0x80000000",
+        "0xA0000000", "0xC0000000", "0xE0000000", "0x100000000"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Axis axis =
+        axisOf(renderMap(bucketsOf({{{c.top - 17 * kMiB, c.top}}}), "log"));
+    EXPECT_EQ(axis.labels, c.labels);
+    const size_t count = static_cast<size_t>(c.top / (256 * kMiB)) + 1;
+    ASSERT_EQ(axis.ticks.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_NEAR(axis.ticks[i],
+                  kMapLeft + kMapWidth * static_cast<double>(i) /
+                                 static_cast<double>(count - 1),
+                  0.005);
+    }
+  }
 }
 
 TEST(SvgMap, EveryRegionOfASixtyFourBitSpaceShows) {
@@ -249,12 +335,13 @@ TEST(SvgMap, ALongLabelIsCutBetweenCharacters) {
 }
 
 TEST(SvgMap, SpansWhosePixelsTouchAreDrawnAsOne) {
-  // On the linear scale a pixel is 4 MiB, and 0x10000000 is at x=264.
-  const Region below{0x0F000000, 0x10000000};          // x=260 to 264
-  const Region belowMid{0x0F000000, 0x10200000};       // x=260 to 264.5
-  const Region page{0x10000000 - 0x1000, 0x10000000};  // drawn 1 px wide
+  // On the linear scale to 2 GiB a pixel is 2 MiB, and 0x08000000 is at
+  // x=264.
+  const Region below{0x07800000, 0x08000000};          // x=260 to 264
+  const Region belowMid{0x07800000, 0x08100000};       // x=260 to 264.5
+  const Region page{0x08000000 - 0x1000, 0x08000000};  // drawn 1 px wide
   const auto above = [](uint64_t start) {
-    return Region{start, start + 17 * kMiB};  // 4.25 px
+    return Region{start, start + 17 * kMiB / 2};  // 4.25 px
   };
   struct Case {
     const char *name;
@@ -263,19 +350,19 @@ TEST(SvgMap, SpansWhosePixelsTouchAreDrawnAsOne) {
   };
   const std::vector<Case> cases = {
       {"no regions", {}, {}},
-      {"touching", {below, above(0x10000000)}, {{260, 0, 8.25, 0}}},
-      {"a page apart", {below, above(0x10001000)}, {{260, 0, 8.25, 0}}},
+      {"touching", {below, above(0x08000000)}, {{260, 0, 8.25, 0}}},
+      {"a page apart", {below, above(0x08001000)}, {{260, 0, 8.25, 0}}},
       {"a whole pixel apart",
-       {below, above(0x10400000)},
+       {below, above(0x08200000)},
        {{260, 0, 4, 0}, {265, 0, 4.25, 0}}},
       {"a pixel apart, across two pixels",
-       {belowMid, above(0x10600000)},
+       {belowMid, above(0x08300000)},
        {{260, 0, 9.75, 0}}},
       {"a pixel and a half apart",
-       {belowMid, above(0x10800000)},
+       {belowMid, above(0x08400000)},
        {{260, 0, 4.5, 0}, {266, 0, 4.25, 0}}},
       {"a page drawn a pixel wide touches the next",
-       {page, above(0x10000000)},
+       {page, above(0x08000000)},
        {{264, 0, 4.25, 0}}},
   };
   for (const Case &c : cases) {
