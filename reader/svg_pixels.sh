@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# svg_pixels.sh: tarquellon-read --svg's picture as a browser shows it,
+# rendered by rsvg-convert, its pixels read back with netpbm where known
+# addresses must be drawn.
+# Usage: svg_pixels.sh --platform=linux|windows READER [RUNNER...]
+# RUNNER is what runs the reader (Wine's, for Windows), if anything.
+set -u
+platform=${1#--platform=}
+reader=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+shift 2
+runner=("$@")
+source "$(dirname "$0")/../tests/test_harness.sh"
+source "$(dirname "$0")/../tests/report_lines.sh"
+cd "${work}" || exit 1
+
+if ! command -v rsvg-convert >/dev/null || ! command -v pngtopnm >/dev/null; then
+  skip "rendering the picture needs rsvg-convert and pngtopnm"
+  finish
+fi
+
+# The colours, as "R G B".
+free="26 152 80"
+used="217 217 217"
+white="255 255 255"
+
+# report START-END...: a report of those regions (hexadecimal, no 0x), on
+# standard output.
+report() {
+  echo "${report_opening}"
+  local range start end
+  for range in "$@"; do
+    start=$((16#${range%-*}))
+    end=$((16#${range#*-}))
+    printf '  %s available from 0x%08X to 0x%08X\n' \
+      "$(awk -v b=$((end - start)) 'BEGIN { printf "%.3fMb", b / 1048576 }')" \
+      "${start}" "${end}"
+  done
+  echo "${report_closing}"
+}
+
+# render NAME: NAME.log drawn to NAME.svg, rendered to NAME.ppm.
+render() {
+  "${runner[@]}" "${reader}" --svg="$1.svg" "$1.log" >/dev/null 2>"$1.err" </dev/null
+  local status=$?
+  if [[ ${platform} == windows ]]; then sed -i 's/\r$//' "$1.err"; fi
+  [[ ${status} == 0 && ! -s $1.err ]] || fail "$1.log: status ${status}: $(head -3 "$1.err")"
+  rsvg-convert "$1.svg" >"$1.png" && pngtopnm "$1.png" >"$1.ppm" ||
+    fail "rsvg-convert cannot render $1.svg"
+}
+
+# colours NAME X Y [WIDTH HEIGHT]: the colours of that part of NAME.ppm,
+# each once, as "R G B" joined by ", ".
+colours() {
+  pnmcut -left "$2" -top "$3" -width "${4:-1}" -height "${5:-1}" "$1.ppm" |
+    pnmtoplainpnm | tail -n +4 | tr -s ' \n' '\n' | grep -v '^$' |
+    paste -d ' ' - - - | sort -u | paste -s -d ',' - | sed 's/,/, /g'
+}
+
+# expect_colour NAME X Y COLOUR WHAT [WIDTH HEIGHT]: the part is COLOUR
+# alone.
+expect_colour() {
+  local seen
+  seen=$(colours "$1" "$2" "$3" "${6:-1}" "${7:-1}")
+  [[ ${seen} == "$4" ]] || fail "$5 (x=$2, y=$3): ${seen}, not $4"
+}
+
+# Rows are 16 pixels high from y=70 where there are few; the map runs from
+# x=200 for 1024 pixels, from 0 to the top.
+case_name="a 2 GiB process: the scale ends at 2 GiB"
+# A pixel is 2 MiB: 0x40000000 is at x=712, 0x60000000 at 968, 0x70000000
+# at 1096, 0x7FFE0000 at 1223.94.
+{
+  report 10000-10000000 40000000-7FFE0000
+  report 10000-10000000 40000000-60000000 70000000-7FFE0000
+} >two.log
+render two
+expect_colour two 300 78 "${free}" "0x0C800000, row 1"
+expect_colour two 1150 94 "${free}" "0x76C00000, row 2"
+expect_colour two 1000 94 "${used}" "0x64000000, row 2"
+expect_colour two 1223 70 "${free}" "the top" 1 32
+expect_colour two 1224 70 "${white}" "past the top" 30 32
+grep -qF 'linear, 0 to 2 GiB' two.svg || fail "the note does not say 0 to 2 GiB"
+end_case
+
+finish
