@@ -86,6 +86,25 @@ std::vector<Region> keptSpans(const std::vector<Region> &regions) {
   return spans;
 }
 
+// Where a region is drawn: from its start to its end, at least a pixel
+// wide, and not past the map's right end, the top: a region too narrow for
+// a pixel there takes the map's last pixel.
+struct Drawn {
+  double from;
+  double to;
+};
+
+Drawn drawnAt(const AddressScale &scale, const Region &region) {
+  const double right = kMapLeft + kMapWidth;
+  Drawn drawn{scale.x(region.start), 0};
+  drawn.to = std::max(drawn.from + 1, scale.x(region.end));
+  if (drawn.to > right) {
+    drawn.to = std::max(right, scale.x(region.end));
+    drawn.from = std::min(drawn.from, drawn.to - 1);
+  }
+  return drawn;
+}
+
 }  // namespace
 
 std::string xmlText(const std::string &text) {
@@ -276,8 +295,7 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
              number(rowHeight) + "\" fill=\"#1a9850\"/>\n";
     };
     for (const Region &span : row.spans) {
-      const double from = scale.x(span.start);
-      const double to = std::max(from + 1, scale.x(span.end));
+      const auto [from, to] = drawnAt(scale, span);
       if (pending && std::floor(from) <= std::ceil(right)) {
         right = to;
         continue;

@@ -364,6 +364,9 @@ TEST(SvgMap, SpansWhosePixelsTouchAreDrawnAsOne) {
       {"a page drawn a pixel wide touches the next",
        {page, above(0x08000000)},
        {{264, 0, 4.25, 0}}},
+      {"a page at the top drawn a pixel wide within the map",
+       {{0x7FFFF000, 0x80000000}},
+       {{1223, 0, 1, 0}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
