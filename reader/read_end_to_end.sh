@@ -318,13 +318,14 @@ if command -v rsvg-convert >/dev/null && command -v pngtopnm >/dev/null; then
   }
   # The map runs from x=200 for 1024 pixels over 4 GiB; rows are 16 high
   # from y=70. 0x40000000 is at x=456 and 0x50000000 at 520: free in both
-  # rows. 0x19000000 (x=300) is free in the first row only. The 17 MiB at
-  # 0xC0000000 spans x=968 to 972.
+  # rows, and in each the largest block. 0x19000000 (x=300) is free in the
+  # first row only. The 17 MiB at 0xC0000000 spans x=968 to 972.
   green="26 152 80"
+  largest="0 104 55"
   grey="217 217 217"
-  [[ $(pixel 488 78) == "${green}" ]] || fail "0x48000000, row 1: $(pixel 488 78)"
-  [[ $(pixel 488 94) == "${green}" ]] || fail "0x48000000, row 2: $(pixel 488 94)"
-  [[ $(pixel 300 78) == "${green}" ]] || fail "0x19000000, row 1: $(pixel 300 78)"
+  [[ $(pixel 488 78) == "${largest}" ]] || fail "0x48000000, row 1: $(pixel 488 78)"
+  [[ $(pixel 488 94) == "${largest}" ]] || fail "0x48000000, row 2: $(pixel 488 94)"
+  [[ $(pixel 300 78) == "${largest}" ]] || fail "0x19000000, row 1: $(pixel 300 78)"
   [[ $(pixel 300 94) == "${grey}" ]] || fail "0x19000000, row 2: $(pixel 300 94)"
   [[ $(pixel 970 94) == "${green}" ]] || fail "the 17 MiB region: $(pixel 970 94)"
   [[ $(pixel 990 94) == "${grey}" ]] || fail "above the 17 MiB region: $(pixel 990 94)"

@@ -306,6 +306,14 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
       right = to;
     }
     draw();
+    // The largest block as listed, over the green, so that it shows where
+    // its neighbours were joined to it.
+    if (row.largest != 0) {
+      const auto [from, to] = drawnAt(scale, row.largestRegion);
+      svg += "<rect x=\"" + number(from) + "\" y=\"" + number(y) +
+             "\" width=\"" + number(to - from) + "\" height=\"" +
+             number(rowHeight) + "\" fill=\"#006837\"/>\n";
+    }
     if (!row.whole) {
       svg += "<rect x=\"" + number(kMapLeft - 8) + "\" y=\"" + number(y) +
              "\" width=\"6\" height=\"" + number(rowHeight) +

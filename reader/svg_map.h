@@ -33,7 +33,7 @@ struct MapRow {
   bool whole = true;
   bool joined = false;          // the report listed more than kMapSpans regions
   uint64_t largest = 0;         // of the regions as listed
-  Region largestRegion;         // that region; empty where none is listed
+  Region largestRegion{};       // that region; empty where none is listed
   std::optional<LogTime> time;  // the one its label tells
   std::vector<Region> spans;    // rising
   // For the page alone: the spans of the report before it, kept as its

@@ -15,6 +15,7 @@ constexpr uint64_t kMiB = 0x100000;
 constexpr char kGreen[] = "1a9850";
 constexpr char kGrey[] = "d9d9d9";  // a row's own background
 constexpr char kRed[] = "d73027";   // a report that is not whole
+constexpr char kLargest[] = "006837";
 
 struct Rect {
   double x;
@@ -377,6 +378,59 @@ TEST(SvgMap, SpansWhosePixelsTouchAreDrawnAsOne) {
       EXPECT_NEAR(drawn[i].x, c.drawn[i].x, 0.005);
       EXPECT_NEAR(drawn[i].width, c.drawn[i].width, 0.005);
     }
+  }
+}
+
+TEST(SvgMap, TheLargestBlockIsMarkedOverTheGreen) {
+  // 257 regions of 17 MiB a MiB apart, but the 101st of 20 MiB and a page
+  // above the 100th, so that the two are joined into one span.
+  std::vector<Region> joined;
+  uint64_t at = 0x10000000;
+  for (size_t i = 0; i <= kMapSpans; ++i) {
+    const uint64_t size = (i == 100 ? 20 : 17) * kMiB;
+    joined.push_back({at, at + size});
+    at += size + (i == 99 ? 0x1000 : kMiB);
+  }
+  LogReport listed;
+  listed.regions = joined;
+  ASSERT_EQ(mapRow(listed).spans.size(), kMapSpans);
+  const Region low{0x10000000, 0x20000000};
+  const Region high{0x40000000, 0x60000000};
+  struct Case {
+    const char *name;
+    std::vector<Region> regions;
+    std::vector<Region> marked;
+  };
+  const std::vector<Case> cases = {
+      {"none listed", {}, {}},
+      {"the higher",
+       {low, {0x30000000, 0x70000000}},
+       {{0x30000000, 0x70000000}}},
+      {"the lower", {high, {0x70000000, 0x71100000}}, {high}},
+      {"the first of equals", {low, {0x30000000, 0x40000000}}, {low}},
+      {"joined to a neighbour", joined, {joined[100]}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const MapBuckets buckets = bucketsOf({c.regions});
+    const AddressScale scale = addressScale(buckets);
+    const std::string svg = renderMap(buckets, "log");
+    const std::vector<Rect> marks = rectsOf(svg, kLargest);
+    ASSERT_EQ(marks.size(), c.marked.size());
+    for (size_t i = 0; i < marks.size(); ++i) {
+      EXPECT_NEAR(marks[i].x, scale.x(c.marked[i].start), 0.005);
+      EXPECT_NEAR(marks[i].x + marks[i].width, scale.x(c.marked[i].end), 0.01);
+    }
+    if (marks.empty()) continue;
+    // Over the green: drawn after it, and within a green rect.
+    EXPECT_GT(svg.find(kLargest), svg.rfind(kGreen));
+    bool within = false;
+    for (const Rect &green : rectsOf(svg, kGreen)) {
+      within = within ||
+               (green.x <= marks[0].x + 0.005 &&
+                marks[0].x + marks[0].width <= green.x + green.width + 0.005);
+    }
+    EXPECT_TRUE(within);
   }
 }
 

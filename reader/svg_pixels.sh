@@ -20,6 +20,7 @@ fi
 
 # The colours, as "R G B".
 free="26 152 80"
+largest="0 104 55"
 used="217 217 217"
 white="255 255 255"
 
@@ -77,7 +78,9 @@ render two
 expect_colour two 300 78 "${free}" "0x0C800000, row 1"
 expect_colour two 1150 94 "${free}" "0x76C00000, row 2"
 expect_colour two 1000 94 "${used}" "0x64000000, row 2"
-expect_colour two 1223 70 "${free}" "the top" 1 32
+expect_colour two 713 70 "${largest}" "the largest block, row 1, to the top" 511 16
+expect_colour two 713 86 "${largest}" "the largest block, row 2" 254 16
+expect_colour two 1223 86 "${free}" "the top, row 2" 1 16
 expect_colour two 1224 70 "${white}" "past the top" 30 32
 grep -qF 'linear, 0 to 2 GiB' two.svg || fail "the note does not say 0 to 2 GiB"
 end_case
