@@ -105,6 +105,18 @@ Drawn drawnAt(const AddressScale &scale, const Region &region) {
   return drawn;
 }
 
+// The top of a row's own space on the scale that is not linear, where the
+// rows may be of processes of other tops: the highest address its report
+// lists, rounded up to 2, 3 or 4 GiB where it is at most 4 GiB, as a 32-bit
+// process's top is. What lies above is not told: used, or past the top.
+uint64_t rowTop(const MapRow &row) {
+  const uint64_t highest = row.spans.empty() ? 0 : row.spans.back().end;
+  for (const uint64_t gib : {uint64_t{2}, uint64_t{3}, uint64_t{4}}) {
+    if (highest <= gib << 30) return gib << 30;
+  }
+  return highest;
+}
+
 }  // namespace
 
 std::string xmlText(const std::string &text) {
@@ -248,13 +260,31 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
       "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   svg += "<text x=\"10\" y=\"22\" font-size=\"16\">Free address space: " +
          xmlText(title) + "</text>\n";
+  // Where each row's own space ends: the top, on the linear scale.
+  const auto topOf = [&scale](const MapRow &row) {
+    return scale.linear ? scale.top : std::min(scale.top, rowTop(row));
+  };
+  const bool beyond = std::any_of(
+      rows.begin(), rows.end(),
+      [&](const auto &bucket) { return topOf(bucket.item) < scale.top; });
+  if (beyond) {
+    svg +=
+        "<defs><pattern id=\"beyond\" width=\"6\" height=\"6\" "
+        "patternUnits=\"userSpaceOnUse\"><rect width=\"6\" height=\"6\" "
+        "fill=\"#ffffff\"/><path d=\"M0,6L6,0M-1,1L1,-1M5,7L7,5\" "
+        "stroke=\"#bdbdbd\"/></pattern></defs>\n";
+  }
   std::string note =
       scale.linear
           ? "Address scale: linear, 0 to " + std::to_string(scale.top >> 30) +
-                " GiB. Green: free regions over 16 MiB."
+                " GiB."
           : "Address scale: not linear. Each stretch between region ends is as "
-            "wide as the logarithm of its length, so that every region shows. "
-            "Green: free regions over 16 MiB.";
+            "wide as the logarithm of its length, so that every region shows.";
+  if (beyond) {
+    note +=
+        " A report's top: the highest address it lists, or where that is "
+        "below 4 GiB, 2, 3 or 4 GiB.";
+  }
   const bool joined =
       std::any_of(rows.begin(), rows.end(),
                   [](const auto &bucket) { return bucket.item.joined; });
@@ -279,9 +309,18 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const MapRow &row = rows[i].item;
     const double y = kTop + rowHeight * static_cast<double>(i);
+    // Grey up to the row's top, hatched past it.
+    const bool atTop = topOf(row) == scale.top;
+    const double edge = atTop ? kMapLeft + kMapWidth : scale.x(topOf(row));
     svg += "<rect x=\"" + number(kMapLeft) + "\" y=\"" + number(y) +
-           "\" width=\"" + number(kMapWidth) + "\" height=\"" +
+           "\" width=\"" + number(edge - kMapLeft) + "\" height=\"" +
            number(rowHeight) + "\" fill=\"#d9d9d9\"/>\n";
+    if (!atTop) {
+      svg += "<rect x=\"" + number(edge) + "\" y=\"" + number(y) +
+             "\" width=\"" + number(kMapLeft + kMapWidth - edge) +
+             "\" height=\"" + number(rowHeight) +
+             "\" fill=\"url(#beyond)\"/>\n";
+    }
     // A span joins the rect before it where no whole pixel (kMapLeft is a
     // whole one) lies between them: a row draws at most a rect for every
     // two pixels. Spans rise, so the later one ends the rect.

@@ -16,6 +16,7 @@ constexpr char kGreen[] = "1a9850";
 constexpr char kGrey[] = "d9d9d9";  // a row's own background
 constexpr char kRed[] = "d73027";   // a report that is not whole
 constexpr char kLargest[] = "006837";
+constexpr char kBeyond[] = "url(#beyond)";  // past a row's top
 
 struct Rect {
   double x;
@@ -24,20 +25,24 @@ struct Rect {
   double height;
 };
 
-// The rects of one colour, in the document's order.
+// The rects of one fill (a colour's hex digits, or "url(#id)"), in the
+// document's order.
 std::vector<Rect> rectsOf(const std::string &svg, const std::string &fill) {
+  const std::string wanted = std::string("fill=\"") +
+                             (fill.rfind("url(", 0) == 0 ? "" : "#") + fill +
+                             "\"";
   std::vector<Rect> rects;
   for (size_t at = svg.find("<rect x="); at != std::string::npos;
        at = svg.find("<rect x=", at + 1)) {
     // A line of its own: sscanf reads to the end of what it is given.
     const std::string line = svg.substr(at, svg.find('\n', at) - at);
     Rect rect{};
-    char colour[7] = {};
+    int end = 0;
     if (std::sscanf(line.c_str(),
-                    "<rect x=\"%lf\" y=\"%lf\" width=\"%lf\" height=\"%lf\" "
-                    "fill=\"#%6[0-9a-f]\"",
-                    &rect.x, &rect.y, &rect.width, &rect.height, colour) == 5 &&
-        fill == colour) {
+                    "<rect x=\"%lf\" y=\"%lf\" width=\"%lf\" height=\"%lf\" %n",
+                    &rect.x, &rect.y, &rect.width, &rect.height, &end) == 4 &&
+        end > 0 &&
+        line.compare(static_cast<size_t>(end), wanted.size(), wanted) == 0) {
       rects.push_back(rect);
     }
   }
@@ -171,6 +176,70 @@ TEST(SvgMap, EveryRegionOfASixtyFourBitSpaceShows) {
   }
   EXPECT_LE(scale.x(top), kMapLeft + kMapWidth + 1e-6);
   EXPECT_NE(renderMap(buckets, "log").find("not linear"), std::string::npos);
+}
+
+TEST(SvgMap, PastARowsTopIsHatchedOnTheScaleThatIsNotLinear) {
+  const Region low{0x10000, 0x10000000};
+  const Region below2G{0x40000000, 0x7FFE0000};
+  const Region below4G{0xC0000000, 0xFF838000};
+  const Region stack64{0x7FFFF0000000, 0x7FFFF8000000};
+  const Region top64{0x7FFFF0000000, 0x7FFFFFFFF000};
+  const Region wide64{0x1000, 0x555555554000};
+  struct Case {
+    const char *name;
+    std::vector<std::vector<Region>> rows;
+    std::vector<uint64_t> tops;  // each row's where hatched, else 0
+  };
+  const std::vector<Case> cases = {
+      {"linear: none, though a row ends lower",
+       {{low, below2G}, {low, below4G}},
+       {0, 0}},
+      {"64-bit rows ending at the highest: none",
+       {{wide64, top64}, {top64}},
+       {0, 0}},
+      {"a 64-bit row ending lower",
+       {{wide64, top64}, {wide64, stack64}},
+       {0, stack64.end}},
+      {"a 2 GiB process's row",
+       {{wide64, top64}, {low, below2G}},
+       {0, uint64_t{2} << 30}},
+      // Each top a stretch's end, so that 2 to 3 GiB is a stretch's width.
+      {"rows ending at 2 and 3 GiB",
+       {{wide64, top64},
+        {{0x40000000, 0x80000000}},
+        {{0x40000000, 0xC0000000}}},
+       {0, uint64_t{2} << 30, uint64_t{3} << 30}},
+      {"a 4 GiB process's row",
+       {{low, below4G}, {wide64, top64}},
+       {uint64_t{4} << 30, 0}},
+      {"a row that lists none", {{wide64, top64}, {}}, {0, uint64_t{2} << 30}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const MapBuckets buckets = bucketsOf(c.rows);
+    const AddressScale scale = addressScale(buckets);
+    const std::string svg = renderMap(buckets, "log");
+    const std::vector<Rect> grey = rectsOf(svg, kGrey);
+    const std::vector<Rect> hatched = rectsOf(svg, kBeyond);
+    ASSERT_EQ(grey.size(), c.rows.size());
+    size_t next = 0;
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      SCOPED_TRACE("row " + std::to_string(i + 1));
+      const double edge =
+          c.tops[i] == 0 ? kMapLeft + kMapWidth : scale.x(c.tops[i]);
+      EXPECT_NEAR(grey[i].x + grey[i].width, edge, 0.005);
+      if (c.tops[i] == 0) continue;
+      ASSERT_LT(next, hatched.size());
+      EXPECT_EQ(hatched[next].y, grey[i].y);
+      EXPECT_NEAR(hatched[next].x, edge, 0.005);
+      EXPECT_NEAR(hatched[next].x + hatched[next].width, kMapLeft + kMapWidth,
+                  0.005);
+      ++next;
+    }
+    EXPECT_EQ(hatched.size(), next);
+    EXPECT_EQ(svg.find("<pattern id=\"beyond\"") != std::string::npos,
+              next > 0);
+  }
 }
 
 TEST(SvgMap, DrawsEvenAPageAtLeastOnePixelWide) {

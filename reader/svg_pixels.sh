@@ -15,7 +15,32 @@ cd "${work}" || exit 1
 
 if ! command -v rsvg-convert >/dev/null || ! command -v pngtopnm >/dev/null; then
   skip "rendering the picture needs rsvg-convert and pngtopnm"
-  finish
+  case_name="a 64-bit scale: past a row's top is hatched, not grey"
+# Row 1 is a 64-bit process's, to the highest address of all; row 2 a
+# 2 GiB process's; row 3 a 64-bit one whose highest region ends lower.
+{
+  report 1000-555555554000 555555600000-555556700000 7FFFF0000000-7FFFFFFFF000
+  report 10000-10000000 40000000-7FFE0000
+  report 1000-555555554000 7FFFF0000000-7FFFF8000000
+} >mixed.log
+render mixed
+# grey_end ROW: where the row's grey ends, the first whole pixel past it.
+grey_end() {
+  awk -v row="$1" -F'"' '/fill="#d9d9d9"/ && ++n == row { print int($2 + $6 + 0.999) }' mixed.svg
+}
+[[ $(grey_end 1) == 1224 ]] || fail "row 1's grey ends at $(grey_end 1), not the map's end"
+for row in 2 3; do
+  edge=$(grey_end "${row}")
+  y=$((70 + 16 * (row - 1)))
+  ((edge > 200 && edge < 1200)) || fail "row ${row}'s grey ends at ${edge}"
+  expect_colour mixed "${edge}" "${y}" "${hatch}" "past row ${row}'s top" $((1224 - edge)) 16
+  [[ $(colours mixed 200 "${y}" $((edge - 201)) 16) != *189* ]] ||
+    fail "row ${row} is hatched below its top"
+done
+[[ $(colours mixed 200 70 1024 16) != *189* ]] || fail "row 1 is hatched"
+end_case
+
+finish
 fi
 
 # The colours, as "R G B".
@@ -23,6 +48,7 @@ free="26 152 80"
 largest="0 104 55"
 used="217 217 217"
 white="255 255 255"
+hatch="189 189 189, 255 255 255"  # past a row's top
 
 # report START-END...: a report of those regions (hexadecimal, no 0x), on
 # standard output.
@@ -83,6 +109,31 @@ expect_colour two 713 86 "${largest}" "the largest block, row 2" 254 16
 expect_colour two 1223 86 "${free}" "the top, row 2" 1 16
 expect_colour two 1224 70 "${white}" "past the top" 30 32
 grep -qF 'linear, 0 to 2 GiB' two.svg || fail "the note does not say 0 to 2 GiB"
+end_case
+
+case_name="a 64-bit scale: past a row's top is hatched, not grey"
+# Row 1 is a 64-bit process's, to the highest address of all; row 2 a
+# 2 GiB process's; row 3 a 64-bit one whose highest region ends lower.
+{
+  report 1000-555555554000 555555600000-555556700000 7FFFF0000000-7FFFFFFFF000
+  report 10000-10000000 40000000-7FFE0000
+  report 1000-555555554000 7FFFF0000000-7FFFF8000000
+} >mixed.log
+render mixed
+# grey_end ROW: where the row's grey ends, the first whole pixel past it.
+grey_end() {
+  awk -v row="$1" -F'"' '/fill="#d9d9d9"/ && ++n == row { print int($2 + $6 + 0.999) }' mixed.svg
+}
+[[ $(grey_end 1) == 1224 ]] || fail "row 1's grey ends at $(grey_end 1), not the map's end"
+for row in 2 3; do
+  edge=$(grey_end "${row}")
+  y=$((70 + 16 * (row - 1)))
+  ((edge > 200 && edge < 1200)) || fail "row ${row}'s grey ends at ${edge}"
+  expect_colour mixed "${edge}" "${y}" "${hatch}" "past row ${row}'s top" $((1224 - edge)) 16
+  [[ $(colours mixed 200 "${y}" $((edge - 201)) 16) != *189* ]] ||
+    fail "row ${row} is hatched below its top"
+done
+[[ $(colours mixed 200 70 1024 16) != *189* ]] || fail "row 1 is hatched"
 end_case
 
 finish
