@@ -16,6 +16,10 @@ constexpr double kPanelWidth = 160;
 constexpr double kWidth = kMapLeft + kMapWidth + kPanelGap + kPanelWidth + 20;
 constexpr double kFourGiB = 4294967296.0;
 constexpr uint64_t kTickStep = uint64_t{256} << 20;
+// The legend's two lines under the axis, four keys a line.
+constexpr double kLegendTop = 40;
+constexpr double kLegendLine = 16;
+constexpr double kLegendColumn = kMapWidth / 4;
 
 std::string number(double value) {
   char text[32];
@@ -245,7 +249,8 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
   const size_t count = rows.empty() ? 1 : rows.size();
   const double rowHeight =
       std::clamp(800.0 / static_cast<double>(count), 3.0, 16.0);
-  const double height = kTop + rowHeight * static_cast<double>(count) + 60;
+  const double bottom = kTop + rowHeight * static_cast<double>(count);
+  const double height = bottom + kLegendTop + kLegendLine + 16;
   const AddressScale scale = addressScale(buckets);
   uint64_t highest = 0;
   for (const auto &bucket : rows)
@@ -384,7 +389,6 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
   // Under the map, a tick every 256 MiB on the linear scale, and the
   // addresses where they do not crowd one another (on the other scale, a
   // stretch's end where it does not).
-  const double bottom = kTop + rowHeight * static_cast<double>(count);
   const double axis = bottom + 14;
   std::vector<uint64_t> ticks;
   if (scale.linear) {
@@ -408,6 +412,37 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
            "</text>\n";
   }
   svg += "<path d=\"" + marks + "\" stroke=\"#000000\"/>\n";
-  svg += "</svg>\n";
+
+  // The legend: every colour the picture draws, and the hatch where a row
+  // has it. Each key is a swatch as the picture draws it, and its words.
+  std::vector<std::pair<std::string, const char *>> keys = {
+      {"fill=\"#1a9850\"", "free region over 16 MiB"},
+      {"fill=\"#006837\"", "the report's largest block"},
+      {"fill=\"#d9d9d9\"", "used, or free under 16 MiB"},
+      {"fill=\"#d73027\"", "report not whole"},
+      {"fill=\"#9ecae1\"", "largest block, beside its row"},
+      {"stroke=\"#08519c\"", "largest block, report to report"}};
+  if (beyond) {
+    keys.insert(keys.begin() + 3, {"fill=\"url(#beyond)\"",
+                                   "not told: past the report's top, or used"});
+  }
+  svg += "<g id=\"legend\" font-size=\"10\">\n";
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const double x = kMapLeft + kLegendColumn * static_cast<double>(i % 4);
+    const double y =
+        bottom + kLegendTop + kLegendLine * static_cast<double>(i / 4);
+    const auto &[paint, words] = keys[i];
+    if (paint.rfind("stroke", 0) == 0) {
+      svg += "<line x1=\"" + number(x) + "\" y1=\"" + number(y - 4) +
+             "\" x2=\"" + number(x + 12) + "\" y2=\"" + number(y - 4) + "\" " +
+             paint + " stroke-width=\"1.5\"/>\n";
+    } else {
+      svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y - 9) +
+             "\" width=\"12.00\" height=\"10.00\" " + paint + "/>\n";
+    }
+    svg += "<text x=\"" + number(x + 18) + "\" y=\"" + number(y) + "\">" +
+           words + "</text>\n";
+  }
+  svg += "</g>\n</svg>\n";
   return svg;
 }

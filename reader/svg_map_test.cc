@@ -2,8 +2,12 @@
 // keeps of a log stays bounded, and its text is safe XML.
 #include "reader/svg_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,9 +29,23 @@ struct Rect {
   double height;
 };
 
-// The rects of one fill (a colour's hex digits, or "url(#id)"), in the
-// document's order.
-std::vector<Rect> rectsOf(const std::string &svg, const std::string &fill) {
+// The picture without its legend, and the legend.
+std::string mapOf(const std::string &svg) {
+  return svg.substr(0, svg.find("<g id=\"legend\""));
+}
+
+std::string legendOf(const std::string &svg) {
+  const size_t from = svg.find("<g id=\"legend\"");
+  return from == std::string::npos
+             ? ""
+             : svg.substr(from, svg.find("</g>", from) - from);
+}
+
+// The rects of one fill (a colour's hex digits, or "url(#id)") that the
+// picture draws, its legend aside, in the document's order.
+std::vector<Rect> rectsOf(const std::string &document,
+                          const std::string &fill) {
+  const std::string svg = mapOf(document);
   const std::string wanted = std::string("fill=\"") +
                              (fill.rfind("url(", 0) == 0 ? "" : "#") + fill +
                              "\"";
@@ -492,7 +510,7 @@ TEST(SvgMap, TheLargestBlockIsMarkedOverTheGreen) {
     }
     if (marks.empty()) continue;
     // Over the green: drawn after it, and within a green rect.
-    EXPECT_GT(svg.find(kLargest), svg.rfind(kGreen));
+    EXPECT_GT(svg.find(kLargest), mapOf(svg).rfind(kGreen));
     bool within = false;
     for (const Rect &green : rectsOf(svg, kGreen)) {
       within = within ||
@@ -500,6 +518,84 @@ TEST(SvgMap, TheLargestBlockIsMarkedOverTheGreen) {
                 marks[0].x + marks[0].width <= green.x + green.width + 0.005);
     }
     EXPECT_TRUE(within);
+  }
+}
+
+// The fills and strokes of the shapes in part of a document (its lines
+// that start with one of `shapes`), each once.
+std::set<std::string> paintsOf(const std::string &part,
+                               const std::vector<std::string> &shapes) {
+  std::set<std::string> paints;
+  std::istringstream lines(part);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::none_of(shapes.begin(), shapes.end(),
+                     [&](const std::string &shape) {
+                       return line.rfind(shape, 0) == 0;
+                     })) {
+      continue;
+    }
+    for (const char *attribute : {" fill=\"", " stroke=\""}) {
+      const size_t at = line.find(attribute);
+      if (at == std::string::npos) continue;
+      const size_t from = at + std::strlen(attribute);
+      const std::string paint = line.substr(from, line.find('"', from) - from);
+      if (paint != "none") paints.insert(paint);
+    }
+  }
+  return paints;
+}
+
+TEST(SvgMap, TheLegendKeysEveryColourThePictureDraws) {
+  const Region low{0x10000, 0x10000000};
+  const Region wide64{0x1000, 0x555555554000};
+  const Region top64{0x7FFFF0000000, 0x7FFFFFFFF000};
+  const std::set<std::string> always = {"#1a9850", "#006837", "#d9d9d9",
+                                        "#d73027", "#9ecae1", "#08519c"};
+  struct Case {
+    const char *name;
+    std::vector<std::vector<Region>> rows;
+    bool whole;
+    bool hatched;
+  };
+  const std::vector<Case> cases = {
+      {"no report", {}, true, false},
+      {"a report that lists none", {{}}, true, false},
+      {"linear", {{low}, {low, {0x40000000, 0x7FFE0000}}}, true, false},
+      {"not whole", {{low}}, false, false},
+      {"64-bit", {{wide64, top64}}, true, false},
+      {"64-bit, a row hatched", {{wide64, top64}, {low}}, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuckets buckets = mapBuckets(400);
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      LogReport report;
+      report.number = i + 1;
+      report.regions = c.rows[i];
+      if (!c.whole) report.status = ReportStatus::cutOff;
+      buckets.add(report.number, mapRow(report));
+    }
+    const std::string svg = renderMap(buckets, "log");
+    const std::set<std::string> drawn =
+        paintsOf(mapOf(svg), {"<rect x=", "<polyline"});
+    const std::set<std::string> keyed =
+        paintsOf(legendOf(svg), {"<rect x=", "<line"});
+    std::set<std::string> expected = always;
+    if (c.hatched) expected.insert("url(#beyond)");
+    EXPECT_EQ(keyed, expected);
+    for (const std::string &paint : drawn) {
+      EXPECT_EQ(keyed.count(paint), 1u) << paint << " is drawn, not keyed";
+    }
+    EXPECT_EQ(drawn.count("#d73027"), c.whole ? 0u : 1u);
+    EXPECT_EQ(drawn.count("url(#beyond)"), c.hatched ? 1u : 0u);
+    // A key's words beside each swatch.
+    const std::string legend = legendOf(svg);
+    size_t words = 0;
+    for (size_t at = legend.find("<text"); at != std::string::npos;
+         at = legend.find("<text", at + 1)) {
+      ++words;
+    }
+    EXPECT_EQ(words, expected.size());
   }
 }
 

@@ -61,9 +61,10 @@ draw() {
 }
 
 # rows_and_most NAME: the picture's rows, and the most free regions a row
-# draws.
+# draws, its legend aside.
 rows_and_most() {
-  awk '/fill="#d9d9d9"/ { ++rows; n = 0 }
+  awk '/<g id="legend"/ { exit }
+       /fill="#d9d9d9"/ { ++rows; n = 0 }
        /fill="#1a9850"/ { if (++n > most) most = n }
        END { print rows + 0, most + 0 }' "$1.svg"
 }

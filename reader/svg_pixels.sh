@@ -38,6 +38,8 @@ for row in 2 3; do
     fail "row ${row} is hatched below its top"
 done
 [[ $(colours mixed 200 70 1024 16) != *189* ]] || fail "row 1 is hatched"
+# The hatch's key, the fourth, under three rows.
+expect_colour mixed 969 150 "${hatch}" "the hatch's key" 10 8
 end_case
 
 finish
@@ -109,6 +111,14 @@ expect_colour two 713 86 "${largest}" "the largest block, row 2" 254 16
 expect_colour two 1223 86 "${free}" "the top, row 2" 1 16
 expect_colour two 1224 70 "${white}" "past the top" 30 32
 grep -qF 'linear, 0 to 2 GiB' two.svg || fail "the note does not say 0 to 2 GiB"
+# The legend under the axis, four keys a line from x=200, 256 apart: its
+# swatches are the picture's colours, the last line within the picture.
+expect_colour two 201 134 "${free}" "the free key" 10 8
+expect_colour two 457 134 "${largest}" "the largest block's key" 10 8
+expect_colour two 713 134 "${used}" "the used key" 10 8
+expect_colour two 969 134 "215 48 39" "the not-whole key" 10 8
+expect_colour two 201 150 "158 202 225" "the panel's bars' key" 10 8
+expect_colour two 457 153 "8 81 156" "the panel's line's key" 10 1
 end_case
 
 case_name="a 64-bit scale: past a row's top is hatched, not grey"
@@ -134,6 +144,8 @@ for row in 2 3; do
     fail "row ${row} is hatched below its top"
 done
 [[ $(colours mixed 200 70 1024 16) != *189* ]] || fail "row 1 is hatched"
+# The hatch's key, the fourth, under three rows.
+expect_colour mixed 969 150 "${hatch}" "the hatch's key" 10 8
 end_case
 
 finish
