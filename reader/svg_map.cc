@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "reader/text_escape.h"
 
@@ -50,6 +51,44 @@ std::string keptLabel(const std::string &label) {
   cut.append(label, 0, kept);
   cut += kCut;
   return cut;
+}
+
+// How wide a character is drawn at most, in ems, in the sans-serif faces
+// browsers take (DejaVu Sans, the widest of them, for the most part).
+double emWidth(uint32_t code) {
+  if (code >= 0x80) return code < 0x1100 ? 0.8 : 1.0;
+  if (!allowedInXml(code)) return 1.0;  // shown as U+FFFD
+  const char c = static_cast<char>(code);
+  if (std::strchr(" ',.:;|Iijl", c) != nullptr) return 0.35;
+  if (std::strchr("!\"()-/[\\]`{}frt", c) != nullptr) return 0.5;
+  if (std::strchr("%@MWmw", c) != nullptr) return 1.0;
+  if (std::strchr("#&+<=>^~", c) != nullptr) return 0.85;
+  if (c >= 'A' && c <= 'Z') return 0.8;
+  return 0.65;
+}
+
+// A row's label ("#N label") as it is drawn, right-aligned left of the map:
+// what fits the room there at font-size 10, about 30 characters, cut at the
+// end (so that the report's number and time stay) between characters, and
+// U+2026. A byte that is not UTF-8 is one character, as xmlText shows it.
+std::string labelShown(const std::string &label) {
+  constexpr double kRoom = (kMapLeft - 14) / 10;  // ems
+  constexpr double kCutWidth = 1.0;               // U+2026's
+  double width = 0;
+  size_t fits = 0;  // the bytes that fit with U+2026 after them
+  for (size_t at = 0; at < label.size();) {
+    uint32_t code = 0xFFFD;
+    size_t length = utf8Sequence(label, at, &code);
+    if (length == 0) {
+      length = 1;
+      code = 0xFFFD;
+    }
+    width += emWidth(code);
+    if (width > kRoom) return label.substr(0, fits) + "\xE2\x80\xA6";
+    at += length;
+    if (width + kCutWidth <= kRoom) fits = at;
+  }
+  return label;
 }
 
 // At most kMapSpans spans: the regions, neighbours joined across the
@@ -373,11 +412,16 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
     line += number(panelLeft + bar) + "," + number(y + rowHeight / 2) + " ";
     if (y - lastLabel >= 12) {
       lastLabel = y;
+      const std::string label =
+          "#" + std::to_string(row.report) + " " + row.label;
+      const std::string shown = labelShown(label);
       svg += "<text x=\"" + number(kMapLeft - 12) + "\" y=\"" +
              number(y + std::min(rowHeight, 11.0)) +
-             "\" font-size=\"10\" text-anchor=\"end\">#" +
-             std::to_string(row.report) + " " + xmlText(row.label) +
-             "</text>\n";
+             "\" font-size=\"10\" text-anchor=\"end\">";
+      if (shown != label) {
+        svg += "<title>" + xmlText(label) + "</title>";
+      }
+      svg += xmlText(shown) + "</text>\n";
     }
   }
   if (!rows.empty()) {

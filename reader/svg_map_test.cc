@@ -422,6 +422,69 @@ TEST(SvgMap, ALongLabelIsCutBetweenCharacters) {
   }
 }
 
+TEST(SvgMap, ARowsLabelIsCutAtItsEndToTheRoomLeftOfTheMap) {
+  const std::string kCut = "\xE2\x80\xA6";  // U+2026
+  const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
+  const auto times = [](size_t count, const std::string &text) {
+    std::string repeated;
+    for (size_t i = 0; i < count; ++i) repeated += text;
+    return repeated;
+  };
+  struct Case {
+    const char *name;
+    uint64_t report;
+    std::string label;
+    std::string shown;  // as drawn, after "#N "
+    std::string title;  // the whole, where cut
+  };
+  // The room is 18.6 ems at font-size 10; "#1 " takes 1.85 of them, a digit
+  // or a lower-case letter 0.65, U+2026 1.
+  const std::vector<Case> cases = {
+      {"a time", 1, "2026-12-18 10:00:00", "2026-12-18 10:00:00", ""},
+      {"as many digits as fit", 1, times(25, "0"), times(25, "0"), ""},
+      {"a digit more: cut with room for U+2026", 1, times(26, "0"),
+       times(24, "0") + kCut, "#1 " + times(26, "0")},
+      {"a longer number, less room", 123456, times(21, "a"),
+       times(19, "a") + kCut, "#123456 " + times(21, "a")},
+      {"as many of the widest as fit", 1, times(30, "W"), times(15, "W") + kCut,
+       "#1 " + times(30, "W")},
+      {"two-byte characters, cut between them", 1, times(30, "\xC3\xA9"),
+       times(19, "\xC3\xA9") + kCut, "#1 " + times(30, "\xC3\xA9")},
+      {"bytes that are not UTF-8, one character each", 1, times(30, "\xFF"),
+       times(15, kBad) + kCut, "#1 " + times(30, kBad)},
+      {"controls, one U+FFFD each", 1, times(30, "\x1B"),
+       times(15, kBad) + kCut, "#1 " + times(30, kBad)},
+      {"markup, whole", 1, "<&>", "&lt;&amp;&gt;", ""},
+      {"markup, cut", 1, times(30, "&"), times(18, "&amp;") + kCut,
+       "#1 " + times(30, "&amp;")},
+      {"a time and what follows", 7,
+       "2026-12-18T10:00:00.123456+01:00 worker 7: heap check",
+       "2026-12-18T10:00:00.12345" + kCut,
+       "#7 2026-12-18T10:00:00.123456+01:00 worker 7: heap check"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    LogReport report;
+    report.number = c.report;
+    report.label = c.label;
+    MapBuckets buckets = mapBuckets(400);
+    buckets.add(1, mapRow(report));
+    const std::string svg = renderMap(buckets, "log");
+    const std::string open = "text-anchor=\"end\">";
+    const size_t from = svg.find(open) + open.size();
+    ASSERT_NE(from, std::string::npos + open.size());
+    std::string text = svg.substr(from, svg.find("</text>", from) - from);
+    std::string title;
+    if (text.rfind("<title>", 0) == 0) {
+      const size_t end = text.find("</title>");
+      title = text.substr(7, end - 7);
+      text = text.substr(end + 8);
+    }
+    EXPECT_EQ(text, "#" + std::to_string(c.report) + " " + c.shown);
+    EXPECT_EQ(title, c.title);
+  }
+}
+
 TEST(SvgMap, SpansWhosePixelsTouchAreDrawnAsOne) {
   // On the linear scale to 2 GiB a pixel is 2 MiB, and 0x08000000 is at
   // x=264.
@@ -637,12 +700,14 @@ TEST(SvgMap, TheNotWholeMarkIsOnTheRowOfTheReportThatIsNotWhole) {
 }
 
 TEST(SvgMap, WhatARowKeepsAndThePictureStayBoundedHoweverLargeTheLog) {
-  // The most the picture's document takes: per row, its spans and four
-  // rects more, none over 100 bytes, and a label whose every byte may
-  // become an entity of six; and the document's own text.
+  // The most the picture's document takes: per row, its spans and five
+  // rects more, none over 100 bytes, and a label of "#N " and its kept
+  // bytes, twice (cut and whole), whose every byte may become an entity of
+  // six; and the document's own text, the axis and the legend.
   constexpr size_t kRows = 400;
   constexpr size_t kMostBytes =
-      kRows * ((kMapSpans + 4) * 100 + 6 * kMapLabelBytes + 100) + 4096;
+      kRows * ((kMapSpans + 5) * 100 + 2 * 6 * (kMapLabelBytes + 24) + 100) +
+      8192;
   // A large region far above the rest, with the widest gaps beside it.
   const Region large{0x600000000000, 0x610000000000};
   struct Case {

@@ -15,7 +15,35 @@ cd "${work}" || exit 1
 
 if ! command -v rsvg-convert >/dev/null || ! command -v pngtopnm >/dev/null; then
   skip "rendering the picture needs rsvg-convert and pngtopnm"
-  case_name="a 64-bit scale: past a row's top is hatched, not grey"
+  case_name="long labels: cut at the end, within the picture"
+# Each label far longer than the room left of the map, of the widest
+# characters of their kinds.
+labels=(
+  "2026-12-18T10:00:00.123456+01:00 WORKER-POOL-7 HEAP CHECK AFTER BATCH 1234"
+  "1797588000 12345678901234567890123456789012345678901234567890"
+  "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"
+  "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"
+  "ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ"
+)
+for label in "${labels[@]}"; do
+  report 10000-10000000 40000000-7FFE0000 | sed "s/^/${label} /"
+done >labels.log
+render labels
+rows=${#labels[@]}
+height=$((16 * rows))
+# Nothing at the picture's left edge; each label's start near it.
+expect_colour labels 0 70 "${white}" "the left edge" 3 "${height}"
+for ((row = 0; row < rows; ++row)); do
+  [[ $(colours labels 3 $((70 + 16 * row)) 40 16) == *", "* ]] ||
+    fail "row $((row + 1)): no label near the left edge"
+done
+for ((row = 0; row < rows; ++row)); do
+  grep -qF "<title>#$((row + 1)) ${labels[row]}</title>" labels.svg ||
+    fail "row $((row + 1)): the whole label is not its title"
+done
+end_case
+
+case_name="a 64-bit scale: past a row's top is hatched, not grey"
 # Row 1 is a 64-bit process's, to the highest address of all; row 2 a
 # 2 GiB process's; row 3 a 64-bit one whose highest region ends lower.
 {
@@ -119,6 +147,34 @@ expect_colour two 713 134 "${used}" "the used key" 10 8
 expect_colour two 969 134 "215 48 39" "the not-whole key" 10 8
 expect_colour two 201 150 "158 202 225" "the panel's bars' key" 10 8
 expect_colour two 457 153 "8 81 156" "the panel's line's key" 10 1
+end_case
+
+case_name="long labels: cut at the end, within the picture"
+# Each label far longer than the room left of the map, of the widest
+# characters of their kinds.
+labels=(
+  "2026-12-18T10:00:00.123456+01:00 WORKER-POOL-7 HEAP CHECK AFTER BATCH 1234"
+  "1797588000 12345678901234567890123456789012345678901234567890"
+  "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"
+  "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"
+  "ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ"
+)
+for label in "${labels[@]}"; do
+  report 10000-10000000 40000000-7FFE0000 | sed "s/^/${label} /"
+done >labels.log
+render labels
+rows=${#labels[@]}
+height=$((16 * rows))
+# Nothing at the picture's left edge; each label's start near it.
+expect_colour labels 0 70 "${white}" "the left edge" 3 "${height}"
+for ((row = 0; row < rows; ++row)); do
+  [[ $(colours labels 3 $((70 + 16 * row)) 40 16) == *", "* ]] ||
+    fail "row $((row + 1)): no label near the left edge"
+done
+for ((row = 0; row < rows; ++row)); do
+  grep -qF "<title>#$((row + 1)) ${labels[row]}</title>" labels.svg ||
+    fail "row $((row + 1)): the whole label is not its title"
+done
 end_case
 
 case_name="a 64-bit scale: past a row's top is hatched, not grey"
