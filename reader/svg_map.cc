@@ -77,7 +77,7 @@ std::string labelShown(const std::string &label) {
   double width = 0;
   size_t fits = 0;  // the bytes that fit with U+2026 after them
   for (size_t at = 0; at < label.size();) {
-    uint32_t code = 0xFFFD;
+    uint32_t code = 0;
     size_t length = utf8Sequence(label, at, &code);
     if (length == 0) {
       length = 1;
@@ -326,8 +326,8 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
             "wide as the logarithm of its length, so that every region shows.";
   if (beyond) {
     note +=
-        " A report's top: the highest address it lists, or where that is "
-        "below 4 GiB, 2, 3 or 4 GiB.";
+        " A report's top: the highest address it lists, rounded up to 2, 3 "
+        "or 4 GiB where that is at most 4 GiB.";
   }
   const bool joined =
       std::any_of(rows.begin(), rows.end(),
