@@ -10,9 +10,10 @@
 
   // Colours; the legends in the page name each of them.
   const FREE = '#1a9850';
-  const LARGEST = '#00441b';
+  const LARGEST = '#006837';
   const USED = '#d9d9d9';
   const NOT_WHOLE = '#d73027';
+  const BEYOND = '#bdbdbd';  // the hatch past a row's top
   const ROOM = '#08519c';
   const TOTAL = '#969696';
   const THRESHOLD = '#d73027';
@@ -142,6 +143,37 @@
   // The part of the scale in view, from 0 to 1.
   let view = { from: 0, to: 1 };
 
+  // On the scale that is not linear the rows may be of processes of other
+  // tops: a row's own space ends at the highest address its report lists,
+  // rounded up to 2, 3 or 4 GiB where it is at most 4 GiB, as a 32-bit
+  // process's top is. What lies above is not told: used, or past the top.
+  function rowTop(row) {
+    const highest = row.spans.length ? row.spans[row.spans.length - 1].end : 0n;
+    for (const gib of [2n, 3n, 4n]) {
+      if (highest <= gib << 30n) return gib << 30n;
+    }
+    return highest;
+  }
+  const highestStop = stops.length ? stops[stops.length - 1] : 0n;
+  const hatched = top === null && rows.some(function (row) {
+    return rowTop(row) < highestStop;
+  });
+  if (!hatched) document.getElementById('legend-beyond').remove();
+  const beyond = (function () {
+    const tile = document.createElement('canvas');
+    tile.width = 6;
+    tile.height = 6;
+    const pen = tile.getContext('2d');
+    pen.fillStyle = '#ffffff';
+    pen.fillRect(0, 0, 6, 6);
+    pen.strokeStyle = BEYOND;
+    pen.beginPath();
+    pen.moveTo(0, 6);
+    pen.lineTo(6, 0);
+    pen.stroke();
+    return mapContext.createPattern(tile, 'repeat');
+  })();
+
   function xOf(address) {
     return LEFT + (unitOf(address) - view.from) / (view.to - view.from) * WIDTH;
   }
@@ -180,8 +212,16 @@
     let lastLabel = -100;
     rows.forEach(function (row, i) {
       const y = i * rowHeight;
+      const height = rowHeight - (rowHeight >= 6 ? 1 : 0);
+      const edge = top === null && rowTop(row) < highestStop
+          ? Math.max(LEFT, Math.min(LEFT + WIDTH, xOf(rowTop(row))))
+          : LEFT + WIDTH;
       mapContext.fillStyle = USED;
-      mapContext.fillRect(LEFT, y, WIDTH, rowHeight - (rowHeight >= 6 ? 1 : 0));
+      mapContext.fillRect(LEFT, y, edge - LEFT, height);
+      if (edge < LEFT + WIDTH) {
+        mapContext.fillStyle = beyond;
+        mapContext.fillRect(edge, y, LEFT + WIDTH - edge, height);
+      }
       for (const span of row.spans) fillSpan(y, span, FREE);
       if (row.largest) fillSpan(y, row.largest, LARGEST);
       if (!row.whole) {
@@ -297,6 +337,12 @@
     }
     const row = rows[i];
     const span = spanAt(row, point.x);
+    if (span === null && top === null && rowTop(row) < highestStop &&
+        point.x > xOf(rowTop(row))) {
+      showTip(event, 'not told: past the report\'s top (' + addressText(rowTop(row)) +
+              '), or used\n' + rowTitle(row));
+      return;
+    }
     if (span === null) {
       showTip(event, 'used, or free under 16 MiB, near ' +
               addressText(addressAt(unitAtX(point.x))) + '\n' + rowTitle(row));

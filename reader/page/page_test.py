@@ -36,8 +36,9 @@ CLOSING = "End of address space check"
 HOSTILE = "</script><script>document.title='taken'</script><!-- & \udcff"
 FORECAST = "--forecast=16M"
 FREE = (0x1A, 0x98, 0x50)
-LARGEST = (0x00, 0x44, 0x1B)
+LARGEST = (0x00, 0x68, 0x37)
 USED = (0xD9, 0xD9, 0xD9)
+HATCH = {(0xFF, 0xFF, 0xFF), (0xBD, 0xBD, 0xBD)}  # and the shades between
 
 
 def mebibytes(size):
@@ -263,6 +264,9 @@ class PageTest(unittest.TestCase):
                 heading = self.driver.find_element(By.CSS_SELECTOR, "#report h2").text
                 self.assertTrue(heading.startswith(f"Report {index + 1}, "), heading)
 
+    def test_a_log_of_one_top_has_no_hatch(self):
+        self.assertEqual(self.driver.find_elements(By.ID, "legend-beyond"), [])
+
     def test_sizes_are_written_as_the_reader_writes_them(self):
         # Exact halves of a thousandth go to the even, as printf's do.
         for size in (0, 1, 0x10000, 0x30000, 0x50000, 17 << 20, (1 << 32) - 1,
@@ -299,6 +303,11 @@ class LongLogPageTest(unittest.TestCase):
             for n in range(1, 901):
                 label = HOSTILE if n % 4 == 0 else f"run {n}"
                 out.write(f"{label} {OPENING}\n")
+                if n == 900:
+                    # A 32-bit process's report, the lowest of its row.
+                    out.write(region_line(0x10000000, 0x10000000 + 20 * mib))
+                    out.write(CLOSING + "\n")
+                    continue
                 base = 0x7F0000000000
                 out.write(region_line(0x10000000, 0x10000000 + (64 + n % 50) * mib))
                 out.write(region_line(base, base + (4096 - n) * mib))
@@ -323,6 +332,7 @@ class LongLogPageTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.driver.quit()
 
+    setUp = PageTest.setUp
     page = PageTest.page
     map_point = PageTest.map_point
     pointer = PageTest.pointer
@@ -347,6 +357,21 @@ class LongLogPageTest(unittest.TestCase):
         text = self.driver.find_element(By.ID, "report").text
         self.assertIn("The lowest largest block of the 4 reports from report 1.", text)
         self.assertIn("Report 4", text)
+
+    def test_past_a_32_bit_reports_top_is_not_drawn_as_used(self):
+        self.assertEqual(len(self.driver.find_elements(By.ID, "legend-beyond")), 1)
+        canvas = self.driver.find_element(By.ID, "map")
+        picture = Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
+        area = self.page("mapArea()")
+        last = int(self.page("rowMiddle(224)"))
+        past = int(self.page("xOf('0x80000000')")) + 20
+        end = int(area["left"] + area["width"]) - 3
+        for x in (past, (past + end) // 2, end):
+            self.assertIn(picture.getpixel((x, last)), HATCH, x)
+        # The 64-bit row above it is used there, short of its last region.
+        for x in (past, (past + end) // 2):
+            self.assertEqual(picture.getpixel((x, int(self.page("rowMiddle(223)")))), USED, x)
+        self.assertEqual(picture.getpixel((int(self.page("xOf('0x08000000')")), last)), USED)
 
     def test_a_64_bit_region_is_found_and_zoomed_into(self):
         report = self.reports[3]
