@@ -38,7 +38,6 @@ FORECAST = "--forecast=16M"
 FREE = (0x1A, 0x98, 0x50)
 LARGEST = (0x00, 0x68, 0x37)
 USED = (0xD9, 0xD9, 0xD9)
-HATCH = {(0xFF, 0xFF, 0xFF), (0xBD, 0xBD, 0xBD)}  # and the shades between
 
 
 def mebibytes(size):
@@ -366,8 +365,12 @@ class LongLogPageTest(unittest.TestCase):
         last = int(self.page("rowMiddle(224)"))
         past = int(self.page("xOf('0x80000000')")) + 20
         end = int(area["left"] + area["width"]) - 3
-        for x in (past, (past + end) // 2, end):
-            self.assertIn(picture.getpixel((x, last)), HATCH, x)
+        # Hatched from the report's top, 2 GiB, to the end: lines on white,
+        # never the grey of used space.
+        hatch = [picture.getpixel((x, last)) for x in range(past, end)]
+        self.assertNotIn(USED, hatch)
+        self.assertIn((0xFF, 0xFF, 0xFF), hatch)
+        self.assertTrue(any(max(colour) < 0xF0 for colour in hatch))
         # The 64-bit row above it is used there, short of its last region.
         for x in (past, (past + end) // 2):
             self.assertEqual(picture.getpixel((x, int(self.page("rowMiddle(223)")))), USED, x)
