@@ -1,4 +1,6 @@
 // csv_writer.cc: RFC 4180 rows, valid UTF-8 whatever the log held.
+#include <algorithm>
+
 #include "reader/row_writers.h"
 #include "reader/text_escape.h"
 
@@ -7,6 +9,14 @@ namespace {
 // A field quoted where it holds a comma, a quote or a line end, with its
 // quotes doubled; bytes that are not UTF-8 as U+FFFD.
 void appendField(std::string *out, const std::string &text) {
+  // Most fields are ASCII that needs no quotes: as they stand.
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != ',' && c != '"' &&
+               c != '\r' && c != '\n';
+      })) {
+    *out += text;
+    return;
+  }
   std::string valid;
   appendValidUtf8(&valid, text);
   if (valid.find_first_of(",\"\r\n") == std::string::npos) {

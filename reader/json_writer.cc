@@ -1,6 +1,8 @@
 // json_writer.cc: one JSON object per report, on one line, written straight
 // into the output: the fixed keys as they stand, counts digit by digit, and
 // only the strings from the log through the JSON library's escaping.
+#include <algorithm>
+
 #include "nlohmann/json.hpp"
 #include "reader/row_writers.h"
 
@@ -11,6 +13,15 @@ using Json = nlohmann::ordered_json;
 // A string from the log, which need not be UTF-8: invalid bytes become
 // U+FFFD, as the library's replacing handler has them.
 void appendString(std::string *out, const std::string &text) {
+  // Printable ASCII but for the quote and the backslash stands as it is.
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+      })) {
+    *out += '"';
+    *out += text;
+    *out += '"';
+    return;
+  }
   *out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

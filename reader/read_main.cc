@@ -34,21 +34,32 @@ void writeError(const std::string &text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// Standard output, in large blocks; where the rows are watched live, what
-// each read of the input gave is shown before the next read. Once a write
-// fails, lost() says so and nothing more is written.
+// Standard output, in large blocks: the text is gathered in a buffer of its
+// own and written with one fwrite each time the buffer fills, which stdio,
+// unbuffered, hands on as one write(2). Where the rows are watched live,
+// what each read of the input gave is shown before the next read. Once a
+// write fails, lost() says so and nothing more is written.
 class Output {
  public:
-  Output() { std::setvbuf(stdout, buffer_, _IOFBF, sizeof buffer_); }
+  Output() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
   void write(const std::string &text) {
     if (lost_) return;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-      lose();
+    const char *data = text.data();
+    size_t size = text.size();
+    while (size > sizeof buffer_ - used_) {
+      const size_t room = sizeof buffer_ - used_;
+      std::memcpy(buffer_ + used_, data, room);
+      used_ += room;
+      data += room;
+      size -= room;
+      if (!drain()) return;
     }
+    std::memcpy(buffer_ + used_, data, size);
+    used_ += size;
   }
   bool flush() {
-    if (!lost_ && std::fflush(stdout) != 0) lose();
+    if (!lost_ && drain() && std::fflush(stdout) != 0) lose();
     return !lost_;
   }
   // A row may wait in the buffer only as long as the input is being read:
@@ -62,12 +73,18 @@ class Output {
   int error() const { return error_; }
 
  private:
+  bool drain() {
+    if (used_ > 0 && std::fwrite(buffer_, 1, used_, stdout) != used_) lose();
+    used_ = 0;
+    return !lost_;
+  }
   void lose() {
     lost_ = true;
     error_ = errno;
   }
 
   static char buffer_[1 << 18];
+  size_t used_ = 0;
   bool live_ = false;
   bool lost_ = false;
   int error_ = 0;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reader/digits.h"
+
 namespace {
 
 constexpr size_t kMarkerSize = sizeof kRegionMarker - 1;
@@ -166,55 +168,40 @@ std::string regionLineProblem(const RegionLine &line) {
   return "";
 }
 
-void appendMebibytes(std::string *text, uint64_t bytes) {
+char *putMebibytes(char *at, uint64_t bytes) {
   if (bytes > (uint64_t{1} << 53)) {
     // Past 2^53 the double is not the size: print what "%.3f" prints.
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%.3f",
-                  static_cast<double>(bytes) * kBytesToMebibytes);
-    *text += figure;
-    return;
+    const int size =
+        std::snprintf(at, kMostDigits, "%.3f",
+                      static_cast<double>(bytes) * kBytesToMebibytes);
+    return at + size;
   }
   // Exact, as printf rounds the exact value: a half goes to the even.
   uint64_t thousandths = 0;
   uint64_t high = 0;
   printedThousandths(bytes, &thousandths, &high);
   if (high != thousandths && thousandths % 2 == 1) thousandths = high;
-  char digits[24];
-  size_t at = sizeof digits;
-  for (int place = 0; place < 3; ++place) {
-    digits[--at] = static_cast<char>('0' + thousandths % 10);
-    thousandths /= 10;
-  }
-  digits[--at] = '.';
-  do {
-    digits[--at] = static_cast<char>('0' + thousandths % 10);
-    thousandths /= 10;
-  } while (thousandths > 0);
-  text->append(digits + at, sizeof digits - at);
+  at = putDecimal(at, thousandths / 1000);
+  *at = '.';
+  putDigitsBefore(at + 4, thousandths % 1000, 3);
+  return at + 4;
+}
+
+void appendMebibytes(std::string *text, uint64_t bytes) {
+  char figure[kMostDigits];
+  text->append(figure,
+               static_cast<size_t>(putMebibytes(figure, bytes) - figure));
 }
 
 void appendDecimal(std::string *text, uint64_t value) {
-  char digits[20];
-  size_t at = sizeof digits;
-  do {
-    digits[--at] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  text->append(digits + at, sizeof digits - at);
+  char digits[kMostDigits];
+  text->append(digits, static_cast<size_t>(putDecimal(digits, value) - digits));
 }
 
 void appendAddress(std::string *text, uint64_t address) {
-  static const char kHex[] = "0123456789ABCDEF";
-  char digits[16];
-  size_t at = sizeof digits;
-  do {
-    digits[--at] = kHex[address & 15];
-    address >>= 4;
-  } while (address != 0);
-  while (at > sizeof digits - 8) digits[--at] = '0';
-  *text += "0x";
-  text->append(digits + at, sizeof digits - at);
+  char digits[kMostDigits];
+  text->append(digits,
+               static_cast<size_t>(putAddress(digits, address) - digits));
 }
 
 std::string mebibytesText(uint64_t bytes) {

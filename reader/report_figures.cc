@@ -24,15 +24,22 @@ ReportFigures figuresOf(const LogReport &report, uint64_t fitsSize) {
   return figures;
 }
 
-void appendFragmentation(std::string *out, const ReportFigures &figures) {
-  if (figures.total == 0) return;
+char *putFragmentation(char *at, const ReportFigures &figures) {
+  if (figures.total == 0) return at;
   const double share =
       static_cast<double>(figures.total - figures.largestSize) /
       static_cast<double>(figures.total);
   const auto thousandths = static_cast<unsigned>(share * 1000 + 0.5);
-  *out += static_cast<char>('0' + thousandths / 1000);
-  *out += '.';
-  *out += static_cast<char>('0' + thousandths / 100 % 10);
-  *out += static_cast<char>('0' + thousandths / 10 % 10);
-  *out += static_cast<char>('0' + thousandths % 10);
+  at[0] = static_cast<char>('0' + thousandths / 1000);
+  at[1] = '.';
+  at[2] = static_cast<char>('0' + thousandths / 100 % 10);
+  at[3] = static_cast<char>('0' + thousandths / 10 % 10);
+  at[4] = static_cast<char>('0' + thousandths % 10);
+  return at + 5;
+}
+
+void appendFragmentation(std::string *out, const ReportFigures &figures) {
+  char text[5];
+  out->append(text,
+              static_cast<size_t>(putFragmentation(text, figures) - text));
 }

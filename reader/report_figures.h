@@ -27,6 +27,9 @@ struct ReportFigures {
 // Fragmentation, 1 - largest / total, to three decimals; nothing where no
 // region is listed.
 void appendFragmentation(std::string *out, const ReportFigures &figures);
+// The same put at `at` (five bytes, none where no region is listed);
+// answers the end.
+char *putFragmentation(char *at, const ReportFigures &figures);
 
 // fitsSize 0: fits is not worked out.
 ReportFigures figuresOf(const LogReport &report, uint64_t fitsSize);

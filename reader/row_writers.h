@@ -43,6 +43,9 @@ std::string limitShortName(const NearerLimits &limits);
 // A size as a person reads it in a column 9 wide: MiB (as the report's
 // "%.3f", with fewer decimals from 100000 MiB) below 1 TiB, TiB above.
 void appendSizeForPerson(std::string *out, uint64_t bytes);
+// The same put at `at`, at most kMostDigits bytes (digits.h); answers the
+// end.
+char *putSizeForPerson(char *at, uint64_t bytes);
 // The same with its unit: "1248.000 MiB", "85.86 TiB".
 std::string sizeText(uint64_t bytes);
 

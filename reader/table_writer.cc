@@ -1,8 +1,10 @@
 // table_writer.cc: the table's columns, written once for header and rows.
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "reader/digits.h"
 #include "reader/row_writers.h"
 #include "reader/text_escape.h"
 
@@ -108,6 +110,56 @@ const std::vector<Column> &columns() {
   return all;
 }
 
+// The longest line before its label: every column at its widest value
+// (a count's 20 digits, a limit's seven characters each shown as \xNN).
+constexpr size_t kRowMost = 512;
+
+// The row's columns as write() lays them out, put into a line of at most
+// kRowMost bytes: each a space apart, padded to its width, the padding
+// after a left-aligned value owed until the next is written.
+struct Cells {
+  char *line;
+  size_t used = 0;
+  size_t pending = 0;  // spaces owed before whatever comes next
+
+  size_t size() const { return used; }
+  void spaces(size_t count) {
+    std::memset(line + used, ' ', count);
+    used += count;
+  }
+  void put(const char *text, size_t size) {
+    std::memcpy(line + used, text, size);
+    used += size;
+  }
+  void separate() {
+    if (used > 0 || pending > 0) ++pending;
+  }
+  void right(const char *text, const char *end, size_t width) {
+    right(text, static_cast<size_t>(end - text), width);
+  }
+  void right(const char *text, size_t size, size_t width) {
+    separate();
+    if (size < width) pending += width - size;
+    spaces(pending);
+    put(text, size);
+    pending = 0;
+  }
+  void left(const char *text, const char *end, size_t width) {
+    const auto size = static_cast<size_t>(end - text);
+    left(text, size, size, width);
+  }
+  void left(const char *text, size_t size, size_t width) {
+    left(text, size, size, width);
+  }
+  // shown: the characters the size bytes take on a terminal.
+  void left(const char *text, size_t size, size_t shown, size_t width) {
+    separate();
+    spaces(pending);
+    put(text, size);
+    pending = shown < width ? width - shown : 0;
+  }
+};
+
 class TableWriter : public RowWriter {
  public:
   explicit TableWriter(const RowOptions &options) : options_(options) {
@@ -126,10 +178,53 @@ class TableWriter : public RowWriter {
 
   void row(const LogReport &report, const ReportFigures &figures,
            std::string *out) const override {
-    const Cell cell{report, figures, options_};
-    write(out, [&cell](const Column &column, std::string *text) {
-      return column.value(cell, text);
-    });
+    if (options_.showFiles) {
+      const Cell cell{report, figures, options_};
+      write(out, [&cell](const Column &column, std::string *text) {
+        return column.value(cell, text);
+      });
+      return;
+    }
+    // The same columns as write() lays out, each value put straight into
+    // the line: every value but the label and a limit's name is ASCII.
+    char text[kRowMost];
+    Cells cells{text};
+    char value[kMostDigits];
+    cells.right(value, putDecimal(value, report.number), 6);
+    cells.left(value, putDecimal(value, report.line), 6);
+    cells.right(value, putDecimal(value, report.regions.size()), 4);
+    cells.right(value, putSizeForPerson(value, figures.total), 9);
+    cells.right(value, putSizeForPerson(value, figures.largestSize), 9);
+    if (figures.largest == nullptr) {
+      cells.left("-", 1, 14);
+    } else {
+      cells.left(value, putAddress(value, figures.largest->start), 14);
+    }
+    if (figures.total == 0) {
+      cells.right("-", 1, 5);
+    } else {
+      cells.right(value, putFragmentation(value, figures), 5);
+    }
+    if (report.limits.names.empty()) {
+      cells.left("-", 1, 7);
+    } else {
+      std::string shown;
+      const size_t used =
+          appendForTerminal(&shown, limitShortName(report.limits), 7);
+      cells.left(shown.data(), shown.size(), used, 7);
+    }
+    if (options_.fits) cells.right(value, putDecimal(value, figures.fits), 8);
+    const char *status = statusText(report.status);
+    cells.left(status, std::strlen(status), 11);
+    const size_t start = out->size();
+    out->append(text, cells.size());
+    out->append(cells.pending + 1, ' ');
+    appendForTerminal(out, report.label, kLabelWidth);
+    // An empty last value leaves the padding before it behind.
+    size_t end = out->size();
+    while (end > start && (*out)[end - 1] == ' ') --end;
+    out->resize(end);
+    *out += '\n';
   }
 
  private:
@@ -189,14 +284,11 @@ std::string limitShortName(const NearerLimits &limits) {
   return shown;
 }
 
-void appendSizeForPerson(std::string *out, uint64_t bytes) {
+char *putSizeForPerson(char *at, uint64_t bytes) {
   constexpr size_t kWidth = 9;
   // Below this every "%.3f" of MiB fits the width: the report's own figure.
   constexpr uint64_t kExact = uint64_t{99999} << 20;
-  if (bytes < kExact) {
-    appendMebibytes(out, bytes);
-    return;
-  }
+  if (bytes < kExact) return putMebibytes(at, bytes);
   const bool tebibytes = bytes >= kTiB;
   if (tebibytes && bytes < (uint64_t{1} << 57)) {
     // A 64-bit process's sizes, without printf: two decimals, or one from
@@ -204,24 +296,30 @@ void appendSizeForPerson(std::string *out, uint64_t bytes) {
     const uint64_t hundredths = (bytes * 100 + kTiB / 2) / kTiB;
     const bool two = hundredths < 10000;
     const uint64_t shown = two ? hundredths : (bytes * 10 + kTiB / 2) / kTiB;
-    appendDecimal(out, shown / (two ? 100 : 10));
-    *out += '.';
-    if (two) *out += static_cast<char>('0' + shown / 10 % 10);
-    *out += static_cast<char>('0' + shown % 10);
-    *out += " TiB";
-    return;
+    at = putDecimal(at, shown / (two ? 100 : 10));
+    *at++ = '.';
+    if (two) *at++ = static_cast<char>('0' + shown / 10 % 10);
+    *at++ = static_cast<char>('0' + shown % 10);
+    std::memcpy(at, " TiB", 4);
+    return at + 4;
   }
   const double value = static_cast<double>(bytes) /
                        (tebibytes ? static_cast<double>(kTiB) : 1048576.0);
   const char *unit = tebibytes ? " TiB" : "";
   char text[48];
   // As many decimals as fit, after rounding (99.999 TiB is "100.0 TiB").
+  int size = 0;
   for (int decimals = tebibytes ? 2 : 3;; --decimals) {
-    const int size =
-        std::snprintf(text, sizeof text, "%.*f%s", decimals, value, unit);
+    size = std::snprintf(text, sizeof text, "%.*f%s", decimals, value, unit);
     if (size <= static_cast<int>(kWidth) || decimals == 0) break;
   }
-  *out += text;
+  std::memcpy(at, text, static_cast<size_t>(size));
+  return at + size;
+}
+
+void appendSizeForPerson(std::string *out, uint64_t bytes) {
+  char text[kMostDigits];
+  out->append(text, static_cast<size_t>(putSizeForPerson(text, bytes) - text));
 }
 
 std::string sizeText(uint64_t bytes) {
