@@ -135,6 +135,7 @@ LineClass classifyLine(const char *text, size_t size) {
 
 void classifyBlock(ClassifiedBlock *block) {
   block->lines.clear();
+  block->openings = 0;
   const char *const begin = block->text.data();
   const char *data = begin;
   size_t left = block->text.size();
@@ -148,6 +149,7 @@ void classifyBlock(ClassifiedBlock *block) {
         length < LogReader::kLongestLine ? length : LogReader::kLongestLine;
     if (size > 0 && data[size - 1] == '\r') --size;
     const LineClass kind = classifyLine(data, size);
+    block->openings += kind.kind == LineClass::opening;
     if (kind.kind != LineClass::other) {
       block->lines.push_back({static_cast<uint32_t>(number),
                               static_cast<uint32_t>(data - begin),
@@ -162,9 +164,10 @@ void classifyBlock(ClassifiedBlock *block) {
   block->lineCount = number;
 }
 
-void LogReader::feedClassified(const ClassifiedBlock &block) {
-  const uint64_t first = lineNumber_;
-  for (const ClassifiedBlock::Line &line : block.lines) {
+void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
+                           uint64_t first) {
+  for (size_t i = from; i < to; ++i) {
+    const ClassifiedBlock::Line &line = block.lines[i];
     lineNumber_ = first + line.number + 1;
     LineClass kind;
     kind.kind = line.kind;
@@ -172,7 +175,104 @@ void LogReader::feedClassified(const ClassifiedBlock &block) {
     kind.parsed = RegionLine{line.milliMebibytes, line.region, 0};
     apply(kind, block.text.data() + line.begin, line.size);
   }
+}
+
+void LogReader::feedClassified(const ClassifiedBlock &block) {
+  const uint64_t first = lineNumber_;
+  applyLines(block, 0, block.lines.size(), first);
   lineNumber_ = first + block.lineCount;
+}
+
+namespace {
+
+// Keeps what a reader of one block gives, in its order, in the block.
+class BlockSink : public LogSink {
+ public:
+  explicit BlockSink(ClassifiedBlock *block) : block_(block) {}
+
+  void report(const LogReport &report) override {
+    ClassifiedBlock &block = *block_;
+    if (block.reportCount == block.reports.size()) block.reports.emplace_back();
+    LogReport &kept = block.reports[block.reportCount];
+    kept.number = report.number;
+    if (kept.file != report.file) kept.file = report.file;
+    kept.line = report.line;
+    kept.label = report.label;
+    kept.status = report.status;
+    kept.reason = report.reason;
+    kept.regions = report.regions;
+    kept.limits = report.limits;
+    if (block.prepared != nullptr) block.prepared->add(kept);
+    block.events.push_back({true, block.reportCount++});
+  }
+  void problem(const std::string &where, const std::string &what) override {
+    ClassifiedBlock &block = *block_;
+    if (block.problemCount == block.problems.size())
+      block.problems.emplace_back();
+    block.problems[block.problemCount] = {where, what};
+    block.events.push_back({false, block.problemCount++});
+  }
+
+ private:
+  ClassifiedBlock *block_;
+};
+
+}  // namespace
+
+void assembleBlock(ClassifiedBlock *block, const std::string &file,
+                   uint64_t firstLine, uint64_t firstReport) {
+  block->events.clear();
+  block->reportCount = 0;
+  block->problemCount = 0;
+  if (block->prepared != nullptr) block->prepared->clear();
+  size_t head = 0;
+  while (head < block->lines.size() &&
+         block->lines[head].kind != LineClass::opening) {
+    ++head;
+  }
+  block->head = head;
+  if (head == block->lines.size()) return;
+  // From an opening line on, what came before changes nothing but the
+  // numbers.
+  BlockSink sink(block);
+  LogReader reader(&sink);
+  reader.file_ = file;
+  reader.reports_ = firstReport;
+  reader.applyLines(*block, head, block->lines.size(), firstLine);
+  block->tailClosed = reader.state_ == LogReader::State::closed;
+  std::swap(block->tail, reader.current_);
+}
+
+void LogReader::feedAssembled(ClassifiedBlock *block) {
+  const uint64_t first = lineNumber_;
+  applyLines(*block, 0, block->head, first);
+  if (block->head < block->lines.size()) {
+    // The block's first opening line ends the report before it, as
+    // onOpening would.
+    lineNumber_ = first + block->lines[block->head].number + 1;
+    if (state_ == State::open) {
+      mark(ReportStatus::cutOff,
+           "no closing line before the next report, at line " +
+               std::to_string(lineNumber_));
+    }
+    if (state_ != State::none) finishReport();
+    for (const ClassifiedBlock::Event &event : block->events) {
+      if (!event.report) {
+        const auto &[where, what] = block->problems[event.index];
+        sink_->problem(where, what);
+      } else if (block->prepared != nullptr) {
+        sink_->report(block->reports[event.index], *block->prepared,
+                      event.index);
+      } else {
+        sink_->report(block->reports[event.index]);
+      }
+    }
+    std::swap(current_, block->tail);
+    state_ = block->tailClosed ? State::closed : State::open;
+    reports_ += block->openings;
+    reportsInFile_ += block->openings;
+  }
+  lineNumber_ = first + block->lineCount;
 }
 
 void LogReader::onLine(const char *text, size_t size) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,18 @@ struct LogReport {
 // A report as messages name it: "report N (FILE:LINE)".
 std::string reportPlace(const LogReport &report);
 
+// What a sink works out of each report alone, without the reports before
+// it: worked out ahead, on the thread that read the report's block, and
+// kept beside the block's reports until the sink is given them in order.
+class PreparedReports {
+ public:
+  virtual ~PreparedReports() = default;
+  // Before a block's reports are added again.
+  virtual void clear() = 0;
+  // The block's next report; any thread may call it, one at a time.
+  virtual void add(const LogReport &report) = 0;
+};
+
 // Receives what a LogReader finds.
 class LogSink {
  public:
@@ -50,6 +63,18 @@ class LogSink {
   // A line that damages a report, or one that belongs to none, as
   // "FILE:LINE: what".
   virtual void problem(const std::string &where, const std::string &what) = 0;
+  // A store for what report(report, prepared, index) takes worked out
+  // ahead, one for each block of lines in flight; null where the sink
+  // works nothing out ahead.
+  virtual std::unique_ptr<PreparedReports> preparedReports() const {
+    return nullptr;
+  }
+  // A report whose own figures were worked out ahead: the index-th that
+  // prepared was given since it was cleared. The same as report(report).
+  virtual void report(const LogReport &report, const PreparedReports &,
+                      size_t) {
+    this->report(report);
+  }
 };
 
 // What a line is to a report, told from the line alone, without the
@@ -91,11 +116,39 @@ struct ClassifiedBlock {
   std::vector<char> text;
   std::vector<Line> lines;
   uint64_t lineCount = 0;
+  uint64_t openings = 0;  // the lines that open a report
+
+  // Once the lines and reports before the block are known, its reports,
+  // from its first opening line on, are read where it was told
+  // (assembleBlock): the lines before that one (lines[0, head)) belong to
+  // the report that began before the block, and are the reader's to
+  // apply. What the reports gave the sink, in its order: the reports
+  // (reports[0, reportCount), with what prepared worked out of each) and
+  // the problems (problems[0, problemCount)); then the last report, still
+  // taking lines (tail, closed or not), for the reader to go on with.
+  struct Event {
+    bool report;   // else a problem
+    size_t index;  // into reports or problems
+  };
+  size_t head = 0;
+  std::vector<Event> events;
+  std::vector<LogReport> reports;
+  size_t reportCount = 0;
+  std::vector<std::pair<std::string, std::string>> problems;  // where, what
+  size_t problemCount = 0;
+  std::unique_ptr<PreparedReports> prepared;  // null: none
+  LogReport tail;
+  bool tailClosed = false;
 };
 
 // Tells every line of block.text (whole lines; the last one's line end may
 // be missing at the end of a file), as LogReader::feed would.
 void classifyBlock(ClassifiedBlock *block);
+// Reads the reports of a classified block that begin in it, as a reader of
+// file would that had read firstLine lines and begun firstReport reports
+// before it.
+void assembleBlock(ClassifiedBlock *block, const std::string &file,
+                   uint64_t firstLine, uint64_t firstReport);
 
 // Reads logs in pieces of any size: lines may end in LF or CR LF, carry
 // text (a timestamp, a journal's prefix) before the report's words, and
@@ -112,6 +165,11 @@ class LogReader {
   // Lines classified elsewhere (classifyBlock), in their order in the file;
   // not to be mixed with feed() within a line.
   void feedClassified(const ClassifiedBlock &block);
+  // The same, where the block's own reports were read where it was told
+  // (assembleBlock, given lineNumber() and reports()): the head's lines,
+  // then what the block's reports gave, then its last report goes on
+  // here. The block's tail is taken.
+  void feedAssembled(ClassifiedBlock *block);
   // The last line, even without its line end, and the last report.
   void endFile();
   // The input has nothing more for now: a report that has its closing line
@@ -121,6 +179,11 @@ class LogReader {
   bool holdsClosedReport() const { return state_ == State::closed; }
   // The reports begun in the file being read.
   uint64_t reportsInFile() const { return reportsInFile_; }
+  // The reports begun, across every file; the lines read of this one.
+  uint64_t reports() const { return reports_; }
+  uint64_t lineNumber() const { return lineNumber_; }
+  const std::string &file() const { return file_; }
+  LogSink *sink() const { return sink_; }
 
  private:
   void onLine(const char *text, size_t size);
@@ -133,6 +196,10 @@ class LogReader {
   void mark(ReportStatus status, const std::string &reason);
   void complain(const std::string &what);
   void finishReport();
+  void applyLines(const ClassifiedBlock &block, size_t from, size_t to,
+                  uint64_t first);
+  friend void assembleBlock(ClassifiedBlock *block, const std::string &file,
+                            uint64_t firstLine, uint64_t firstReport);
 
   enum class State { none, open, closed };
 

@@ -48,10 +48,74 @@ void Presenter::beginFile(int64_t latest, bool modified) {
   times_.beginFile(latest, modified);
 }
 
+// The figures, the label's time and the row of each report of a block,
+// worked out on the thread that read it.
+class PresenterPrepared : public PreparedReports {
+ public:
+  struct Item {
+    ReportFigures figures;
+    LabelTime found;
+    size_t rowAt = 0;
+    size_t rowSize = 0;
+    bool rowWritten = false;
+  };
+
+  explicit PresenterPrepared(const ReadOptions &options)
+      : fits_(options.fits), rows_(rowWriter(options)) {}
+
+  void clear() override {
+    items_.clear();
+    text_.clear();
+  }
+  void add(const LogReport &report) override {
+    Item item;
+    item.figures = figuresOf(report, fits_);
+    item.found = findLabelTime(report.label);
+    // A time without a year takes the year of the reports before it.
+    if (rows_ != nullptr && item.found.kind != LabelTime::Kind::yearless) {
+      if (item.found.kind == LabelTime::Kind::dated) {
+        item.figures.time = item.found.dated;
+      }
+      item.rowAt = text_.size();
+      rows_->row(report, item.figures, &text_);
+      item.rowSize = text_.size() - item.rowAt;
+      item.rowWritten = true;
+    }
+    items_.push_back(item);
+  }
+
+  const Item &item(size_t index) const { return items_[index]; }
+  const std::string &rows() const { return text_; }
+
+ private:
+  uint64_t fits_;
+  std::unique_ptr<RowWriter> rows_;
+  std::vector<Item> items_;
+  std::string text_;  // the rows written, one after another
+};
+
+std::unique_ptr<PreparedReports> Presenter::preparedReports() const {
+  return std::make_unique<PresenterPrepared>(options_);
+}
+
+void Presenter::report(const LogReport &report, const PreparedReports &prepared,
+                       size_t index) {
+  const auto &kept = static_cast<const PresenterPrepared &>(prepared);
+  const PresenterPrepared::Item &item = kept.item(index);
+  present(report, item.figures, &item.found,
+          item.rowWritten ? &kept.rows() : nullptr, item.rowAt, item.rowSize);
+}
+
 void Presenter::report(const LogReport &report) {
+  present(report, figuresOf(report, options_.fits), nullptr, nullptr, 0, 0);
+}
+
+void Presenter::present(const LogReport &report, ReportFigures figures,
+                        const LabelTime *found, const std::string *row,
+                        size_t rowAt, size_t rowSize) {
   ++reports_;
-  ReportFigures figures = figuresOf(report, options_.fits);
-  figures.time = times_.timeOf(report);
+  figures.time =
+      found != nullptr ? times_.timeOf(report, *found) : times_.timeOf(report);
   if (report.status != ReportStatus::whole) {
     ++notWhole_;
   } else {
@@ -71,8 +135,12 @@ void Presenter::report(const LogReport &report) {
   }
   summary_.add(report, figures);
   if (rows_ != nullptr) {
-    row_.clear();
-    rows_->row(report, figures, &row_);
+    if (row != nullptr) {
+      row_.assign(*row, rowAt, rowSize);
+    } else {
+      row_.clear();
+      rows_->row(report, figures, &row_);
+    }
     out_(row_);
   }
   if (options_.changes) changesSince(report, figures.largestSize);

@@ -38,6 +38,12 @@ class Presenter : public LogSink {
   void beginFile(int64_t latest, bool modified);
   void report(const LogReport &report) override;
   void problem(const std::string &where, const std::string &what) override;
+  // Each report's figures, the time its label tells and its row, worked
+  // out ahead on the thread that read it; the time of a label without a
+  // year, and what follows from the reports before, are left to report().
+  std::unique_ptr<PreparedReports> preparedReports() const override;
+  void report(const LogReport &report, const PreparedReports &prepared,
+              size_t index) override;
   // The table's closing lines, after the chart where one was asked for,
   // with the trend's, none where the picture takes the table's place; JSON's
   // last object, of the trend; then the trend's gate, on standard error.
@@ -58,6 +64,11 @@ class Presenter : public LogSink {
   bool trendUnjudged() const { return trendUnjudged_; }
 
  private:
+  // A report, with its figures (their time yet to be told), its label's
+  // time where found already, and its row where written already.
+  void present(const LogReport &report, ReportFigures figures,
+               const LabelTime *found, const std::string *row, size_t rowAt,
+               size_t rowSize);
   void changesSince(const LogReport &report, uint64_t largest);
   void writeClosing();
   uint64_t forecastSize() const;

@@ -64,7 +64,11 @@ int64_t ReportTimes::yearOf(const YearlessTime &time, const LogReport &report) {
 }
 
 std::optional<LogTime> ReportTimes::timeOf(const LogReport &report) {
-  const LabelTime found = findLabelTime(report.label);
+  return timeOf(report, findLabelTime(report.label));
+}
+
+std::optional<LogTime> ReportTimes::timeOf(const LogReport &report,
+                                           const LabelTime &found) {
   LogTime time;
   switch (found.kind) {
     case LabelTime::Kind::none:
@@ -89,7 +93,7 @@ std::optional<LogTime> ReportTimes::timeOf(const LogReport &report) {
   previous_ = time;
   // The place is named only where the times go back: kept, not written.
   previousPlace_.number = report.number;
-  previousPlace_.file = report.file;
+  if (previousPlace_.file != report.file) previousPlace_.file = report.file;
   previousPlace_.line = report.line;
   return time;
 }

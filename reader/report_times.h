@@ -28,6 +28,9 @@ class ReportTimes {
   // so once on standard error. The first time that goes back from the one
   // before it is named there too.
   std::optional<LogTime> timeOf(const LogReport &report);
+  // The same, where the label's time was found already.
+  std::optional<LogTime> timeOf(const LogReport &report,
+                                const LabelTime &found);
 
  private:
   int64_t yearOf(const YearlessTime &time, const LogReport &report);

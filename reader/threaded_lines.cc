@@ -10,7 +10,10 @@ ThreadedLines::ThreadedLines(LogReader *reader, unsigned threads,
     : reader_(reader),
       threads_(threads > 0 ? threads : 1),
       blockBytes_(blockBytes > 0 ? blockBytes : 1),
-      filling_(spareBlock()) {}
+      filling_(spareBlock()),
+      file_(reader->file()),
+      nextLine_(reader->lineNumber()),
+      nextReport_(reader->reports()) {}
 
 ThreadedLines::~ThreadedLines() {
   {
@@ -24,26 +27,58 @@ ThreadedLines::~ThreadedLines() {
 void ThreadedLines::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    jobReady_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    jobReady_.wait(lock, [this] {
+      return stopping_ || !waiting_.empty() || !assembling_.empty();
+    });
     if (stopping_) return;
-    Job *job = waiting_.front();
-    waiting_.pop_front();
+    // A block to assemble first: the reader waits for the oldest.
+    const bool assemble = !assembling_.empty();
+    std::deque<Job *> &queue = assemble ? assembling_ : waiting_;
+    Job *job = queue.front();
+    queue.pop_front();
     lock.unlock();
     try {
-      classifyBlock(job->block.get());
+      if (assemble) {
+        assembleBlock(job->block.get(), file_, job->firstLine,
+                      job->firstReport);
+      } else {
+        classifyBlock(job->block.get());
+      }
     } catch (...) {
       job->failure = std::current_exception();
     }
     lock.lock();
-    job->told = true;
-    jobTold_.notify_all();
+    if (assemble || job->failure) {
+      job->told = true;
+      jobTold_.notify_all();
+    } else {
+      job->classified = true;
+      release();
+    }
   }
+}
+
+void ThreadedLines::release() {
+  bool sent = false;
+  for (const std::unique_ptr<Job> &job : inFlight_) {
+    if (job->based) continue;
+    if (!job->classified) break;
+    job->based = true;
+    job->firstLine = nextLine_;
+    job->firstReport = nextReport_;
+    nextLine_ += job->block->lineCount;
+    nextReport_ += job->block->openings;
+    assembling_.push_back(job.get());
+    sent = true;
+  }
+  if (sent) jobReady_.notify_all();
 }
 
 std::unique_ptr<ClassifiedBlock> ThreadedLines::spareBlock() {
   if (spare_.empty()) {
     auto block = std::make_unique<ClassifiedBlock>();
     reserve(block.get());
+    block->prepared = reader_->sink()->preparedReports();
     return block;
   }
   std::unique_ptr<ClassifiedBlock> block = std::move(spare_.back());
@@ -134,6 +169,6 @@ void ThreadedLines::takeOldest() {
     inFlight_.pop_front();
   }
   if (job->failure) std::rethrow_exception(job->failure);
-  reader_->feedClassified(*job->block);
+  reader_->feedAssembled(job->block.get());
   spare_.push_back(std::move(job->block));
 }

@@ -9,16 +9,21 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "reader/log_reader.h"
 
 // In place of LogReader::feed for a file that is read as fast as it can be
-// (not a pipe, whose reports are shown as they come): the reader gets the
-// same lines, so the same reports and problems, in the same order, whatever
-// the threads and the block size. At most `threads` blocks are told at
-// once, so memory stays that of as many blocks.
+// (not a pipe, whose reports are shown as they come): the reader's sink
+// gets the same reports and problems, in the same order, whatever the
+// threads and the block size. Each block is told in two steps on the
+// threads: its lines (classifyBlock), and, once every block before it has
+// had its lines told, and so the lines and reports before it are known,
+// the reports that begin in it, with what the sink works out of each alone
+// (assembleBlock). At most `threads` blocks are in flight at once, so
+// memory stays that of as many blocks.
 class ThreadedLines {
  public:
   static constexpr size_t kBlockBytes = 1 << 20;
@@ -36,14 +41,21 @@ class ThreadedLines {
   void finish();
 
  private:
-  // A block sent to be told, and whether a worker has told it.
+  // A block sent to be told, and how far the workers have told it.
   struct Job {
     std::unique_ptr<ClassifiedBlock> block;
+    bool classified = false;
+    bool based = false;  // the lines and reports before it are known
+    uint64_t firstLine = 0;
+    uint64_t firstReport = 0;
     bool told = false;
     std::exception_ptr failure;  // what telling it threw, if anything
   };
 
   void work();
+  // Gives the blocks whose lines before them are now known their first
+  // line and report, and sends them to be assembled; with the lock held.
+  void release();
   void cutBlock();
   // Sends the block being filled to be told, its first size bytes; the
   // rest begins the next block.
@@ -69,7 +81,12 @@ class ThreadedLines {
   // object: a thread for each block would cost a thread's start each
   // (and qemu-user 7 is seen to hang on such churn).
   std::deque<std::unique_ptr<Job>> inFlight_;
-  std::deque<Job *> waiting_;
+  std::deque<Job *> waiting_;     // to be classified
+  std::deque<Job *> assembling_;  // classified and based: to be assembled
+  // The file, and the lines and reports before the next block to be based.
+  std::string file_;
+  uint64_t nextLine_;
+  uint64_t nextReport_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable jobReady_;
