@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/presenter.h"
 #include "reader/reader_test_util.h"
 
 namespace {
@@ -20,6 +22,41 @@ std::string everything(const ReadLog &log) {
     for (const Region &region : report.regions) {
       text += addressText(region.start) + ".." + addressText(region.end) + "\n";
     }
+  }
+  return text;
+}
+
+// What a presenter prints of the files, standard output and standard error
+// in one text in the order they were written, with each file read in
+// blocks on `threads` threads (0: line by line, as a pipe is).
+std::string presented(
+    const ReadOptions &options,
+    const std::vector<std::pair<std::string, std::string>> &files,
+    unsigned threads, size_t blockBytes, size_t piece) {
+  std::string text;
+  {
+    Presenter presenter(
+        options, [&](const std::string &out) { text += out; },
+        [&](const std::string &err) { text += "[err] " + err; });
+    LogReader reader(&presenter);
+    for (const auto &[name, log] : files) {
+      presenter.beginFile(1797000000, true);
+      reader.beginFile(name);
+      ThreadedLines lines(&reader, threads == 0 ? 1 : threads, blockBytes);
+      for (size_t at = 0; at < log.size(); at += piece) {
+        const size_t size = std::min(piece, log.size() - at);
+        if (threads == 0) {
+          reader.feed(log.data() + at, size);
+        } else {
+          lines.feed(log.data() + at, size);
+        }
+      }
+      lines.finish();
+      reader.endFile();
+      text += "[reports in " + name + ": " +
+              std::to_string(reader.reportsInFile()) + "]\n";
+    }
+    presenter.finish();
   }
   return text;
 }
@@ -38,10 +75,12 @@ ReadLog readThreaded(const std::string &text, unsigned threads,
   return log;
 }
 
-TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
-  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
-    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
-  }
+// A log with something of everything: prefixes, CR LF, application lines,
+// alerts before and after the closing line, damaged and stray region lines,
+// a report cut off by the next, lines longer than the reader keeps (one
+// whose CR falls past what is kept), labels with times of every kind and
+// with what CSV and JSON escape, and no line end at the end.
+std::string everythingLog() {
   const std::string opening = "Checking for free address space...\n";
   const std::string closing = "End of address space check\n";
   const std::string region =
@@ -50,24 +89,32 @@ TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
       "  1024.000Mb available from 0x7F0040000000 to 0x7F0080000000\n";
   const std::string report = opening + region + higher + closing;
   const std::string longLine(LogReader::kLongestLine + 100, 'x');
-  // A log with something of everything: prefixes, CR LF, application lines,
-  // alerts before and after the closing line, damaged and stray region
-  // lines, a report cut off by the next, lines longer than the reader keeps
-  // (one whose CR falls past what is kept), and no line end at the end.
-  const std::string log =
-      "app: starting\n" + report + "[10:00:01] " + opening + "[10:00:01] " +
-      region + "[10:00:01] " + closing +
-      "tarquellon: alert: The address-space limit (RLIMIT_AS, 195.312Mb) "
-      "leaves 189.676Mb to map, less than the largest free region "
-      "(1024.000Mb)\n" +
-      opening + region +
-      "  16.000Mb available from 0x10000000 to 0x11000000\n" +
-      "  999.000Mb available from 0x10000000 to 0x20000000\n" + closing +
-      opening + "Mb available from nowhere\n" + region + "\r\n" + opening +
-      longLine + "\n" + region + longLine + "\r\n" + closing +
-      "tarquellon: alert: The free address-space report stops short at "
-      "0x90000000: cannot read /proc/self/maps: Input/output error\r\n" +
-      opening + region + higher + "End of address space ch";
+  return "app: starting\n" + report + "Dec 17 23:00:00 " + report +
+         "[10:00:01] " + opening + "[10:00:01] " + region + "[10:00:01] " +
+         closing +
+         "tarquellon: alert: The address-space limit (RLIMIT_AS, 195.312Mb) "
+         "leaves 189.676Mb to map, less than the largest free region "
+         "(1024.000Mb)\n" +
+         opening + region +
+         "  16.000Mb available from 0x10000000 to 0x11000000\n" +
+         "  999.000Mb available from 0x10000000 to 0x20000000\n" + closing +
+         opening + "Mb available from nowhere\n" + region + "\r\n" + opening +
+         longLine + "\n" + region + longLine + "\r\n" + closing +
+         "tarquellon: alert: The free address-space report stops short at "
+         "0x90000000: cannot read /proc/self/maps: Input/output error\r\n" +
+         opening + region + "2026-12-18T10:00:00Z " + opening + region +
+         higher + closing + "Dec 18 10:00:01 host app: " + opening + region +
+         closing + "[1766052002.25] " + opening + higher + closing +
+         "Dec 18 09:00:00 \"q\", a\x1B\xFF " + opening + region + closing +
+         "2026-12-17 10:00:03+01:00 " + opening + region + higher +
+         "End of address space ch";
+}
+
+TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string log = everythingLog();
   const std::string expected = everything(readLog(log));
   ASSERT_NE(expected.find("damaged"), std::string::npos) << expected;
   struct Cutting {
@@ -78,8 +125,9 @@ TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
   std::vector<Cutting> cuttings;
   for (const unsigned threads : {1u, 2u, 8u}) {
     for (const size_t blockBytes :
-         {size_t{1}, size_t{2}, size_t{7}, size_t{64}, size_t{100},
-          size_t{4096}, LogReader::kLongestLine, size_t{1} << 20}) {
+         {size_t{1}, size_t{2}, size_t{7}, size_t{64}, size_t{100}, size_t{150},
+          size_t{173}, size_t{211}, size_t{257}, size_t{331}, size_t{4096},
+          LogReader::kLongestLine, size_t{1} << 20}) {
       for (const size_t piece :
            {size_t{1}, size_t{13}, size_t{4096}, log.size()}) {
         cuttings.push_back({threads, blockBytes, piece});
@@ -92,6 +140,62 @@ TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
                  std::to_string(c.piece));
     EXPECT_EQ(everything(readThreaded(log, c.threads, c.blockBytes, c.piece)),
               expected);
+  }
+}
+
+// The presenter works each report's figures, time and row out ahead on the
+// threads: what it prints is the same, byte for byte and in the same order
+// on standard output and standard error, as line by line.
+TEST(ThreadedLines, PresentsAsLineByLineWhateverTheCutting) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string log = everythingLog();
+  // A second file, whose numbers go on from the first's.
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"log.txt", log}, {"other.log", log.substr(log.size() / 3)}};
+  struct Form {
+    const char *name;
+    ReadOptions options;
+  };
+  std::vector<Form> forms = {{"table", {}}};
+  const auto add = [&forms](const char *name, auto change) {
+    ReadOptions options;
+    change(&options);
+    forms.push_back({name, options});
+  };
+  add("csv", [](ReadOptions *o) { o->format = OutputFormat::csv; });
+  add("json", [](ReadOptions *o) { o->format = OutputFormat::json; });
+  add("table, fits", [](ReadOptions *o) { o->fits = 64 << 20; });
+  add("csv, fits", [](ReadOptions *o) {
+    o->format = OutputFormat::csv;
+    o->fits = 64 << 20;
+  });
+  add("json, fits", [](ReadOptions *o) {
+    o->format = OutputFormat::json;
+    o->fits = 64 << 20;
+  });
+  add("table, files", [](ReadOptions *o) { o->showFiles = true; });
+  add("changes", [](ReadOptions *o) { o->changes = true; });
+  add("chart", [](ReadOptions *o) { o->chart = true; });
+  add("fail below", [](ReadOptions *o) { o->failBelow = 512 << 20; });
+  for (const Form &form : forms) {
+    const std::string expected =
+        presented(form.options, files, 0, 1, log.size());
+    for (const unsigned threads : {1u, 2u, 8u}) {
+      for (const size_t blockBytes :
+           {size_t{1}, size_t{7}, size_t{100}, size_t{150}, size_t{173},
+            size_t{211}, size_t{257}, size_t{331}, size_t{4096},
+            LogReader::kLongestLine, size_t{1} << 20}) {
+        for (const size_t piece : {size_t{13}, log.size()}) {
+          SCOPED_TRACE(std::string(form.name) + ", " + std::to_string(threads) +
+                       " threads, blocks of " + std::to_string(blockBytes) +
+                       ", pieces of " + std::to_string(piece));
+          EXPECT_EQ(presented(form.options, files, threads, blockBytes, piece),
+                    expected);
+        }
+      }
+    }
   }
 }
 
