@@ -35,6 +35,11 @@ class LogDecoder {
   // stream, or was found unreadable.
   bool finish();
   const std::string &problem() const { return problem_; }
+  // Whether the bytes from here on are passed on as they are, from where
+  // they were given: plain UTF-8, its form told.
+  bool passesThrough() const {
+    return container_ == Container::plain && encoding_ == Encoding::utf8;
+  }
 
  private:
   class Inflater;

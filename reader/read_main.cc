@@ -143,8 +143,18 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
   while (decoded && !output->lost()) {
     size_t got = 0;
     const int idle = reader->holdsClosedReport() ? kIdleMilliseconds : -1;
-    const ReadResult result =
-        source.read(block->data(), block->size(), idle, &got, &error);
+    // Plain text is read straight into the block it is told in.
+    char *into = block->data();
+    size_t room = block->size();
+    if (threaded && decoder.passesThrough()) {
+      size_t space = 0;
+      char *at = lines.space(&space);
+      if (space > 0) {
+        into = at;
+        room = space < room ? space : room;
+      }
+    }
+    const ReadResult result = source.read(into, room, idle, &got, &error);
     if (result == ReadResult::idle) {
       reader->idle();
       output->readDone();
@@ -155,7 +165,7 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
       failed = true;
       break;
     }
-    decoded = decoder.feed(block->data(), got);
+    decoded = decoder.feed(into, got);
     output->readDone();
   }
   if (decoded && !failed && !output->lost()) decoded = decoder.finish();

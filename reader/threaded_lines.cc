@@ -101,17 +101,29 @@ void ThreadedLines::feed(const char *data, size_t size) {
       data = newline;
       skipping_ = false;
     }
-    // A block is filled up to its size and no further, so that its buffer
-    // keeps the capacity it first had.
-    std::vector<char> &text = filling_->text;
-    const size_t room =
-        text.size() < blockBytes_ ? blockBytes_ - text.size() : size;
+    // A block is filled up to its size and no further, or past it only to
+    // end a line begun before (which is kept to kLongestLine), so that it
+    // holds what its buffer was given room for.
+    TextBuffer &text = filling_->text;
+    const size_t room = text.size() < blockBytes_
+                            ? blockBytes_ - text.size()
+                            : text.capacity() - text.size();
     const size_t take = size < room ? size : room;
-    text.insert(text.end(), data, data + take);
+    if (data == text.data() + text.size()) {
+      text.resize(text.size() + take);  // read where it is kept: space()
+    } else {
+      text.append(data, take);
+    }
     data += take;
     size -= take;
     if (text.size() >= blockBytes_) cutBlock();
   }
+}
+
+char *ThreadedLines::space(size_t *room) {
+  TextBuffer &text = filling_->text;
+  *room = text.size() < blockBytes_ ? blockBytes_ - text.size() : 0;
+  return text.data() + text.size();
 }
 
 void ThreadedLines::finish() {
@@ -123,9 +135,9 @@ void ThreadedLines::finish() {
 
 void ThreadedLines::cutBlock() {
   // Only what came since the last look can hold a line end.
-  const std::vector<char> &text = filling_->text;
+  const TextBuffer &text = filling_->text;
   size_t end = text.size();
-  while (end > withoutLineEnd_ && text[end - 1] != '\n') --end;
+  while (end > withoutLineEnd_ && text.data()[end - 1] != '\n') --end;
   if (end > withoutLineEnd_) send(end);
   withoutLineEnd_ = filling_->text.size();
   // What is left is one line without its end: only its first
@@ -140,9 +152,8 @@ void ThreadedLines::cutBlock() {
 void ThreadedLines::send(size_t size) {
   while (inFlight_.size() >= threads_) takeOldest();
   std::unique_ptr<ClassifiedBlock> next = spareBlock();
-  std::vector<char> &text = filling_->text;
-  next->text.assign(text.begin() + static_cast<std::ptrdiff_t>(size),
-                    text.end());
+  TextBuffer &text = filling_->text;
+  next->text.append(text.data() + size, text.size() - size);
   text.resize(size);
   auto job = std::make_unique<Job>();
   job->block = std::move(filling_);

@@ -36,6 +36,9 @@ class ThreadedLines {
 
   // The text in pieces of any size.
   void feed(const char *data, size_t size);
+  // Where the next bytes of text go, with room for *room of them (0: none
+  // now): text read there is fed without a copy, by feed() from there.
+  char *space(size_t *room);
   // The last line, even without its line end, and every block given to the
   // reader; before LogReader::endFile.
   void finish();
