@@ -4,6 +4,7 @@
 #include "reader/threaded_lines.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,14 +62,25 @@ std::string presented(
   return text;
 }
 
+// inPlace: each piece written where space() says, as a file is read.
 ReadLog readThreaded(const std::string &text, unsigned threads,
-                     size_t blockBytes, size_t piece) {
+                     size_t blockBytes, size_t piece, bool inPlace) {
   ReadLog log;
   LogReader reader(&log);
   reader.beginFile("log.txt");
   ThreadedLines lines(&reader, threads, blockBytes);
-  for (size_t at = 0; at < text.size(); at += piece) {
-    lines.feed(text.data() + at, std::min(piece, text.size() - at));
+  for (size_t at = 0; at < text.size();) {
+    size_t size = std::min(piece, text.size() - at);
+    size_t room = 0;
+    char *space = lines.space(&room);
+    if (inPlace && room > 0) {
+      size = std::min(size, room);
+      std::memcpy(space, text.data() + at, size);
+      lines.feed(space, size);
+    } else {
+      lines.feed(text.data() + at, size);
+    }
+    at += size;
   }
   lines.finish();
   reader.endFile();
@@ -121,6 +133,7 @@ TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
     unsigned threads;
     size_t blockBytes;
     size_t piece;
+    bool inPlace;
   };
   std::vector<Cutting> cuttings;
   for (const unsigned threads : {1u, 2u, 8u}) {
@@ -130,15 +143,18 @@ TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
           LogReader::kLongestLine, size_t{1} << 20}) {
       for (const size_t piece :
            {size_t{1}, size_t{13}, size_t{4096}, log.size()}) {
-        cuttings.push_back({threads, blockBytes, piece});
+        cuttings.push_back({threads, blockBytes, piece, false});
+        cuttings.push_back({threads, blockBytes, piece, true});
       }
     }
   }
   for (const Cutting &c : cuttings) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, blocks of " +
                  std::to_string(c.blockBytes) + ", pieces of " +
-                 std::to_string(c.piece));
-    EXPECT_EQ(everything(readThreaded(log, c.threads, c.blockBytes, c.piece)),
+                 std::to_string(c.piece) +
+                 (c.inPlace ? ", read in place" : ""));
+    EXPECT_EQ(everything(readThreaded(log, c.threads, c.blockBytes, c.piece,
+                                      c.inPlace)),
               expected);
   }
 }
