@@ -133,6 +133,19 @@ LineClass classifyLine(const char *text, size_t size) {
   return kind;
 }
 
+void reserveBlock(ClassifiedBlock *block, size_t textBytes) {
+  // Every line that is not the application's own holds the region line's
+  // words at least, and a line end; a report's opening words.
+  constexpr size_t kShortestLine = sizeof kRegionMarker;
+  constexpr size_t kShortestReport = sizeof kOpeningWords;
+  block->text.reserve(textBytes);
+  const size_t lines = textBytes / kShortestLine + 1;
+  block->lines.reserve(lines);
+  // A line gives at most one report or one problem.
+  block->events.reserve(lines);
+  block->reports.reserve(textBytes / kShortestReport + 1);
+}
+
 void classifyBlock(ClassifiedBlock *block) {
   block->lines.clear();
   block->openings = 0;

@@ -175,6 +175,11 @@ struct ClassifiedBlock {
   bool tailClosed = false;
 };
 
+// Room for a block of up to textBytes bytes of text, and for as many lines,
+// reports and problems as so much text can hold: reserved once, so that
+// the block's buffers never grow, and what a block does not fill takes no
+// memory.
+void reserveBlock(ClassifiedBlock *block, size_t textBytes);
 // Tells every line of block.text (whole lines; the last one's line end may
 // be missing at the end of a file), as LogReader::feed would.
 void classifyBlock(ClassifiedBlock *block);

@@ -88,7 +88,7 @@ std::unique_ptr<ClassifiedBlock> ThreadedLines::spareBlock() {
 }
 
 void ThreadedLines::reserve(ClassifiedBlock *block) const {
-  block->text.reserve(blockBytes_ + LogReader::kLongestLine);
+  reserveBlock(block, blockBytes_ + LogReader::kLongestLine);
 }
 
 void ThreadedLines::feed(const char *data, size_t size) {

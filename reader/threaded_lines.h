@@ -26,7 +26,7 @@
 // memory stays that of as many blocks.
 class ThreadedLines {
  public:
-  static constexpr size_t kBlockBytes = 1 << 20;
+  static constexpr size_t kBlockBytes = 1 << 18;
 
   ThreadedLines(LogReader *reader, unsigned threads,
                 size_t blockBytes = kBlockBytes);
