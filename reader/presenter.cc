@@ -111,7 +111,7 @@ void Presenter::report(const LogReport &report) {
 }
 
 void Presenter::present(const LogReport &report, ReportFigures figures,
-                        const LabelTime *found, const std::string *row,
+                        const LabelTime *found, const std::string *written,
                         size_t rowAt, size_t rowSize) {
   ++reports_;
   figures.time =
@@ -135,8 +135,8 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
   }
   summary_.add(report, figures);
   if (rows_ != nullptr) {
-    if (row != nullptr) {
-      row_.assign(*row, rowAt, rowSize);
+    if (written != nullptr) {
+      row_.assign(*written, rowAt, rowSize);
     } else {
       row_.clear();
       rows_->row(report, figures, &row_);

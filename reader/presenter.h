@@ -67,7 +67,7 @@ class Presenter : public LogSink {
   // A report, with its figures (their time yet to be told), its label's
   // time where found already, and its row where written already.
   void present(const LogReport &report, ReportFigures figures,
-               const LabelTime *found, const std::string *row, size_t rowAt,
+               const LabelTime *found, const std::string *written, size_t rowAt,
                size_t rowSize);
   void changesSince(const LogReport &report, uint64_t largest);
   void writeClosing();
