@@ -64,6 +64,9 @@ const Region *LogReport::largest() const {
 
 void LogReader::beginFile(const std::string &name) {
   file_ = name;
+  // Every report begun from here on is this file's: named once, not at
+  // each report.
+  current_.file = name;
   lineNumber_ = 0;
   reportsInFile_ = 0;
   partial_.clear();
@@ -250,6 +253,7 @@ void assembleBlock(ClassifiedBlock *block, const std::string &file,
   BlockSink sink(block);
   LogReader reader(&sink);
   reader.file_ = file;
+  reader.current_.file = file;
   reader.reports_ = firstReport;
   reader.applyLines(*block, head, block->lines.size(), firstLine);
   block->tailClosed = reader.state_ == LogReader::State::closed;
@@ -359,7 +363,6 @@ void LogReader::onOpening(const char *text, size_t labelEnd) {
   while (begin < labelEnd && isBlank(text[begin])) ++begin;
   while (labelEnd > begin && isBlank(text[labelEnd - 1])) --labelEnd;
   current_.number = ++reports_;
-  current_.file = file_;
   current_.line = lineNumber_;
   current_.label.assign(text + begin, labelEnd - begin);
   current_.status = ReportStatus::whole;
