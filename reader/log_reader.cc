@@ -114,8 +114,8 @@ void LogReader::idle() {
 LineClass classifyLine(const char *text, size_t size) {
   LineClass kind;
   if (parseRegionLine(text, size, &kind.parsed)) {
-    kind.kind = regionLineProblem(kind.parsed).empty() ? LineClass::region
-                                                       : LineClass::badRegion;
+    kind.kind = regionLineAgrees(kind.parsed) ? LineClass::region
+                                              : LineClass::badRegion;
     return kind;
   }
   const std::string_view line(text, size);

@@ -32,18 +32,51 @@ uint8_t hexDigit(char c) { return kHexDigits.value[static_cast<uint8_t>(c)]; }
 
 bool isDigit(char c) { return static_cast<unsigned>(c - '0') < 10; }
 
-// The eight digits at text, without a branch for each: every address has
-// at least eight.
+// Eight bytes at text as one word, the first byte the lowest.
+uint64_t eightBytes(const char *text) {
+  uint64_t word = 0;
+  std::memcpy(&word, text, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// The high bit of each byte of word that is an upper-case hexadecimal
+// digit: each byte of seven bits compared with the digits' bounds at once,
+// as no sum of two such bytes carries into the next.
+uint64_t hexDigitBytes(uint64_t word) {
+  const uint64_t low = word & ~kHighBits;
+  const auto above = [low](uint64_t bound) {
+    return (low + kOnes * (0x7F - bound)) & kHighBits;
+  };
+  const uint64_t digit = above('0' - 1) & ~above('9');
+  const uint64_t letter = above('A' - 1) & ~above('F');
+  return (digit | letter) & ~word & kHighBits;
+}
+
+// The value of the eight digits in word, the first the highest, where
+// each byte is a digit; any other byte gives its own four bits something.
+uint64_t hexValue(uint64_t word) {
+  // '0' to '9' are 0x30 to 0x39, 'A' to 'F' 0x41 to 0x46: a digit's low
+  // four bits, and nine more for a letter. Then neighbours joined, twice
+  // as wide each time.
+  uint64_t x = ((word & 0x0F0F0F0F0F0F0F0F) + 9 * ((word >> 6) & kOnes)) &
+               0x0F0F0F0F0F0F0F0F;
+  x = (x << 4 | x >> 8) & 0x00FF00FF00FF00FF;
+  x = (x << 8 | x >> 16) & 0x0000FFFF0000FFFF;
+  return (x << 16 | x >> 32) & 0xFFFFFFFF;
+}
+
+// The eight digits at text, all at once: every address has at least
+// eight.
 bool eightHexDigits(const char *text, uint64_t *value) {
-  uint64_t number = 0;
-  unsigned notHex = 0;
-  for (int i = 0; i < 8; ++i) {
-    const uint8_t digit = hexDigit(text[i]);
-    notHex |= digit;
-    number = number << 4 | digit;
-  }
-  *value = number;
-  return (notHex & kNotHex) == 0;
+  const uint64_t word = eightBytes(text);
+  *value = hexValue(word);
+  return hexDigitBytes(word) == kHighBits;
 }
 
 // Reads backward from text[stop - 1] the digits of "0x%08lX", preceded by
@@ -145,6 +178,16 @@ std::string rangeText(const Region &region) {
 }
 
 }  // namespace
+
+bool regionLineAgrees(const RegionLine &line) {
+  const Region &region = line.region;
+  if (region.end <= region.start) return false;
+  uint64_t low = 0;
+  uint64_t high = 0;
+  printedThousandths(region.size(), &low, &high);
+  return line.milliMebibytes >= low && line.milliMebibytes <= high &&
+         region.size() > kListedRegionThreshold;
+}
 
 std::string regionLineProblem(const RegionLine &line) {
   const Region &region = line.region;

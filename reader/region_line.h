@@ -38,6 +38,8 @@ bool parseRegionLine(const char *line, size_t size, RegionLine *parsed);
 // above the start, the printed size must be what "%.3f" makes of the size in
 // MiB, and the region must be larger than 16 MiB, as every listed one is.
 std::string regionLineProblem(const RegionLine &line);
+// Whether regionLineProblem(line) is "", with no string made.
+bool regionLineAgrees(const RegionLine &line);
 
 // A byte count in MiB, to three decimals, as the report prints it ("%.3f"
 // of the count times 2^-20).

@@ -25,8 +25,10 @@ TEST(RegionLine, ReadsEveryMutatedLineAsThePlainReadingDoes) {
       "  123456789012345.000Mb available from 0x0ABCDEF0 to 0x0ABCDEF01",
       "  0.500Mb available from 0x00001000 to 0x00081000",
   };
-  const std::string bytes =
-      std::string("0159AFGafx .M\t\r", 16) + '\0' + "\xff";
+  const std::string bytes = std::string("0159AFGafx .M\t\r", 16) + '\0' +
+                            "\xff" +
+                            // Bytes whose low seven bits are digits.
+                            "\xb0\xb9\xc1\xc6";
   const auto same = [](const std::string &line) {
     RegionLine fast{};
     RegionLine plain{};
@@ -129,12 +131,17 @@ TEST(RegionLine, TheSizeMustBeWhatPrintfMakesOfTheRange) {
       {16062, 16 * kMiB + 0x10000 + 1, false},
       {89926420820, wide(0x55C2B14D3000) - 0x1000, true},
       {89926420821, wide(0x55C2B14D3000) - 0x1000, false},
+      // The size that printf makes, of a region no report lists.
+      {16000, 16 * kMiB, false},
+      // An end that is not above the start.
+      {0, 0, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.printed) + " for " + std::to_string(c.size));
     const RegionLine line{c.printed, {0x1000, 0x1000 + c.size}, 0};
     EXPECT_EQ(regionLineProblem(line).empty(), c.agrees)
         << regionLineProblem(line);
+    EXPECT_EQ(regionLineAgrees(line), c.agrees);
   }
 }
 
