@@ -71,6 +71,29 @@ uint64_t hexValue(uint64_t word) {
   return (x << 16 | x >> 32) & 0xFFFFFFFF;
 }
 
+// The high bit of each byte of word that is a decimal digit.
+uint64_t decimalDigitBytes(uint64_t word) {
+  const uint64_t low = word & ~kHighBits;
+  const auto above = [low](uint64_t bound) {
+    return (low + kOnes * (0x7F - bound)) & kHighBits;
+  };
+  return above('0' - 1) & ~above('9') & ~word & kHighBits;
+}
+
+// The value of the last count (1 to 7) bytes of word, each a decimal
+// digit, the first the highest: the bytes before them taken as zeros, and
+// the eight digits joined in pairs, fours and the eight with three
+// multiplications.
+uint64_t decimalValue(uint64_t word, unsigned count) {
+  const uint64_t kept = ~uint64_t{0} << (8 * (8 - count));
+  uint64_t x =
+      ((word & kept) | (0x3030303030303030 & ~kept)) - 0x3030303030303030;
+  x = x * 10 + (x >> 8);
+  return ((x & 0x000000FF000000FF) * (100 + (uint64_t{1000000} << 32)) +
+          ((x >> 16) & 0x000000FF000000FF) * (1 + (uint64_t{10000} << 32))) >>
+         32;
+}
+
 // The eight digits at text, all at once: every address has at least
 // eight.
 bool eightHexDigits(const char *text, uint64_t *value) {
@@ -132,9 +155,23 @@ bool parseRegionLine(const char *line, size_t size, RegionLine *parsed) {
   const auto thousandths = static_cast<uint64_t>(
       (point[1] - '0') * 100 + (point[2] - '0') * 10 + (point[3] - '0'));
   uint64_t whole = 0;
-  uint64_t scale = 1;
   const char *digit = point;
-  while (digit > line && isDigit(digit[-1]) && point - digit < 16) {
+  // Up to seven digits at once, where eight bytes lie before the point
+  // and not all are digits; else one by one.
+  bool read = false;
+  if (point - line >= 8) {
+    const uint64_t word = eightBytes(point - 8);
+    const uint64_t other = ~decimalDigitBytes(word) & kHighBits;
+    if (other != 0) {
+      const unsigned count =
+          7 - static_cast<unsigned>(63 - __builtin_clzll(other)) / 8;
+      digit = point - count;
+      whole = count == 0 ? 0 : decimalValue(word, count);
+      read = true;
+    }
+  }
+  uint64_t scale = 1;
+  while (!read && digit > line && isDigit(digit[-1]) && point - digit < 16) {
     --digit;
     whole += static_cast<uint64_t>(*digit - '0') * scale;
     scale *= 10;

@@ -24,6 +24,7 @@ TEST(RegionLine, ReadsEveryMutatedLineAsThePlainReadingDoes) {
       "  1.000Mb available from 0xFFFFFFFFFFFFF000 to 0xFFFFFFFFFFFFFFFF",
       "  123456789012345.000Mb available from 0x0ABCDEF0 to 0x0ABCDEF01",
       "  0.500Mb available from 0x00001000 to 0x00081000",
+      "app:  1234567.000Mb available from 0x00001000 to 0x12D688000",
   };
   const std::string bytes = std::string("0159AFGafx .M\t\r", 16) + '\0' +
                             "\xff" +
