@@ -124,18 +124,37 @@ struct Cells {
 
   size_t size() const { return used; }
   void spaces(size_t count) {
-    std::memset(line + used, ' ', count);
+    // Sixteen at once, as many as a column's padding ever is but the
+    // label's: the line has room past what is used.
+    static constexpr char kSpaces[] = "                ";
+    if (count <= 16) {
+      std::memcpy(line + used, kSpaces, 16);
+    } else {
+      std::memset(line + used, ' ', count);
+    }
     used += count;
   }
   void put(const char *text, size_t size) {
     std::memcpy(line + used, text, size);
     used += size;
   }
+  // The same from a value of at most kMostDigits bytes in a buffer of as
+  // many: copied whole, and the line has room past what is used.
+  void putValue(const char *value, size_t size) {
+    std::memcpy(line + used, value, kMostDigits);
+    used += size;
+  }
   void separate() {
     if (used > 0 || pending > 0) ++pending;
   }
-  void right(const char *text, const char *end, size_t width) {
-    right(text, static_cast<size_t>(end - text), width);
+  // A value put into a buffer of kMostDigits bytes, up to end.
+  void right(const char *value, const char *end, size_t width) {
+    const auto size = static_cast<size_t>(end - value);
+    separate();
+    if (size < width) pending += width - size;
+    spaces(pending);
+    putValue(value, size);
+    pending = 0;
   }
   void right(const char *text, size_t size, size_t width) {
     separate();
@@ -144,9 +163,12 @@ struct Cells {
     put(text, size);
     pending = 0;
   }
-  void left(const char *text, const char *end, size_t width) {
-    const auto size = static_cast<size_t>(end - text);
-    left(text, size, size, width);
+  void left(const char *value, const char *end, size_t width) {
+    const auto size = static_cast<size_t>(end - value);
+    separate();
+    spaces(pending);
+    putValue(value, size);
+    pending = size < width ? width - size : 0;
   }
   void left(const char *text, size_t size, size_t width) {
     left(text, size, size, width);
@@ -218,8 +240,11 @@ class TableWriter : public RowWriter {
     cells.left(status, std::strlen(status), 11);
     const size_t start = out->size();
     out->append(text, cells.size());
-    out->append(cells.pending + 1, ' ');
-    appendForTerminal(out, report.label, kLabelWidth);
+    // An empty label would leave only the padding before it.
+    if (!report.label.empty()) {
+      out->append(cells.pending + 1, ' ');
+      appendForTerminal(out, report.label, kLabelWidth);
+    }
     // An empty last value leaves the padding before it behind.
     size_t end = out->size();
     while (end > start && (*out)[end - 1] == ' ') --end;
