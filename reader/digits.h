@@ -27,26 +27,55 @@ inline constexpr Pairs kPairs;
 
 }  // namespace digits_detail
 
-// How many decimal digits value takes: 1 to 20.
+// How many decimal digits value takes: 1 to 20, from its bits' count
+// (log10(2) is about 1233 / 4096) and one comparison with a power of ten.
 inline size_t decimalDigits(uint64_t value) {
-  size_t count = 1;
-  for (; value >= 10000; value /= 10000) count += 4;
-  if (value >= 1000) return count + 3;
-  if (value >= 100) return count + 2;
-  return value >= 10 ? count + 1 : count;
+  static constexpr uint64_t kPowers[20] = {1,
+                                           10,
+                                           100,
+                                           1000,
+                                           10000,
+                                           100000,
+                                           1000000,
+                                           10000000,
+                                           100000000,
+                                           1000000000,
+                                           10000000000,
+                                           100000000000,
+                                           1000000000000,
+                                           10000000000000,
+                                           100000000000000,
+                                           1000000000000000,
+                                           10000000000000000,
+                                           100000000000000000,
+                                           1000000000000000000,
+                                           10000000000000000000u};
+  const auto bits = static_cast<size_t>(64 - __builtin_clzll(value | 1));
+  const size_t guess = bits * 1233 >> 12;
+  return guess + 1 - ((value | 1) < kPowers[guess]);
 }
 
 // Writes value's digits ending just before end, exactly `count` of them
-// (decimalDigits, or more for leading zeros).
+// (decimalDigits, or more for leading zeros): eight at a time in 32 bits,
+// each two from the table.
 inline void putDigitsBefore(char *end, uint64_t value, size_t count) {
   char *at = end;
-  while (count >= 2) {
-    at -= 2;
-    std::memcpy(at, digits_detail::kPairs.text + 2 * (value % 100), 2);
-    value /= 100;
-    count -= 2;
+  for (; count >= 8; count -= 8) {
+    auto eight = static_cast<uint32_t>(value % 100000000);
+    value /= 100000000;
+    for (int pair = 0; pair < 4; ++pair) {
+      at -= 2;
+      std::memcpy(at, digits_detail::kPairs.text + 2 * (eight % 100), 2);
+      eight /= 100;
+    }
   }
-  if (count == 1) *--at = static_cast<char>('0' + value % 10);
+  auto rest = static_cast<uint32_t>(value);
+  for (; count >= 2; count -= 2) {
+    at -= 2;
+    std::memcpy(at, digits_detail::kPairs.text + 2 * (rest % 100), 2);
+    rest /= 100;
+  }
+  if (count == 1) *--at = static_cast<char>('0' + rest % 10);
 }
 
 // Writes value in decimal at `at`; answers the end.
@@ -67,6 +96,24 @@ inline char *putAddress(char *at, uint64_t address) {
   for (size_t i = count; i > 0; --i)
     at[i - 1] = kHex[(address >> (4 * (count - i))) & 15];
   return at + count;
+}
+
+// Writes fixed text, its size known where it is written.
+template <size_t N>
+char *putText(char *at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + (N - 1);
+}
+
+// Grows *out by what put(at) writes, at most `most` bytes, and answers
+// nothing: put writes at `at` and answers the end of what it wrote.
+template <typename Text, typename Put>
+void appendPut(Text *out, size_t most, Put put) {
+  const size_t size = out->size();
+  out->resize(size + most);
+  char *const begin = &(*out)[0];
+  char *const end = put(begin + size);
+  out->resize(static_cast<size_t>(end - begin));
 }
 
 // Writes a byte count in MiB to three decimals, as the report prints it

@@ -2,8 +2,11 @@
 // into the output: the fixed keys as they stand, counts digit by digit, and
 // only the strings from the log through the JSON library's escaping.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "nlohmann/json.hpp"
+#include "reader/digits.h"
 #include "reader/row_writers.h"
 
 namespace {
@@ -25,18 +28,9 @@ void appendString(std::string *out, const std::string &text) {
   *out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void appendKey(std::string *out, const char *key) {
-  *out += ",\"";
-  *out += key;
-  *out += "\":";
-}
-
-void appendCountOrNull(std::string *out, bool present, uint64_t value) {
-  if (present) {
-    appendDecimal(out, value);
-  } else {
-    *out += "null";
-  }
+// A count, or null where there is none.
+char *putCountOrNull(char *at, bool present, uint64_t value) {
+  return present ? putDecimal(at, value) : putText(at, "null");
 }
 
 class JsonWriter : public RowWriter {
@@ -47,56 +41,77 @@ class JsonWriter : public RowWriter {
 
   void row(const LogReport &report, const ReportFigures &figures,
            std::string *out) const override {
-    *out += "{\"report\":";
-    appendDecimal(out, report.number);
-    appendKey(out, "file");
-    appendString(out, report.file);
-    appendKey(out, "line");
-    appendDecimal(out, report.line);
-    appendKey(out, "label");
+    // Each stretch between the strings from the log put at once.
+    appendPut(out, kMostDigits + 16, [&report](char *at) {
+      at = putText(at, "{\"report\":");
+      at = putDecimal(at, report.number);
+      return putText(at, ",\"file\":");
+    });
+    // Every report of a file names it: escaped once.
+    if (report.file != file_ || shownFile_.empty()) {
+      file_ = report.file;
+      shownFile_.clear();
+      appendString(&shownFile_, file_);
+    }
+    *out += shownFile_;
+    appendPut(out, kMostDigits + 16, [&report](char *at) {
+      at = putText(at, ",\"line\":");
+      at = putDecimal(at, report.line);
+      return putText(at, ",\"label\":");
+    });
     appendString(out, report.label);
-    appendKey(out, "status");
-    *out += '"';
-    *out += statusText(report.status);
-    *out += '"';
-    appendKey(out, "reason");
-    if (report.status == ReportStatus::whole) {
-      *out += "null";
-    } else {
-      appendString(out, report.reason);
-    }
-    appendKey(out, "regions");
-    *out += '[';
-    for (size_t i = 0; i < report.regions.size(); ++i) {
-      *out += i == 0 ? "{\"start\":" : ",{\"start\":";
-      appendDecimal(out, report.regions[i].start);
-      *out += ",\"end\":";
-      appendDecimal(out, report.regions[i].end);
-      *out += '}';
-    }
-    *out += ']';
-    appendKey(out, "total");
-    appendDecimal(out, figures.total);
-    appendKey(out, "largest");
-    appendDecimal(out, figures.largestSize);
-    appendKey(out, "largest_start");
-    appendCountOrNull(out, figures.largest != nullptr,
-                      figures.largest != nullptr ? figures.largest->start : 0);
-    appendKey(out, "limit");
+    const bool whole = report.status == ReportStatus::whole;
+    appendPut(out, 64, [&report, whole](char *at) {
+      at = putText(at, ",\"status\":\"");
+      const char *status = statusText(report.status);
+      const size_t size = std::strlen(status);
+      std::memcpy(at, status, size);
+      at += size;
+      at = putText(at, "\",\"reason\":");
+      return whole ? putText(at, "null") : at;
+    });
+    if (!whole) appendString(out, report.reason);
+    const std::vector<Region> &regions = report.regions;
+    appendPut(
+        out,
+        16 + regions.size() * (2 * kMostDigits + 24) + 4 * kMostDigits + 64,
+        [&regions, &figures](char *at) {
+          at = putText(at, ",\"regions\":[");
+          for (size_t i = 0; i < regions.size(); ++i) {
+            if (i > 0) *at++ = ',';
+            at = putText(at, "{\"start\":");
+            at = putDecimal(at, regions[i].start);
+            at = putText(at, ",\"end\":");
+            at = putDecimal(at, regions[i].end);
+            *at++ = '}';
+          }
+          at = putText(at, "],\"total\":");
+          at = putDecimal(at, figures.total);
+          at = putText(at, ",\"largest\":");
+          at = putDecimal(at, figures.largestSize);
+          at = putText(at, ",\"largest_start\":");
+          at = putCountOrNull(
+              at, figures.largest != nullptr,
+              figures.largest != nullptr ? figures.largest->start : 0);
+          return putText(at, ",\"limit\":");
+        });
     if (report.limits.names.empty()) {
       *out += "null";
     } else {
       appendString(out, report.limits.names);
     }
-    appendKey(out, "mappable");
-    appendDecimal(out, figures.mappable);
-    appendKey(out, "mappings_left");
-    appendCountOrNull(out, report.limits.mappings, report.limits.mappingsLeft);
-    if (options_.fits) {
-      appendKey(out, "fits");
-      appendDecimal(out, figures.fits);
-    }
-    appendKey(out, "time");
+    appendPut(out, 3 * kMostDigits + 64, [this, &report, &figures](char *at) {
+      at = putText(at, ",\"mappable\":");
+      at = putDecimal(at, figures.mappable);
+      at = putText(at, ",\"mappings_left\":");
+      at = putCountOrNull(at, report.limits.mappings,
+                          report.limits.mappingsLeft);
+      if (options_.fits) {
+        at = putText(at, ",\"fits\":");
+        at = putDecimal(at, figures.fits);
+      }
+      return putText(at, ",\"time\":");
+    });
     if (figures.time) {
       *out += '"';
       appendIsoTime(out, *figures.time);
@@ -109,6 +124,9 @@ class JsonWriter : public RowWriter {
 
  private:
   RowOptions options_;
+  // The file the rows were last of, and its JSON string.
+  mutable std::string file_;
+  mutable std::string shownFile_;
 };
 
 }  // namespace
