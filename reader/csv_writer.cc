@@ -1,6 +1,8 @@
 // csv_writer.cc: RFC 4180 rows, valid UTF-8 whatever the log held.
 #include <algorithm>
+#include <cstring>
 
+#include "reader/digits.h"
 #include "reader/row_writers.h"
 #include "reader/text_escape.h"
 
@@ -45,38 +47,58 @@ class CsvWriter : public RowWriter {
 
   void row(const LogReport &report, const ReportFigures &figures,
            std::string *out) const override {
-    appendDecimal(out, report.number);
-    *out += ',';
+    appendPut(out, kMostDigits + 1, [&report](char *at) {
+      at = putDecimal(at, report.number);
+      *at++ = ',';
+      return at;
+    });
     appendField(out, report.file);
-    *out += ',';
-    appendDecimal(out, report.line);
-    *out += ',';
+    appendPut(out, kMostDigits + 2, [&report](char *at) {
+      *at++ = ',';
+      at = putDecimal(at, report.line);
+      *at++ = ',';
+      return at;
+    });
     appendField(out, report.label);
-    *out += ',';
-    appendDecimal(out, report.regions.size());
-    *out += ',';
-    appendMebibytes(out, figures.total);
-    *out += ',';
-    appendMebibytes(out, figures.largestSize);
-    *out += ',';
-    if (figures.largest != nullptr) appendAddress(out, figures.largest->start);
-    *out += ',';
-    appendFragmentation(out, figures);
-    *out += ',';
-    if (options_.fits) {
-      appendDecimal(out, figures.fits);
-      *out += ',';
-    }
-    *out += statusText(report.status);
-    *out += ',';
+    // From the count of regions to the status, each figure put at once.
+    appendPut(out, 6 * kMostDigits + 32, [this, &report, &figures](char *at) {
+      *at++ = ',';
+      at = putDecimal(at, report.regions.size());
+      *at++ = ',';
+      at = putMebibytes(at, figures.total);
+      *at++ = ',';
+      at = putMebibytes(at, figures.largestSize);
+      *at++ = ',';
+      if (figures.largest != nullptr) {
+        at = putAddress(at, figures.largest->start);
+      }
+      *at++ = ',';
+      at = putFragmentation(at, figures);
+      *at++ = ',';
+      if (options_.fits) {
+        at = putDecimal(at, figures.fits);
+        *at++ = ',';
+      }
+      const char *status = statusText(report.status);
+      const size_t size = std::strlen(status);
+      std::memcpy(at, status, size);
+      at += size;
+      *at++ = ',';
+      return at;
+    });
     appendField(out, report.reason);
     *out += ',';
     appendField(out, report.limits.names);
-    *out += ',';
-    appendDecimal(out, figures.mappable);
-    *out += ',';
-    if (report.limits.mappings) appendDecimal(out, report.limits.mappingsLeft);
-    *out += ',';
+    appendPut(out, 2 * kMostDigits + 3, [&report, &figures](char *at) {
+      *at++ = ',';
+      at = putDecimal(at, figures.mappable);
+      *at++ = ',';
+      if (report.limits.mappings) {
+        at = putDecimal(at, report.limits.mappingsLeft);
+      }
+      *at++ = ',';
+      return at;
+    });
     if (figures.time) appendIsoTime(out, *figures.time);
     *out += '\n';
   }
