@@ -36,6 +36,19 @@ class Buckets {
     buckets_.push_back(Bucket<Item>{std::move(item), report, 1});
   }
 
+  // The item that add() would merge the next one into, or null where the
+  // next begins a bucket of its own: so that an item the merge would not
+  // keep need not be made. Then count() in place of add().
+  const Item *nextMergesInto() {
+    if (buckets_.size() == most_ && buckets_.back().count == span_) halve();
+    if (!buckets_.empty() && buckets_.back().count < span_) {
+      return &buckets_.back().item;
+    }
+    return nullptr;
+  }
+  // add() of an item that the merge into nextMergesInto() would drop.
+  void count() { ++buckets_.back().count; }
+
   const std::vector<Bucket<Item>> &buckets() const { return buckets_; }
   uint64_t span() const { return span_; }
 

@@ -162,7 +162,13 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
     if (figures.time) point.time = figures.time->instantSeconds();
     timeline_.add(report.number, point);
   }
-  if (!options_.svgPath.empty() || page) {
+  // A row that its bucket would not keep (its largest block is no
+  // smaller than the one kept) is counted, not made.
+  const MapRow *kept =
+      !options_.svgPath.empty() || page ? map_.nextMergesInto() : nullptr;
+  if (kept != nullptr && !(figures.largestSize < kept->largest)) {
+    map_.count();
+  } else if (!options_.svgPath.empty() || page) {
     MapRow row = mapRow(report, figures.time);
     if (page && reports_ > 1) {
       row.hasBefore = true;
