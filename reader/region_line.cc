@@ -45,27 +45,17 @@ uint64_t eightBytes(const char *text) {
 constexpr uint64_t kOnes = 0x0101010101010101;
 constexpr uint64_t kHighBits = 0x8080808080808080;
 
-// The high bit of each byte of word that is an upper-case hexadecimal
-// digit: each byte of seven bits compared with the digits' bounds at once,
-// as no sum of two such bytes carries into the next.
-uint64_t hexDigitBytes(uint64_t word) {
-  const uint64_t low = word & ~kHighBits;
-  const auto above = [low](uint64_t bound) {
-    return (low + kOnes * (0x7F - bound)) & kHighBits;
-  };
-  const uint64_t digit = above('0' - 1) & ~above('9');
-  const uint64_t letter = above('A' - 1) & ~above('F');
-  return (digit | letter) & ~word & kHighBits;
+// Each byte's value as a hexadecimal digit, in its low four bits: '0' to
+// '9' are 0x30 to 0x39, 'A' to 'F' 0x41 to 0x46, so a digit's low four
+// bits, and nine more for a letter. Any other byte gives some value too.
+uint64_t hexNibbles(uint64_t word) {
+  return ((word & 0x0F0F0F0F0F0F0F0F) + 9 * ((word >> 6) & kOnes)) &
+         0x0F0F0F0F0F0F0F0F;
 }
 
-// The value of the eight digits in word, the first the highest, where
-// each byte is a digit; any other byte gives its own four bits something.
-uint64_t hexValue(uint64_t word) {
-  // '0' to '9' are 0x30 to 0x39, 'A' to 'F' 0x41 to 0x46: a digit's low
-  // four bits, and nine more for a letter. Then neighbours joined, twice
-  // as wide each time.
-  uint64_t x = ((word & 0x0F0F0F0F0F0F0F0F) + 9 * ((word >> 6) & kOnes)) &
-               0x0F0F0F0F0F0F0F0F;
+// The eight nibbles joined, the first the highest: neighbours joined,
+// twice as wide each time.
+uint64_t hexValue(uint64_t x) {
   x = (x << 4 | x >> 8) & 0x00FF00FF00FF00FF;
   x = (x << 8 | x >> 16) & 0x0000FFFF0000FFFF;
   return (x << 16 | x >> 32) & 0xFFFFFFFF;
@@ -95,11 +85,15 @@ uint64_t decimalValue(uint64_t word, unsigned count) {
 }
 
 // The eight digits at text, all at once: every address has at least
-// eight.
+// eight. Each byte is a digit where the digit its value names is the byte
+// itself.
 bool eightHexDigits(const char *text, uint64_t *value) {
   const uint64_t word = eightBytes(text);
-  *value = hexValue(word);
-  return hexDigitBytes(word) == kHighBits;
+  const uint64_t nibbles = hexNibbles(word);
+  // Seven more from 10 on, where 0x76 and the nibble reach the high bit.
+  const uint64_t letters = ((nibbles + kOnes * 0x76) >> 7) & kOnes;
+  *value = hexValue(nibbles);
+  return nibbles + kOnes * '0' + 7 * letters == word;
 }
 
 // Reads backward from text[stop - 1] the digits of "0x%08lX", preceded by
