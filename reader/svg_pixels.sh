@@ -15,62 +15,7 @@ cd "${work}" || exit 1
 
 if ! command -v rsvg-convert >/dev/null || ! command -v pngtopnm >/dev/null; then
   skip "rendering the picture needs rsvg-convert and pngtopnm"
-  case_name="long labels: cut at the end, within the picture"
-# Each label far longer than the room left of the map, of the widest
-# characters of their kinds.
-labels=(
-  "2026-12-18T10:00:00.123456+01:00 WORKER-POOL-7 HEAP CHECK AFTER BATCH 1234"
-  "1797588000 12345678901234567890123456789012345678901234567890"
-  "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"
-  "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"
-  "ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ"
-)
-for label in "${labels[@]}"; do
-  report 10000-10000000 40000000-7FFE0000 | sed "s/^/${label} /"
-done >labels.log
-render labels
-rows=${#labels[@]}
-height=$((16 * rows))
-# Nothing at the picture's left edge; each label's start near it.
-expect_colour labels 0 70 "${white}" "the left edge" 3 "${height}"
-for ((row = 0; row < rows; ++row)); do
-  [[ $(colours labels 3 $((70 + 16 * row)) 40 16) == *", "* ]] ||
-    fail "row $((row + 1)): no label near the left edge"
-done
-for ((row = 0; row < rows; ++row)); do
-  grep -qF "<title>#$((row + 1)) ${labels[row]}</title>" labels.svg ||
-    fail "row $((row + 1)): the whole label is not its title"
-done
-end_case
-
-case_name="a 64-bit scale: past a row's top is hatched, not grey"
-# Row 1 is a 64-bit process's, to the highest address of all; row 2 a
-# 2 GiB process's; row 3 a 64-bit one whose highest region ends lower.
-{
-  report 1000-555555554000 555555600000-555556700000 7FFFF0000000-7FFFFFFFF000
-  report 10000-10000000 40000000-7FFE0000
-  report 1000-555555554000 7FFFF0000000-7FFFF8000000
-} >mixed.log
-render mixed
-# grey_end ROW: where the row's grey ends, the first whole pixel past it.
-grey_end() {
-  awk -v row="$1" -F'"' '/fill="#d9d9d9"/ && ++n == row { print int($2 + $6 + 0.999) }' mixed.svg
-}
-[[ $(grey_end 1) == 1224 ]] || fail "row 1's grey ends at $(grey_end 1), not the map's end"
-for row in 2 3; do
-  edge=$(grey_end "${row}")
-  y=$((70 + 16 * (row - 1)))
-  ((edge > 200 && edge < 1200)) || fail "row ${row}'s grey ends at ${edge}"
-  expect_colour mixed "${edge}" "${y}" "${hatch}" "past row ${row}'s top" $((1224 - edge)) 16
-  [[ $(colours mixed 200 "${y}" $((edge - 201)) 16) != *189* ]] ||
-    fail "row ${row} is hatched below its top"
-done
-[[ $(colours mixed 200 70 1024 16) != *189* ]] || fail "row 1 is hatched"
-# The hatch's key, the fourth, under three rows.
-expect_colour mixed 969 150 "${hatch}" "the hatch's key" 10 8
-end_case
-
-finish
+  finish
 fi
 
 # The colours, as "R G B".

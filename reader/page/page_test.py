@@ -57,6 +57,20 @@ def run(*arguments):
                           capture_output=True, text=True).stdout
 
 
+def browser(profile):
+    """Headless Chromium at one pixel a CSS pixel, its requests logged."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                 "--disable-dev-shm-usage", "--window-size=1300,1500",
+                 "--force-device-scale-factor=1",
+                 f"--user-data-dir={os.path.join(WORKDIR, profile)}"):
+        options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    return webdriver.Chrome(service=service, options=options)
+
+
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -69,16 +83,7 @@ class PageTest(unittest.TestCase):
         cls.page_path = os.path.join(WORKDIR, "page.html")
         run(f"--html={cls.page_path}", FORECAST, LOG)
 
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                     "--disable-dev-shm-usage", "--window-size=1300,1500",
-                     "--force-device-scale-factor=1",
-                     f"--user-data-dir={os.path.join(WORKDIR, 'profile')}"):
-            options.add_argument(flag)
-        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-        service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
-        cls.driver = webdriver.Chrome(service=service, options=options)
+        cls.driver = browser("profile")
         cls.url = "file://" + os.path.abspath(cls.page_path)
         # What the browser's own first tab fetched is not the page's.
         cls.driver.get("about:blank")
@@ -316,15 +321,7 @@ class LongLogPageTest(unittest.TestCase):
                        run("--format=json", log).splitlines()][:-1]
         page = os.path.join(WORKDIR, "long.html")
         run(f"--html={page}", log)
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                     "--disable-dev-shm-usage", "--window-size=1300,1500",
-                     "--force-device-scale-factor=1",
-                     f"--user-data-dir={os.path.join(WORKDIR, 'profile-long')}"):
-            options.add_argument(flag)
-        service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
-        cls.driver = webdriver.Chrome(service=service, options=options)
+        cls.driver = browser("profile-long")
         cls.driver.get("file://" + os.path.abspath(page))
 
     @classmethod
