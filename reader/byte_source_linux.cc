@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kPipeBytes = 1 << 20;
+
 FileIdentity identityFrom(const struct stat &status) {
   FileIdentity identity;
   identity.known = true;
@@ -43,6 +45,11 @@ bool ByteSource::open(const std::string &path, std::string *error) {
   if (::fstat(fd, &status) == 0) {
     regular_ = S_ISREG(status.st_mode);
     waitable_ = !regular_;
+    // A pipe as large as the system lets anyone make one, so that a read
+    // takes in as much as the writer has written while the last read's
+    // lines were told, up to a block's worth; where it cannot grow, it
+    // is read as it is.
+    if (S_ISFIFO(status.st_mode)) (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
     identity_ = identityFrom(status);
     modifiedKnown_ = regular_;
     modified_ = static_cast<int64_t>(status.st_mtime);

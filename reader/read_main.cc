@@ -26,6 +26,10 @@
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
+// The blocks a pipe's reads are told in: a read of a full pipe (as large
+// as kBlock where the system lets it grow) is cut into enough of them to
+// keep the threads busy until its rows are shown.
+constexpr size_t kPipeBlock = 1 << 17;
 // How long a pipe may stay quiet before a report that has its closing line
 // is shown: an alert after it comes at once or not at all.
 constexpr int kIdleMilliseconds = 200;
@@ -127,10 +131,13 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
   presenter->beginFile(
       dated ? modified : static_cast<int64_t>(std::time(nullptr)), dated);
   reader->beginFile(path);
-  // A pipe's reports are shown as they come, so its lines are read one by
-  // one; a file's are told in blocks on several threads.
-  const bool threaded = source.regular() && threads > 1;
-  ThreadedLines lines(reader, threads);
+  // A file's lines are told in blocks on several threads; so are a
+  // pipe's, each read's whole lines given to the reader before the next
+  // read, so that each row is shown once its report has come.
+  const bool threaded = threads > 1;
+  const bool catchUp = threaded && !source.regular();
+  ThreadedLines lines(reader, threads,
+                      catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
   LogDecoder decoder([reader, threaded, &lines](const char *text, size_t size) {
     if (threaded) {
       lines.feed(text, size);
@@ -146,7 +153,7 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
     // Plain text is read straight into the block it is told in.
     char *into = block->data();
     size_t room = block->size();
-    if (threaded && decoder.passesThrough()) {
+    if (threaded && !catchUp && decoder.passesThrough()) {
       size_t space = 0;
       char *at = lines.space(&space);
       if (space > 0) {
@@ -166,6 +173,7 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
       break;
     }
     decoded = decoder.feed(into, got);
+    if (catchUp) lines.catchUp();
     output->readDone();
   }
   if (decoded && !failed && !output->lost()) decoded = decoder.finish();

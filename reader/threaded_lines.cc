@@ -133,6 +133,15 @@ void ThreadedLines::finish() {
   while (!inFlight_.empty()) takeOldest();
 }
 
+void ThreadedLines::catchUp() {
+  const TextBuffer &text = filling_->text;
+  size_t end = text.size();
+  while (end > withoutLineEnd_ && text.data()[end - 1] != '\n') --end;
+  if (end > withoutLineEnd_) send(end);
+  withoutLineEnd_ = filling_->text.size();
+  while (!inFlight_.empty()) takeOldest();
+}
+
 void ThreadedLines::cutBlock() {
   // Only what came since the last look can hold a line end.
   const TextBuffer &text = filling_->text;

@@ -39,6 +39,10 @@ class ThreadedLines {
   // Where the next bytes of text go, with room for *room of them (0: none
   // now): text read there is fed without a copy, by feed() from there.
   char *space(size_t *room);
+  // Every whole line fed so far given to the reader, told on the threads
+  // as ever; a line without its end yet waits for the rest. For a pipe
+  // whose rows are shown as each read of it comes.
+  void catchUp();
   // The last line, even without its line end, and every block given to the
   // reader; before LogReader::endFile.
   void finish();

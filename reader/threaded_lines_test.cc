@@ -3,6 +3,7 @@
 // pieces it comes in.
 #include "reader/threaded_lines.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,11 +30,12 @@ std::string everything(const ReadLog &log) {
 
 // What a presenter prints of the files, standard output and standard error
 // in one text in the order they were written, with each file read in
-// blocks on `threads` threads (0: line by line, as a pipe is).
+// blocks on `threads` threads (0: line by line); caughtUp: every whole
+// line given to the reader after each piece, as a pipe is read.
 std::string presented(
     const ReadOptions &options,
     const std::vector<std::pair<std::string, std::string>> &files,
-    unsigned threads, size_t blockBytes, size_t piece) {
+    unsigned threads, size_t blockBytes, size_t piece, bool caughtUp) {
   std::string text;
   {
     Presenter presenter(
@@ -50,6 +52,7 @@ std::string presented(
           reader.feed(log.data() + at, size);
         } else {
           lines.feed(log.data() + at, size);
+          if (caughtUp) lines.catchUp();
         }
       }
       lines.finish();
@@ -62,13 +65,17 @@ std::string presented(
   return text;
 }
 
-// inPlace: each piece written where space() says, as a file is read.
+// inPlace: each piece written where space() says, as a file is read;
+// caughtUp: every whole line given to the reader after each piece, as a
+// pipe is read, *behind set where the reader had not had them all.
 ReadLog readThreaded(const std::string &text, unsigned threads,
-                     size_t blockBytes, size_t piece, bool inPlace) {
+                     size_t blockBytes, size_t piece, bool inPlace,
+                     bool caughtUp, bool *behind) {
   ReadLog log;
   LogReader reader(&log);
   reader.beginFile("log.txt");
   ThreadedLines lines(&reader, threads, blockBytes);
+  uint64_t ends = 0;  // the line ends fed
   for (size_t at = 0; at < text.size();) {
     size_t size = std::min(piece, text.size() - at);
     size_t room = 0;
@@ -81,6 +88,12 @@ ReadLog readThreaded(const std::string &text, unsigned threads,
       lines.feed(text.data() + at, size);
     }
     at += size;
+    if (caughtUp) {
+      lines.catchUp();
+      ends += static_cast<uint64_t>(
+          std::count(text.data() + at - size, text.data() + at, '\n'));
+      if (reader.lineNumber() != ends) *behind = true;
+    }
   }
   lines.finish();
   reader.endFile();
@@ -134,6 +147,7 @@ TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
     size_t blockBytes;
     size_t piece;
     bool inPlace;
+    bool caughtUp;
   };
   std::vector<Cutting> cuttings;
   for (const unsigned threads : {1u, 2u, 8u}) {
@@ -143,8 +157,11 @@ TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
           LogReader::kLongestLine, size_t{1} << 20}) {
       for (const size_t piece :
            {size_t{1}, size_t{13}, size_t{4096}, log.size()}) {
-        cuttings.push_back({threads, blockBytes, piece, false});
-        cuttings.push_back({threads, blockBytes, piece, true});
+        cuttings.push_back({threads, blockBytes, piece, false, false});
+        cuttings.push_back({threads, blockBytes, piece, true, false});
+        if (piece > 1) {
+          cuttings.push_back({threads, blockBytes, piece, false, true});
+        }
       }
     }
   }
@@ -152,10 +169,13 @@ TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, blocks of " +
                  std::to_string(c.blockBytes) + ", pieces of " +
                  std::to_string(c.piece) +
-                 (c.inPlace ? ", read in place" : ""));
+                 (c.inPlace ? ", read in place" : "") +
+                 (c.caughtUp ? ", caught up after each" : ""));
+    bool behind = false;
     EXPECT_EQ(everything(readThreaded(log, c.threads, c.blockBytes, c.piece,
-                                      c.inPlace)),
+                                      c.inPlace, c.caughtUp, &behind)),
               expected);
+    EXPECT_FALSE(behind);
   }
 }
 
@@ -197,17 +217,21 @@ TEST(ThreadedLines, PresentsAsLineByLineWhateverTheCutting) {
   add("fail below", [](ReadOptions *o) { o->failBelow = 512 << 20; });
   for (const Form &form : forms) {
     const std::string expected =
-        presented(form.options, files, 0, 1, log.size());
+        presented(form.options, files, 0, 1, log.size(), false);
     for (const unsigned threads : {1u, 2u, 8u}) {
       for (const size_t blockBytes :
            {size_t{1}, size_t{7}, size_t{100}, size_t{150}, size_t{173},
             size_t{211}, size_t{257}, size_t{331}, size_t{4096},
             LogReader::kLongestLine, size_t{1} << 20}) {
-        for (const size_t piece : {size_t{13}, log.size()}) {
+        for (const auto &[piece, caughtUp] :
+             {std::pair{size_t{13}, false}, std::pair{log.size(), false},
+              std::pair{size_t{13}, true}}) {
           SCOPED_TRACE(std::string(form.name) + ", " + std::to_string(threads) +
                        " threads, blocks of " + std::to_string(blockBytes) +
-                       ", pieces of " + std::to_string(piece));
-          EXPECT_EQ(presented(form.options, files, threads, blockBytes, piece),
+                       ", pieces of " + std::to_string(piece) +
+                       (caughtUp ? ", caught up after each" : ""));
+          EXPECT_EQ(presented(form.options, files, threads, blockBytes, piece,
+                              caughtUp),
                     expected);
         }
       }
