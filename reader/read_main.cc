@@ -1,10 +1,14 @@
 // read_main.cc: tarquellon-read, which reads logs of free address-space
 // reports.
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -110,6 +114,101 @@ unsigned defaultThreads() {
   return processors < kMostDefaultThreads ? processors : kMostDefaultThreads;
 }
 
+// A pipe read on a thread of its own, into one buffer while what the read
+// before gave, in the other, is told: each read is still given whole and
+// in order, and its rows are shown without waiting for the next read, while
+// the copy out of the pipe is done beside the telling.
+class ReadAhead {
+ public:
+  ReadAhead(ByteSource *source, size_t bytes) : source_(source) {
+    for (Slot &slot : slots_) slot.buffer.resize(bytes);
+    thread_ = std::thread(&ReadAhead::run, this);
+  }
+  ~ReadAhead() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  ReadAhead(const ReadAhead &) = delete;
+  ReadAhead &operator=(const ReadAhead &) = delete;
+
+  // As ByteSource::read: the next read's bytes, in *text until the next
+  // call, waiting at most idleMilliseconds (negative: no limit) for them.
+  ReadResult next(int idleMilliseconds, const char **text, size_t *got,
+                  std::string *error) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (taken_) {  // the buffer given last is read into again
+      taken_ = false;
+      head_ = 1 - head_;
+      --filled_;
+      changed_.notify_all();
+    }
+    const auto ready = [this] { return filled_ > 0; };
+    if (idleMilliseconds < 0) {
+      changed_.wait(lock, ready);
+    } else if (!changed_.wait_for(
+                   lock, std::chrono::milliseconds(idleMilliseconds), ready)) {
+      return ReadResult::idle;
+    }
+    const Slot &slot = slots_[head_];
+    if (slot.result != ReadResult::data) {
+      *error = slot.error;
+      return slot.result;
+    }
+    *text = slot.buffer.data();
+    *got = slot.got;
+    taken_ = true;
+    return ReadResult::data;
+  }
+
+ private:
+  // How often a quiet pipe's thread looks whether it is to stop.
+  static constexpr int kStopLook = 50;
+
+  struct Slot {
+    std::vector<char> buffer;
+    size_t got = 0;
+    ReadResult result = ReadResult::data;
+    std::string error;
+  };
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stopping_ || filled_ < 2; });
+      if (stopping_) return;
+      Slot &slot = slots_[(head_ + filled_) % 2];
+      lock.unlock();
+      ReadResult result = ReadResult::idle;
+      for (bool stop = false; result == ReadResult::idle && !stop;) {
+        result = source_->read(slot.buffer.data(), slot.buffer.size(),
+                               kStopLook, &slot.got, &slot.error);
+        const std::lock_guard<std::mutex> look(mutex_);
+        stop = stopping_;
+      }
+      lock.lock();
+      if (result == ReadResult::idle) return;  // stopping
+      slot.result = result;
+      ++filled_;
+      changed_.notify_all();
+      if (result != ReadResult::data) return;
+    }
+  }
+
+  ByteSource *source_;
+  Slot slots_[2];
+  size_t head_ = 0;     // the slot read into first of those filled
+  size_t filled_ = 0;   // the slots read into and not given back
+  bool taken_ = false;  // the head slot is with the caller
+  bool stopping_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+};
+
 std::string shownName(const std::string &path) {
   return path == "-" ? "standard input" : path;
 }
@@ -145,6 +244,8 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
       reader->feed(text, size);
     }
   });
+  std::unique_ptr<ReadAhead> ahead;
+  if (catchUp) ahead = std::make_unique<ReadAhead>(&source, block->size());
   bool decoded = true;
   bool failed = false;
   while (decoded && !output->lost()) {
@@ -161,7 +262,10 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
         room = space < room ? space : room;
       }
     }
-    const ReadResult result = source.read(into, room, idle, &got, &error);
+    const char *text = into;
+    const ReadResult result = ahead
+                                  ? ahead->next(idle, &text, &got, &error)
+                                  : source.read(into, room, idle, &got, &error);
     if (result == ReadResult::idle) {
       reader->idle();
       output->readDone();
@@ -172,7 +276,7 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
       failed = true;
       break;
     }
-    decoded = decoder.feed(into, got);
+    decoded = decoder.feed(text, got);
     if (catchUp) lines.catchUp();
     output->readDone();
   }
