@@ -158,6 +158,18 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
       continue;
     }
     const std::string value = piece.text == nullptr ? "" : piece.text;
+    const std::string option = std::string("--") + piece.option->name;
+    // A SIZE of a byte or more, or a FILE, for this option.
+    const auto takeSize = [&value](uint64_t *into) {
+      return parseSize(value, into) && *into != 0;
+    };
+    const auto sizeError = [&option, &value] {
+      return option + ": '" + value + "' is not a size of a byte or more";
+    };
+    const auto takeFile = [&value](std::string *into) {
+      *into = value;
+      return !value.empty();
+    };
     switch (static_cast<ReadOption>(piece.option->key)) {
       case kHelp:
         command.action = ReadAction::help;
@@ -183,18 +195,10 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
         }
         break;
       case kFits:
-        if (!parseSize(value, &command.options.fits) ||
-            command.options.fits == 0) {
-          return fail("--fits: '" + value +
-                      "' is not a size of a byte or more");
-        }
+        if (!takeSize(&command.options.fits)) return fail(sizeError());
         break;
       case kFailBelow:
-        if (!parseSize(value, &command.options.failBelow) ||
-            command.options.failBelow == 0) {
-          return fail("--fail-below: '" + value +
-                      "' is not a size of a byte or more");
-        }
+        if (!takeSize(&command.options.failBelow)) return fail(sizeError());
         break;
       case kFailTrend: {
         TrendRate rate;
@@ -206,15 +210,12 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
         break;
       }
       case kForecast:
-        if (!parseSize(value, &command.options.forecast) ||
-            command.options.forecast == 0) {
-          return fail("--forecast: '" + value +
-                      "' is not a size of a byte or more");
-        }
+        if (!takeSize(&command.options.forecast)) return fail(sizeError());
         break;
       case kSummary:
-        if (value.empty()) return fail("--summary needs a file");
-        command.options.summaryPath = value;
+        if (!takeFile(&command.options.summaryPath)) {
+          return fail(option + " needs a file");
+        }
         break;
       case kThreads: {
         uint64_t threads = 0;
@@ -227,17 +228,19 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
         break;
       }
       case kSvg:
-        if (value.empty()) return fail("--svg needs a file");
-        command.options.svgPath = value;
+        if (!takeFile(&command.options.svgPath)) {
+          return fail(option + " needs a file");
+        }
         break;
       case kHtml:
-        if (value.empty()) return fail("--html needs a file");
+        if (!takeFile(&command.options.htmlPath)) {
+          return fail(option + " needs a file");
+        }
         if (value == "-") {
           return fail(
               "--html=-: the page goes to a file (./- for one of that "
               "name)");
         }
-        command.options.htmlPath = value;
         break;
     }
   }
