@@ -164,11 +164,11 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
   }
   // A row that its bucket would not keep (its largest block is no
   // smaller than the one kept) is counted, not made.
-  const MapRow *kept =
-      !options_.svgPath.empty() || page ? map_.nextMergesInto() : nullptr;
+  const bool mapped = !options_.svgPath.empty() || page;
+  const MapRow *kept = mapped ? map_.nextMergesInto() : nullptr;
   if (kept != nullptr && !(figures.largestSize < kept->largest)) {
     map_.count();
-  } else if (!options_.svgPath.empty() || page) {
+  } else if (mapped) {
     MapRow row = mapRow(report, figures.time);
     if (page && reports_ > 1) {
       row.hasBefore = true;
