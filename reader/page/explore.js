@@ -235,8 +235,12 @@
       if (y - lastLabel >= 12) {
         lastLabel = y;
         mapContext.fillStyle = '#222222';
-        mapContext.fillText(fitted(mapContext, '#' + row.report + ' ' + row.label, LEFT - 16),
-                            LEFT - 12, y + rowHeight / 2);
+        // Cut once: the label and its room do not change as the map is
+        // redrawn, at every move of a drag.
+        if (row.shown === undefined) {
+          row.shown = fitted(mapContext, '#' + row.report + ' ' + row.label, LEFT - 16);
+        }
+        mapContext.fillText(row.shown, LEFT - 12, y + rowHeight / 2);
       }
     });
     if (dragFrom !== null && dragTo !== undefined) {
