@@ -159,7 +159,7 @@ void ThreadedLines::cutBlock() {
 }
 
 void ThreadedLines::send(size_t size) {
-  while (inFlight_.size() >= threads_) takeOldest();
+  while (inFlight_.size() >= kBlocksPerThread * threads_) takeOldest();
   std::unique_ptr<ClassifiedBlock> next = spareBlock();
   TextBuffer &text = filling_->text;
   next->text.append(text.data() + size, text.size() - size);

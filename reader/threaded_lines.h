@@ -22,11 +22,15 @@
 // threads: its lines (classifyBlock), and, once every block before it has
 // had its lines told, and so the lines and reports before it are known,
 // the reports that begin in it, with what the sink works out of each alone
-// (assembleBlock). At most `threads` blocks are in flight at once, so
-// memory stays that of as many blocks.
+// (assembleBlock). At most kBlocksPerThread blocks a thread are in flight
+// at once, so memory stays that of as many blocks.
 class ThreadedLines {
  public:
   static constexpr size_t kBlockBytes = 1 << 18;
+  // Two: while the oldest block's reports are read, the workers that are
+  // done with theirs tell the next blocks' lines rather than wait for the
+  // reading thread to take it back (with one a thread, a fifth slower).
+  static constexpr size_t kBlocksPerThread = 2;
 
   ThreadedLines(LogReader *reader, unsigned threads,
                 size_t blockBytes = kBlockBytes);
