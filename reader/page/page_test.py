@@ -7,7 +7,9 @@ Writes the page of LOG, opens it in headless Chromium through ChromeDriver
 and checks, against the reader's own JSON and --changes output, what the
 page shows: its figures, the region under the pointer, a zoom and its axis,
 a clicked report's regions and changes, the pixels of the map, and that
-nothing was fetched. Exits 77 (skipped) where no browser is installed.
+nothing was fetched; then takes a screenshot of the same page in headless
+Firefox, which has no driver here, and finds the map's rows in it by their
+colours. Exits 77 (skipped) where no browser is installed.
 """
 import io
 import json
@@ -253,6 +255,56 @@ class PageTest(unittest.TestCase):
                     left, right = x(before["end"]), x(after["start"])
                     if right - left >= 3:
                         self.assertEqual(picture.getpixel((int((left + right) / 2), y)), USED)
+
+    def row_pixels(self, report):
+        """Where, in the map's canvas, the row of report shows each colour:
+        its regions' middles free (or the largest block) and used space
+        between regions at least 3 pixels apart."""
+        area = self.page("mapArea()")
+        y = int(self.page("rowMiddle(arguments[0])", self.row_of(report)))
+
+        def x(value):
+            return area["left"] + area["width"] * value / (1 << 31)
+
+        regions = report["regions"]
+        pixels = [(int((x(r["start"]) + x(r["end"])) / 2), y,
+                   LARGEST if r["start"] == report["largest_start"] else FREE)
+                  for r in regions]
+        pixels += [(int((x(before["end"]) + x(after["start"])) / 2), y, USED)
+                   for before, after in zip(regions, regions[1:])
+                   if x(after["start"]) - x(before["end"]) >= 3]
+        return pixels
+
+    def test_firefox_draws_the_map_as_chromium_does(self):
+        firefox = shutil.which("firefox-esr") or shutil.which("firefox")
+        if firefox is None:
+            self.skipTest("no Firefox (Debian: firefox-esr)")
+        profile = os.path.join(WORKDIR, "firefox-profile")
+        shot = os.path.join(WORKDIR, "firefox.png")
+        os.makedirs(profile, exist_ok=True)
+        if os.path.exists(shot):
+            os.remove(shot)
+        subprocess.run([firefox, "--headless", "--no-remote", "--profile", profile,
+                        "--window-size=1300,1500", "--screenshot", shot, self.url],
+                       check=True, capture_output=True, timeout=120,
+                       env={**os.environ, "HOME": profile})
+        picture = Image.open(shot).convert("RGB")
+        first = self.row_pixels(self.reports[0])
+        middle = self.row_pixels(self.reports[len(self.reports) // 2])
+
+        def shows(pixels, left, top):
+            return all(0 <= top + y < picture.height and
+                       picture.getpixel((left + x, top + y)) == colour
+                       for x, y, colour in pixels)
+
+        # Across, the canvas lies as in Chromium, within a few pixels; down,
+        # the text above it may take other heights.
+        left, _ = self.map_point(0, 0)
+        found = [(left + dx, top) for dx in range(-4, 5) for top in range(picture.height)
+                 if shows(first, left + dx, top)]
+        self.assertTrue(found, "no row of the first report in Firefox's picture")
+        self.assertTrue(any(shows(middle, x, top) for x, top in found),
+                        "the middle report's row is not where the first one's says")
 
     def test_clicking_the_timeline_opens_the_report_there(self):
         for index in (0, 29, len(self.reports) - 1):
