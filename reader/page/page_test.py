@@ -228,38 +228,25 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(shown.splitlines(), expected)
 
     def test_pixels_show_the_map_where_regions_lie(self):
-        # The scale worked out here: linear across the map's width, from 0
-        # to the process's top, 2 GiB for this log.
         area = self.page("mapArea()")
-        top = 1 << 31
-
-        def x(value):
-            return area["left"] + area["width"] * value / top
-
         canvas = self.driver.find_element(By.ID, "map")
         picture = Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
         for report in (self.reports[0], self.reports[len(self.reports) // 2]):
-            y = int(self.page("rowMiddle(arguments[0])", self.row_of(report)))
-            regions = report["regions"]
             with self.subTest(report=report["report"]):
-                for region in regions:
-                    colour = LARGEST if region["start"] == report["largest_start"] else FREE
-                    middle = int((x(region["start"]) + x(region["end"])) / 2)
-                    self.assertEqual(picture.getpixel((middle, y)), colour, region)
+                for x, y, colour in self.row_pixels(report):
+                    self.assertEqual(picture.getpixel((x, y)), colour, (x, y))
                 # The last region ends 128 KiB under the top: the map's
                 # last whole pixel is free.
+                y = int(self.page("rowMiddle(arguments[0])", self.row_of(report)))
                 self.assertIn(picture.getpixel((int(area["left"] + area["width"]) - 2, y)),
                               (FREE, LARGEST))
-                # Between two regions at least 3 pixels apart: used.
-                for before, after in zip(regions, regions[1:]):
-                    left, right = x(before["end"]), x(after["start"])
-                    if right - left >= 3:
-                        self.assertEqual(picture.getpixel((int((left + right) / 2), y)), USED)
 
     def row_pixels(self, report):
         """Where, in the map's canvas, the row of report shows each colour:
         its regions' middles free (or the largest block) and used space
-        between regions at least 3 pixels apart."""
+        between regions at least 3 pixels apart, on the scale worked out
+        here: linear across the map's width, from 0 to the process's top,
+        2 GiB for this log."""
         area = self.page("mapArea()")
         y = int(self.page("rowMiddle(arguments[0])", self.row_of(report)))
 
