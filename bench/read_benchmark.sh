@@ -2,7 +2,8 @@
 # read_benchmark.sh: tarquellon-read in every output form, on a file and on a
 # pipe, against wc -l and the awk line a user would write for the largest
 # block of each report, on a log shaped like real ones; and its peak memory
-# on logs of two sizes. Each ratio is printed beside its goal.
+# on logs of two sizes. Each ratio is printed beside its goal, and the
+# output on the log, in every form, with one thread beside many.
 # Usage: read_benchmark.sh READER MAKE_LOG [MEGABYTES]
 set -euo pipefail
 reader=$1
@@ -70,6 +71,9 @@ for form in table csv json changes svg; do
   row "tarquellon-read, ${name}, file" "${file_s}" "2 or less"
   row "tarquellon-read, ${name}, pipe" "${pipe_s}" "5 or less"
 done
+threads=$(nproc)
+((threads <= 8)) || threads=8
+bash "$(dirname "$0")/same_output.sh" "${reader}" "${work}/big.log" "${threads}" || exit 1
 awk -v r="${table_s}" -v a="${awk_s}" 'BEGIN {
   printf "awk / tarquellon-read (table, file): %.1f (goal: 20 or more)\n", a / r }'
 if [[ -x /usr/bin/time ]]; then
