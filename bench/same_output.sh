@@ -29,7 +29,7 @@ run() {
     "${reader}" --threads="${threads}" "${args[@]}" "${log}" \
       >"${work}/${name}.out" 2>"${work}/${name}.err"
   else
-    "${reader}" --threads="${threads}" "${args[@]}" <"${log}" \
+    cat "${log}" | "${reader}" --threads="${threads}" "${args[@]}" \
       >"${work}/${name}.out" 2>"${work}/${name}.err"
   fi
   echo $? >"${work}/${name}.status"
