@@ -163,6 +163,14 @@ class ReadAhead {
     taken_ = true;
     return ReadResult::data;
   }
+  // Whether the read after the one given is there already, with at least
+  // `bytes` of text: the writer is that far ahead of the reader.
+  bool backlogged(size_t bytes) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const Slot &after = slots_[1 - head_];
+    return filled_ == 2 && after.result == ReadResult::data &&
+           after.got >= bytes;
+  }
 
  private:
   // How often a quiet pipe's thread looks whether it is to stop.
@@ -232,7 +240,8 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
   reader->beginFile(path);
   // A file's lines are told in blocks on several threads; so are a
   // pipe's, each read's whole lines given to the reader before the next
-  // read, so that each row is shown once its report has come.
+  // read, so that each row is shown once its report has come, unless the
+  // next read is there already with a block's worth.
   const bool threaded = threads > 1;
   const bool catchUp = threaded && !source.regular();
   ThreadedLines lines(reader, threads,
@@ -277,7 +286,11 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
       break;
     }
     decoded = decoder.feed(text, got);
-    if (catchUp) lines.catchUp();
+    // While the writer is a whole read ahead, the blocks are told as a
+    // file's are, with no wait between reads; the rows wait at most for
+    // the blocks in flight, and are all shown once the writer falls
+    // behind.
+    if (catchUp && !ahead->backlogged(kPipeBlock)) lines.catchUp();
     output->readDone();
   }
   if (decoded && !failed && !output->lost()) decoded = decoder.finish();
