@@ -193,12 +193,6 @@ void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
   }
 }
 
-void LogReader::feedClassified(const ClassifiedBlock &block) {
-  const uint64_t first = lineNumber_;
-  applyLines(block, 0, block.lines.size(), first);
-  lineNumber_ = first + block.lineCount;
-}
-
 namespace {
 
 // Keeps what a reader of one block gives, in its order, in the block.

@@ -201,13 +201,11 @@ class LogReader {
 
   void beginFile(const std::string &name);
   void feed(const char *data, size_t size);
-  // Lines classified elsewhere (classifyBlock), in their order in the file;
-  // not to be mixed with feed() within a line.
-  void feedClassified(const ClassifiedBlock &block);
-  // The same, where the block's own reports were read where it was told
-  // (assembleBlock, given lineNumber() and reports()): the head's lines,
-  // then what the block's reports gave, then its last report goes on
-  // here. The block's tail is taken.
+  // A block of lines told elsewhere (classifyBlock), whose own reports
+  // were read where it was told (assembleBlock, given lineNumber() and
+  // reports()), in its order in the file; not to be mixed with feed()
+  // within a line. The head's lines, then what the block's reports gave,
+  // then its last report goes on here. The block's tail is taken.
   void feedAssembled(ClassifiedBlock *block);
   // The last line, even without its line end, and the last report.
   void endFile();
