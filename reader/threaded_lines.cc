@@ -134,21 +134,21 @@ void ThreadedLines::finish() {
 }
 
 void ThreadedLines::catchUp() {
-  const TextBuffer &text = filling_->text;
-  size_t end = text.size();
-  while (end > withoutLineEnd_ && text.data()[end - 1] != '\n') --end;
-  if (end > withoutLineEnd_) send(end);
-  withoutLineEnd_ = filling_->text.size();
+  sendWholeLines();
   while (!inFlight_.empty()) takeOldest();
 }
 
-void ThreadedLines::cutBlock() {
+void ThreadedLines::sendWholeLines() {
   // Only what came since the last look can hold a line end.
   const TextBuffer &text = filling_->text;
   size_t end = text.size();
   while (end > withoutLineEnd_ && text.data()[end - 1] != '\n') --end;
   if (end > withoutLineEnd_) send(end);
   withoutLineEnd_ = filling_->text.size();
+}
+
+void ThreadedLines::cutBlock() {
+  sendWholeLines();
   // What is left is one line without its end: only its first
   // kLongestLine bytes count, as LogReader::feed keeps them.
   if (filling_->text.size() > LogReader::kLongestLine) {

@@ -15,11 +15,11 @@
 
 #include "reader/log_reader.h"
 
-// In place of LogReader::feed for a file that is read as fast as it can be
-// (not a pipe, whose reports are shown as they come): the reader's sink
-// gets the same reports and problems, in the same order, whatever the
-// threads and the block size. Each block is told in two steps on the
-// threads: its lines (classifyBlock), and, once every block before it has
+// In place of LogReader::feed, for a file read as fast as it can be and
+// for a pipe whose rows are shown as each read of it comes (catchUp): the
+// reader's sink gets the same reports and problems, in the same order,
+// whatever the threads and the block size. Each block is told in two steps on
+// the threads: its lines (classifyBlock), and, once every block before it has
 // had its lines told, and so the lines and reports before it are known,
 // the reports that begin in it, with what the sink works out of each alone
 // (assembleBlock). At most kBlocksPerThread blocks a thread are in flight
@@ -68,6 +68,9 @@ class ThreadedLines {
   // line and report, and sends them to be assembled; with the lock held.
   void release();
   void cutBlock();
+  // Sends the whole lines of the block being filled to be told; the line
+  // without its end yet begins the next block.
+  void sendWholeLines();
   // Sends the block being filled to be told, its first size bytes; the
   // rest begins the next block.
   void send(size_t size);
