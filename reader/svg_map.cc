@@ -91,9 +91,11 @@ std::string labelShown(const std::string &label) {
   return label;
 }
 
+}  // namespace
+
 // At most kMapSpans spans: the regions, neighbours joined across the
 // narrowest gaps (the lowest first of equal ones) where there are more.
-std::vector<Region> keptSpans(const std::vector<Region> &regions) {
+std::vector<Region> mapSpans(const std::vector<Region> &regions) {
   if (regions.size() <= kMapSpans) return regions;
   const size_t joins = regions.size() - kMapSpans;
   std::vector<uint64_t> gaps;
@@ -129,6 +131,8 @@ std::vector<Region> keptSpans(const std::vector<Region> &regions) {
   return spans;
 }
 
+namespace {
+
 // Where a region is drawn: from its start to its end, at least a pixel
 // wide, and not past the map's right end, the top: a region too narrow for
 // a pixel there takes the map's last pixel.
@@ -148,16 +152,23 @@ Drawn drawnAt(const AddressScale &scale, const Region &region) {
   return drawn;
 }
 
+// The top of a 32-bit process whose highest address listed is highest: it
+// rounded up to 2, 3 or 4 GiB; 0 where it lies above 4 GiB.
+uint64_t thirtyTwoBitTop(uint64_t highest) {
+  for (const uint64_t gib : {uint64_t{2}, uint64_t{3}, uint64_t{4}}) {
+    if (highest <= gib << 30) return gib << 30;
+  }
+  return 0;
+}
+
 // The top of a row's own space on the scale that is not linear, where the
 // rows may be of processes of other tops: the highest address its report
 // lists, rounded up to 2, 3 or 4 GiB where it is at most 4 GiB, as a 32-bit
 // process's top is. What lies above is not told: used, or past the top.
 uint64_t rowTop(const MapRow &row) {
   const uint64_t highest = row.spans.empty() ? 0 : row.spans.back().end;
-  for (const uint64_t gib : {uint64_t{2}, uint64_t{3}, uint64_t{4}}) {
-    if (highest <= gib << 30) return gib << 30;
-  }
-  return highest;
+  const uint64_t top = thirtyTwoBitTop(highest);
+  return top != 0 ? top : highest;
 }
 
 }  // namespace
@@ -214,12 +225,8 @@ MapRow mapRow(const LogReport &report, const std::optional<LogTime> &time) {
     row.largestRegion = *largest;
   }
   row.time = time;
-  row.spans = keptSpans(report.regions);
+  row.spans = mapSpans(report.regions);
   return row;
-}
-
-std::vector<Region> mapSpans(const std::vector<Region> &regions) {
-  return keptSpans(regions);
 }
 
 uint64_t addressTop(const MapBuckets &buckets) {
@@ -229,10 +236,7 @@ uint64_t addressTop(const MapBuckets &buckets) {
       highest = std::max(highest, bucket.item.spans.back().end);
     }
   }
-  for (const uint64_t gib : {uint64_t{2}, uint64_t{3}, uint64_t{4}}) {
-    if (highest <= gib << 30) return gib << 30;
-  }
-  return 0;
+  return thirtyTwoBitTop(highest);
 }
 
 double AddressScale::x(uint64_t address) const {
