@@ -57,6 +57,21 @@ size_t lineValue(const Cell &cell, std::string *out) {
          appendCounted(out, line);
 }
 
+// Each column's place in columns(), where a row is put straight into its
+// line.
+enum ColumnPlace : size_t {
+  kReportColumn,
+  kLineColumn,
+  kRegsColumn,
+  kTotalColumn,
+  kMaxColumn,
+  kLargestAtColumn,
+  kFragColumn,
+  kLimitColumn,
+  kFitsColumn,
+  kStatusColumn,
+};
+
 const std::vector<Column> &columns() {
   static const std::vector<Column> all = {
       {"report", 6, true, false,
@@ -147,38 +162,33 @@ struct Cells {
   void separate() {
     if (used > 0 || pending > 0) ++pending;
   }
+  // Before a value of the column that takes `shown` characters: the
+  // padding owed, the space between columns, and a right-aligned column's
+  // padding.
+  void open(const Column &column, size_t shown) {
+    separate();
+    if (column.right && shown < column.width) pending += column.width - shown;
+    spaces(pending);
+  }
+  // After it: a left-aligned column's padding, owed until the next.
+  void close(const Column &column, size_t shown) {
+    pending = !column.right && shown < column.width ? column.width - shown : 0;
+  }
   // A value put into a buffer of kMostDigits bytes, up to end.
-  void right(const char *value, const char *end, size_t width) {
+  void value(const Column &column, const char *value, const char *end) {
     const auto size = static_cast<size_t>(end - value);
-    separate();
-    if (size < width) pending += width - size;
-    spaces(pending);
+    open(column, size);
     putValue(value, size);
-    pending = 0;
-  }
-  void right(const char *text, size_t size, size_t width) {
-    separate();
-    if (size < width) pending += width - size;
-    spaces(pending);
-    put(text, size);
-    pending = 0;
-  }
-  void left(const char *value, const char *end, size_t width) {
-    const auto size = static_cast<size_t>(end - value);
-    separate();
-    spaces(pending);
-    putValue(value, size);
-    pending = size < width ? width - size : 0;
-  }
-  void left(const char *text, size_t size, size_t width) {
-    left(text, size, size, width);
+    close(column, size);
   }
   // shown: the characters the size bytes take on a terminal.
-  void left(const char *text, size_t size, size_t shown, size_t width) {
-    separate();
-    spaces(pending);
+  void text(const Column &column, const char *text, size_t size, size_t shown) {
+    open(column, shown);
     put(text, size);
-    pending = shown < width ? width - shown : 0;
+    close(column, shown);
+  }
+  void text(const Column &column, const char *text, size_t size) {
+    this->text(column, text, size, size);
   }
 };
 
@@ -212,32 +222,40 @@ class TableWriter : public RowWriter {
     char text[kRowMost];
     Cells cells{text};
     char value[kMostDigits];
-    cells.right(value, putDecimal(value, report.number), 6);
-    cells.left(value, putDecimal(value, report.line), 6);
-    cells.right(value, putDecimal(value, report.regions.size()), 4);
-    cells.right(value, putSizeForPerson(value, figures.total), 9);
-    cells.right(value, putSizeForPerson(value, figures.largestSize), 9);
+    const std::vector<Column> &all = columns();
+    cells.value(all[kReportColumn], value, putDecimal(value, report.number));
+    cells.value(all[kLineColumn], value, putDecimal(value, report.line));
+    cells.value(all[kRegsColumn], value,
+                putDecimal(value, report.regions.size()));
+    cells.value(all[kTotalColumn], value,
+                putSizeForPerson(value, figures.total));
+    cells.value(all[kMaxColumn], value,
+                putSizeForPerson(value, figures.largestSize));
     if (figures.largest == nullptr) {
-      cells.left("-", 1, 14);
+      cells.text(all[kLargestAtColumn], "-", 1);
     } else {
-      cells.left(value, putAddress(value, figures.largest->start), 14);
+      cells.value(all[kLargestAtColumn], value,
+                  putAddress(value, figures.largest->start));
     }
     if (figures.total == 0) {
-      cells.right("-", 1, 5);
+      cells.text(all[kFragColumn], "-", 1);
     } else {
-      cells.right(value, putFragmentation(value, figures), 5);
+      cells.value(all[kFragColumn], value, putFragmentation(value, figures));
     }
+    const Column &limit = all[kLimitColumn];
     if (report.limits.names.empty()) {
-      cells.left("-", 1, 7);
+      cells.text(limit, "-", 1);
     } else {
       std::string shown;
       const size_t used =
-          appendForTerminal(&shown, limitShortName(report.limits), 7);
-      cells.left(shown.data(), shown.size(), used, 7);
+          appendForTerminal(&shown, limitShortName(report.limits), limit.width);
+      cells.text(limit, shown.data(), shown.size(), used);
     }
-    if (options_.fits) cells.right(value, putDecimal(value, figures.fits), 8);
+    if (options_.fits) {
+      cells.value(all[kFitsColumn], value, putDecimal(value, figures.fits));
+    }
     const char *status = statusText(report.status);
-    cells.left(status, std::strlen(status), 11);
+    cells.text(all[kStatusColumn], status, std::strlen(status));
     const size_t start = out->size();
     out->append(text, cells.size());
     // An empty label would leave only the padding before it.
