@@ -25,15 +25,25 @@ std::vector<uint64_t> boundaries() {
   return values;
 }
 
-TEST(Digits, DecimalAsPrintfAtEveryLength) {
+TEST(Digits, DecimalAndAddressesAsPrintfAtEveryLength) {
+  struct Form {
+    const char *format;
+    char *(*put)(char *, uint64_t);
+  };
+  const Form forms[] = {{"%" PRIu64, putDecimal}, {"0x%08" PRIX64, putAddress}};
+  for (const Form &form : forms) {
+    for (const uint64_t value : boundaries()) {
+      SCOPED_TRACE(std::string(form.format) + " of " + std::to_string(value));
+      char expected[32];
+      std::snprintf(expected, sizeof expected, form.format, value);
+      char text[kMostDigits];
+      char *end = form.put(text, value);
+      EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), expected);
+    }
+  }
   for (const uint64_t value : boundaries()) {
     SCOPED_TRACE(value);
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "%" PRIu64, value);
-    char text[kMostDigits];
-    char *end = putDecimal(text, value);
-    EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), expected);
-    EXPECT_EQ(decimalDigits(value), std::string(expected).size());
+    EXPECT_EQ(decimalDigits(value), std::to_string(value).size());
   }
 }
 
@@ -54,17 +64,6 @@ TEST(Digits, LeadingZerosToTheCountAsked) {
     char text[kMostDigits];
     putDigitsBefore(text + c.count, c.value, c.count);
     EXPECT_EQ(std::string(text, c.count), c.text);
-  }
-}
-
-TEST(Digits, AddressAsPrintfAtEveryLength) {
-  for (const uint64_t value : boundaries()) {
-    SCOPED_TRACE(value);
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "0x%08" PRIX64, value);
-    char text[kMostDigits];
-    char *end = putAddress(text, value);
-    EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), expected);
   }
 }
 
