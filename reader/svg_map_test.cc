@@ -67,13 +67,19 @@ std::vector<Rect> rectsOf(const std::string &document,
   return rects;
 }
 
-MapBuckets bucketsOf(const std::vector<std::vector<Region>> &reports) {
+// A row for each report of these regions; whole[i] false: the report is
+// not whole (all are where whole is empty).
+MapBuckets bucketsOf(const std::vector<std::vector<Region>> &reports,
+                     const std::vector<bool> &whole = {}) {
   MapBuckets buckets = mapBuckets(400);
   uint64_t number = 0;
   for (const std::vector<Region> &regions : reports) {
     LogReport report;
     report.number = ++number;
     report.regions = regions;
+    if (!whole.empty() && !whole[number - 1]) {
+      report.status = ReportStatus::damaged;
+    }
     buckets.add(number, mapRow(report));
   }
   return buckets;
@@ -630,15 +636,8 @@ TEST(SvgMap, TheLegendKeysEveryColourThePictureDraws) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    MapBuckets buckets = mapBuckets(400);
-    for (size_t i = 0; i < c.rows.size(); ++i) {
-      LogReport report;
-      report.number = i + 1;
-      report.regions = c.rows[i];
-      if (!c.whole) report.status = ReportStatus::cutOff;
-      buckets.add(report.number, mapRow(report));
-    }
-    const std::string svg = renderMap(buckets, "log");
+    const std::string svg = renderMap(
+        bucketsOf(c.rows, std::vector<bool>(c.rows.size(), c.whole)), "log");
     const std::set<std::string> drawn =
         paintsOf(mapOf(svg), {"<rect x=", "<polyline"});
     const std::set<std::string> keyed =
@@ -675,15 +674,9 @@ TEST(SvgMap, TheNotWholeMarkIsOnTheRowOfTheReportThatIsNotWhole) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    MapBuckets buckets = mapBuckets(400);
-    for (size_t i = 0; i < c.whole.size(); ++i) {
-      LogReport report;
-      report.number = i + 1;
-      report.status = c.whole[i] ? ReportStatus::whole : ReportStatus::damaged;
-      report.regions = {{0x10000000, 0x20000000}};
-      buckets.add(report.number, mapRow(report));
-    }
-    const std::string svg = renderMap(buckets, "log");
+    const std::vector<std::vector<Region>> reports(c.whole.size(),
+                                                   {{0x10000000, 0x20000000}});
+    const std::string svg = renderMap(bucketsOf(reports, c.whole), "log");
     const std::vector<Rect> rows = rectsOf(svg, kGrey);
     ASSERT_EQ(rows.size(), c.whole.size());
     std::vector<double> expected;
