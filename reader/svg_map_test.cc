@@ -72,15 +72,12 @@ std::vector<Rect> rectsOf(const std::string &document,
 MapBuckets bucketsOf(const std::vector<std::vector<Region>> &reports,
                      const std::vector<bool> &whole = {}) {
   MapBuckets buckets = mapBuckets(400);
-  uint64_t number = 0;
-  for (const std::vector<Region> &regions : reports) {
+  for (size_t i = 0; i < reports.size(); ++i) {
     LogReport report;
-    report.number = ++number;
-    report.regions = regions;
-    if (!whole.empty() && !whole[number - 1]) {
-      report.status = ReportStatus::damaged;
-    }
-    buckets.add(number, mapRow(report));
+    report.number = i + 1;
+    report.regions = reports[i];
+    if (!whole.empty() && !whole[i]) report.status = ReportStatus::damaged;
+    buckets.add(report.number, mapRow(report));
   }
   return buckets;
 }
