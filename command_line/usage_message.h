@@ -10,11 +10,16 @@
 // path of PATH_MAX bytes is quoted whole.
 constexpr size_t kLongestQuotedArgument = 4096;
 
+// The room for one of a program's messages, with its NUL: a quoted
+// argument at its longest, and the words and the reason around it. Every
+// message the host formats has this room.
+constexpr size_t kMessageSize = kLongestQuotedArgument + 512;
+
 // The line that names the option or value at fault. It takes no heap
 // memory, so that a bad command line is told also where memory has run
 // out.
 struct UsageMessage {
-  char text[kLongestQuotedArgument + 512] = "";
+  char text[kMessageSize] = "";
 };
 
 // An argument as a message quotes it, for "%.*s%s": its first

@@ -29,20 +29,23 @@ int commandLineError(const char *message) {
 }
 
 // Why the datum cannot be had, as one line, in storage of its own: the
-// reason may be that memory ran out.
-using DatumError = char[kCallTextSize];
+// reason may be that memory ran out. The path is quoted as every argument
+// is, so that the line always ends with its reason.
+using DatumError = char[kMessageSize];
 
 // Where the host has no room for the datum: it says so and sets its
 // allocation-error flag, as a host's failed data allocation does.
 void noRoomForDatum(const char *path) {
-  std::fprintf(stderr, "%s: no room for the datum in '%s'\n", programName(),
-               path);
+  const QuotedArgument q = quoteArgument(path);
+  std::fprintf(stderr, "%s: no room for the datum in '%.*s%s'\n", programName(),
+               q.length, q.text, q.cut);
   zqStandInSetAllocError(1);
 }
 
 void cannotRead(const char *path, int error, DatumError *why) {
-  std::snprintf(*why, sizeof *why, "--input: cannot read '%s': %s", path,
-                std::strerror(error));
+  const QuotedArgument q = quoteArgument(path);
+  std::snprintf(*why, sizeof *why, "--input: cannot read '%.*s%s': %s",
+                q.length, q.text, q.cut, std::strerror(error));
 }
 
 // Reads the datum on "Dump" from path. False when the file cannot be read
@@ -79,10 +82,11 @@ bool loadDatum(const char *path, DatumError *error) {
     return false;
   }
   if (tooLarge) {
+    const QuotedArgument q = quoteArgument(path);
     std::snprintf(*error, sizeof *error,
-                  "--input: '%s' is larger than 64 MiB, the most the host "
+                  "--input: '%.*s%s' is larger than 64 MiB, the most the host "
                   "takes as a datum",
-                  path);
+                  q.length, q.text, q.cut);
     return false;
   }
   if (roomRanOut) noRoomForDatum(path);

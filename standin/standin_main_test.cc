@@ -1,5 +1,7 @@
 // standin_main_test.cc: the stand-in host's main loop, unscripted: the datum
 // it reads from --input, as the module is handed it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,7 +34,9 @@ TEST(StandInMain, HandsOnTheInputFileByteForByte) {
     for (size_t i = 0; i < size; ++i) {
       bytes[i] = static_cast<char>((i * 7919) >> 3);
     }
-    const std::string path = testing::TempDir() + "standin_datum.bin";
+    // A path of its own: test binaries of other builds may run at once.
+    const std::string path = testing::TempDir() + "standin_datum_" +
+                             std::to_string(getpid()) + ".bin";
     std::FILE *file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, size, file), size);

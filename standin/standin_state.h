@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/usage_message.h"
 #include "host/zq.h"
 #include "standin/host_options.h"
 #include "standin/zq_standin.h"
@@ -29,9 +30,10 @@ struct zqPort {
   zqDatum datum;
 };
 
-// The longest text of one call (an alert's message is cut there), and how
-// many calls the program keeps to show late.
-constexpr size_t kCallTextSize = 640;
+// The longest text of one call (an alert's message is cut there): the room
+// of every message the host formats. And how many calls the program keeps
+// to show late.
+constexpr size_t kCallTextSize = kMessageSize;
 constexpr size_t kEarlyCalls = 16;
 
 struct StandInState {

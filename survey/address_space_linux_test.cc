@@ -484,21 +484,26 @@ TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
   EXPECT_GE(left, 90.0) << told;
 }
 
-// With standard output closed, a file the survey opens does not take its
-// place, where the report would be flushed into it.
+// With a standard descriptor closed, a file the survey opens does not take
+// its place, where the report would be flushed into it (or an error
+// written).
 TEST(LinuxSurveyFiles, OpensNoFileOnAStandardDescriptor) {
-  std::fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  ASSERT_GE(saved, 0);
-  close(STDOUT_FILENO);
-  const int fd = openForReading("/proc/self/status");
-  const int reopened = open("/dev/null", O_RDONLY);  // where it would land
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  EXPECT_GT(fd, STDERR_FILENO);
-  EXPECT_EQ(reopened, STDOUT_FILENO) << "descriptor 1 was not the lowest free";
-  if (fd >= 0 && fd != STDOUT_FILENO) close(fd);
-  if (reopened >= 0 && reopened != STDOUT_FILENO) close(reopened);
+  for (const int closed : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    SCOPED_TRACE(closed);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int saved = dup(closed);
+    ASSERT_GE(saved, 0);
+    close(closed);
+    const int fd = openForReading("/proc/self/status");
+    const int reopened = open("/dev/null", O_RDONLY);  // where it would land
+    dup2(saved, closed);
+    close(saved);
+    EXPECT_GT(fd, STDERR_FILENO);
+    EXPECT_EQ(reopened, closed) << "the descriptor was not the lowest free";
+    if (fd >= 0 && fd != closed) close(fd);
+    if (reopened >= 0 && reopened != closed) close(reopened);
+  }
   EXPECT_EQ(openForReading("/no/such/file"), -1);
   EXPECT_EQ(errno, ENOENT);
 }

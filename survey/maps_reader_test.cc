@@ -184,6 +184,14 @@ TEST(MapsReader, StopsAtTheFirstLineThatIsNotAMapping) {
        "3000 4000 r--p"},
       {"no start address", first + "-4000 r--p\n", one, MapsStatus::failed,
        "-4000 r--p"},
+      // Read as a start of 0, it would be a mapping from 0 that nothing
+      // before it clips.
+      {"no start address on the first line",
+       "-4000 r--p\n",
+       {},
+       MapsStatus::failed,
+       "-4000 r--p"},
+      {"a line of a dash alone", first + "-\n", one, MapsStatus::failed, "-"},
       {"no space after the range", first + "3000-4000\n5000-6000 r\n", one,
        MapsStatus::failed, "3000-4000"},
       {"cut inside the range at the end", first + "3000-40", one,

@@ -4,39 +4,51 @@
 #include <cstdio>
 
 #include "survey/region_line_format.h"
+#include "survey/report_output.h"
 #include "survey/report_words.h"
 
 namespace {
 
-// What the report has printed since standard output was last flushed.
-// Several processes may append to one log, and a write(2) to a file opened
-// with O_APPEND lands whole: so the report is flushed before a line would
-// take it past kReportWriteBytes, and every write ends at a line's end.
-size_t pendingBytes = 0;
-
-void printLine(const char *line, size_t size) {
-  if (pendingBytes + size > kReportWriteBytes) {
-    std::fflush(stdout);
-    pendingBytes = 0;
+// Writes a report's lines to out. Several processes may append to one log,
+// and a write(2) to a file opened with O_APPEND lands whole: so the output
+// is flushed before a line would take what it holds past
+// kReportWriteBytes (counted as printed, before a platform's line ends),
+// and every write ends at a line's end.
+class ReportWriter {
+ public:
+  explicit ReportWriter(const ReportOutput &out) : out_(out) {
+    out_.begin(out_.context);
   }
-  std::fwrite(line, 1, size, stdout);
-  pendingBytes += size;
-}
+  ReportWriter(const ReportWriter &) = delete;
+  ReportWriter &operator=(const ReportWriter &) = delete;
 
-void printWords(const char *words) {
-  char line[kRegionLineCapacity];
-  const int size = std::snprintf(line, sizeof line, "%s\n", words);
-  printLine(line, static_cast<size_t>(size));
-}
+  void line(const char *text, size_t size) {
+    if (pending_ + size > kReportWriteBytes) {
+      out_.flush(out_.context);
+      pending_ = 0;
+    }
+    out_.writeLine(out_.context, text, size);
+    pending_ += size;
+  }
 
-// The report is flushed at its end: the host may never flush standard
-// output before the process dies, and a report is wanted most when the
-// process is about to die of the failure it tells of.
-void endReport() {
-  printWords(kClosingWords);
-  std::fflush(stdout);
-  pendingBytes = 0;
-}
+  void words(const char *text) {
+    char buffer[kRegionLineCapacity];
+    const int size = std::snprintf(buffer, sizeof buffer, "%s\n", text);
+    line(buffer, static_cast<size_t>(size));
+  }
+
+  // The report is flushed at its end: the host may never flush standard
+  // output before the process dies, and a report is wanted most when the
+  // process is about to die of the failure it tells of.
+  void end() {
+    words(kClosingWords);
+    out_.end(out_.context);
+  }
+
+ private:
+  ReportOutput out_;
+  size_t pending_ = 0;  // written since the last flush
+};
 
 // A run of free answers, from start for size bytes; size 0: none yet.
 struct FreeRun {
@@ -45,11 +57,12 @@ struct FreeRun {
 };
 
 // Lists run where it is large enough, and keeps the largest listed.
-void printFreeRun(const FreeRun &run, uintptr_t *largestListed) {
+void printFreeRun(const FreeRun &run, ReportWriter *writer,
+                  uintptr_t *largestListed) {
   if (run.size <= kListedRegionThreshold) return;
   if (run.size > *largestListed) *largestListed = run.size;
   char line[kRegionLineCapacity];
-  printLine(line, formatRegionLine(run.start, run.size, line));
+  writer->line(line, formatRegionLine(run.start, run.size, line));
 }
 
 enum class WalkEnd { whole, noAnswer, emptyRegion, pastTop };
@@ -77,8 +90,14 @@ void clearNotes(SurveyNotes *notes) {
 }  // namespace
 
 bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes) {
+  return reportFreeRegions(source, standardReportOutput(), notes);
+}
+
+bool reportFreeRegions(const RegionSource &source, const ReportOutput &out,
+                       SurveyNotes *notes) {
   clearNotes(notes);
-  printWords(kOpeningWords);
+  ReportWriter writer(out);
+  writer.words(kOpeningWords);
   WalkEnd end = WalkEnd::whole;
   FreeRun run{0, 0};
   uintptr_t cursor = source.lowest;
@@ -101,13 +120,13 @@ bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes) {
       if (run.size == 0) run.start = cursor;
       run.size += region.size;
     } else {
-      printFreeRun(run, &notes->largestListed);
+      printFreeRun(run, &writer, &notes->largestListed);
       run = FreeRun{0, 0};
     }
     cursor = next;
   }
-  printFreeRun(run, &notes->largestListed);
-  endReport();
+  printFreeRun(run, &writer, &notes->largestListed);
+  writer.end();
   if (end == WalkEnd::whole) return true;
   describeEnd(source, end, cursor, notes);
   return false;
@@ -122,7 +141,8 @@ bool stopReportShort(uintptr_t address, const char *why, SurveyNotes *notes) {
 
 bool reportNoRegions(uintptr_t address, const char *why, SurveyNotes *notes) {
   clearNotes(notes);
-  printWords(kOpeningWords);
-  endReport();
+  ReportWriter writer(standardReportOutput());
+  writer.words(kOpeningWords);
+  writer.end();
   return stopReportShort(address, why, notes);
 }

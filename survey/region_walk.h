@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "survey/address_space.h"
+#include "survey/report_output.h"
 
 // What the platform says of the region that begins at the address asked
 // about: the size of the run of pages there whose attributes are all alike,
@@ -30,9 +31,10 @@ struct RegionSource {
   void (*describeNoAnswer)(void *context, char *text, size_t size);
 };
 
-// The most a report leaves in standard output's buffer: a host whose
-// buffer holds this much writes a report of up to this size in one write,
-// and a larger one in writes that each end at a line's end.
+// The most a report leaves in standard output's buffer, counted as printed
+// (before Windows writes each line end as two bytes): a host whose buffer
+// holds this much as written writes a report of up to this size in one
+// write, and a larger one in writes that each end at a line's end.
 constexpr size_t kReportWriteBytes = 64 * 1024;
 
 // Prints the report over source, and flushes standard output after its
@@ -46,6 +48,9 @@ constexpr size_t kReportWriteBytes = 64 * 1024;
 // notes->largestListed is the largest region printed; notes->nearerLimits are
 // left empty, for the platform to fill.
 bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes);
+// The same, written to out in place of standard output.
+bool reportFreeRegions(const RegionSource &source, const ReportOutput &out,
+                       SurveyNotes *notes);
 
 // Tells of a report printed whole up to address, beyond which the system
 // cannot say what the space holds: why, at address, in notes->message.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "survey/report_words.h"
 #include "tests/report_lines.h"
 #include "tests/report_taker.h"
 
@@ -233,6 +234,85 @@ TEST(RegionWalk, KeepsTheLargestRegionListedWhereverItLies) {
     SCOPED_TRACE(c.name);
     Script script{c.answers, {}};
     EXPECT_EQ(report(0x10000, 0x7fffffff, &script).largest, c.largest);
+  }
+}
+
+// The writes a report makes, as a test's output records them.
+struct WriteRecord {
+  std::vector<std::string> writes;  // what each flush sent on
+  std::string pending;
+  int begun = 0;
+  int ended = 0;
+  bool wroteOutside = false;  // a line before begin or after end
+};
+
+ReportOutput recordedOutput(WriteRecord *record) {
+  const auto sendOn = [](void *context) {
+    auto *r = static_cast<WriteRecord *>(context);
+    if (!r->pending.empty()) r->writes.push_back(r->pending);
+    r->pending.clear();
+  };
+  return {record,
+          [](void *context) { ++static_cast<WriteRecord *>(context)->begun; },
+          [](void *context, const char *line, size_t size) {
+            auto *r = static_cast<WriteRecord *>(context);
+            if (r->begun != 1 || r->ended != 0) r->wroteOutside = true;
+            r->pending.append(line, size);
+          },
+          sendOn,
+          [](void *context) {
+            auto *r = static_cast<WriteRecord *>(context);
+            if (!r->pending.empty()) r->writes.push_back(r->pending);
+            r->pending.clear();
+            ++r->ended;
+          }};
+}
+
+// A script whose report, as printed, is bytes long: free regions of 17 MiB
+// (lines of 53 bytes, with addresses of nine digits above 4 GiB), some of
+// 100 MiB (a byte more each), a reserved page after each.
+Script scriptOfReportSize(size_t bytes) {
+  const size_t fixed = sizeof kOpeningWords + sizeof kClosingWords;
+  const size_t regions = (bytes - fixed) / 53;
+  const size_t longer = (bytes - fixed) % 53;
+  Script script;
+  for (size_t i = 0; i < regions; ++i) {
+    script.answers.push_back({(i < longer ? 100 : 17) * kMiB, true});
+    script.answers.push_back({kPage, false});
+  }
+  return script;
+}
+
+// Several processes append reports to one log: each write lands whole, so
+// a report of up to 64 KiB leaves in one write, a longer one in writes of
+// at most 64 KiB that each end at a line's end.
+TEST(RegionWalk, WritesAtMostSixtyFourKibibytesAtATimeEndingAtLineEnds) {
+  if (sizeof(uintptr_t) < 8) GTEST_SKIP() << "no room for 64 KiB of lines";
+  struct Case {
+    size_t bytes;
+    size_t writes;
+  };
+  for (const Case c : {Case{2000, 1}, Case{65535, 1}, Case{65536, 1},
+                       Case{65537, 2}, Case{2 * 65536 + 100, 3}}) {
+    SCOPED_TRACE(c.bytes);
+    Script script = scriptOfReportSize(c.bytes);
+    const uintptr_t lowest = static_cast<uintptr_t>(uint64_t{1} << 32);
+    const RegionSource source{lowest, UINTPTR_MAX / 2, &script,
+                              scriptedRegionAt, describeScripted};
+    WriteRecord record;
+    SurveyNotes notes{};
+    reportFreeRegions(source, recordedOutput(&record), &notes);
+    EXPECT_EQ(record.begun, 1);
+    EXPECT_EQ(record.ended, 1);
+    EXPECT_FALSE(record.wroteOutside);
+    size_t total = 0;
+    for (const std::string &write : record.writes) {
+      total += write.size();
+      EXPECT_LE(write.size(), kReportWriteBytes);
+      EXPECT_EQ(write.back(), '\n');
+    }
+    ASSERT_EQ(total, c.bytes) << "the script's report is not of its size";
+    EXPECT_EQ(record.writes.size(), c.writes);
   }
 }
 

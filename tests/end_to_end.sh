@@ -79,6 +79,9 @@ expect 0 3
 ((elapsed_ms >= 1000)) || fail "took ${elapsed_ms} ms, not 1000 or more"
 end_case
 fires "the allocation-error flag" 3 1 --alloc-error
+fires "the allocation-error flag, two firings" 3 2 --alloc-error --fires=2
+# No firing: no call answered 3.
+fires "the allocation-error flag, no firing" 0 0 --alloc-error --fires=0
 fires "another module's name" 0 1 --module-name=other
 fires "a name that holds a space" 0 1 "--module-name=Tarquellon Two"
 fires "its own name" 0 1 --module-name=Tarquellon --fires=1
@@ -118,6 +121,23 @@ rejects "an ambiguous option" "--interval or --input" --in=x
 rejects "a stray argument that holds a space" "stray one" "stray one"
 rejects "a datum that is not there" no-such-file --input=no-such-file
 rejects "a datum that is a folder" --input --fires=2 --input=.
+# A long path is quoted whole up to 4096 bytes, and cut there with "...":
+# the line still ends with its closing quote and the reason.
+long_dir=${work}/$(printf 'd%.0s' {1..200})/$(printf 'd%.0s' {1..200})/$(printf 'd%.0s' {1..200})
+for path in "${long_dir}/missing.bin" "${long_dir}$(printf '/%.0s..' {1..1500})/missing.bin"; do
+  quoted=${path:0:4096}
+  ((${#path} > 4096)) && quoted="${quoted}..."
+  case_name="a datum whose path has ${#path} bytes"
+  run --input="${path}"
+  first=$(head -1 "${work}/err")
+  prefix="tarquellon: --input: cannot read '${quoted}': "
+  if [[ ${status} != 2 ]]; then
+    fail "exit status ${status}, not 2"
+  elif [[ ${first:0:${#prefix}} != "${prefix}" || ${#first} -le ${#prefix} ]]; then
+    fail "message '${first: -80}' is not the path quoted, then a reason"
+  fi
+  end_case
+done
 truncate -s 65M "${work}/larger.bin"
 rejects "a datum larger than the host takes" "64 MiB" --input="${work}/larger.bin"
 truncate -s 64M "${work}/largest.bin"

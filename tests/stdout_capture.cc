@@ -37,16 +37,22 @@ size_t StdoutCapture::bytesSoFar() {
   return static_cast<size_t>(status.st_size);
 }
 
-std::string StdoutCapture::finish() {
+std::string StdoutCapture::finish() { return end(std::ios::in); }
+
+std::string StdoutCapture::finishBytes() {
+  return end(std::ios::in | std::ios::binary);
+}
+
+std::string StdoutCapture::end(std::ios::openmode mode) {
   if (finished_) return "";
   finished_ = true;
   std::fflush(stdout);
   dup2(savedStdout_, 1);
   close(savedStdout_);
   close(captureFd_);
-  // Read back as text: on Windows, the "\r\n" that text-mode standard
-  // output writes for each "\n" reads as "\n" again.
-  std::ifstream file(path_);
+  // Read back as text, the "\r\n" that text-mode standard output writes on
+  // Windows for each "\n" reads as "\n" again.
+  std::ifstream file(path_, mode);
   std::stringstream text;
   text << file.rdbuf();
   file.close();

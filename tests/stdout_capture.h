@@ -3,6 +3,7 @@
 #define TARQUELLON_TESTS_STDOUT_CAPTURE_H_
 
 #include <cstddef>
+#include <ios>
 #include <string>
 
 // While it lives, everything written to standard output, by printf or to
@@ -18,12 +19,16 @@ class StdoutCapture {
   size_t bytesSoFar();
   // Ends the capture and answers what was written, read as text.
   std::string finish();
+  // Ends the capture and answers the bytes written, as they are.
+  std::string finishBytes();
 
  private:
   std::string path_;
   int savedStdout_ = -1;
   int captureFd_ = -1;
   bool finished_ = false;
+
+  std::string end(std::ios::openmode mode);
 };
 
 // The report printed by fn, captured.
