@@ -336,9 +336,14 @@ TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
       "than the largest free region (64.000Mb)";
   const std::string mappings =
       "99 of the 100 mappings that vm.max_map_count allows are in use, 1 left";
+  const std::string commit =
+      "The commit limit (CommitLimit, 2048.000Mb) leaves 48.000Mb to map, less "
+      "than the largest free region (64.000Mb)";
   struct Case {
     const char *name;
-    MappingLimits limits;  // as, mapped, data, data in use, most maps, maps
+    // as, mapped, data, data in use, most maps, maps, commit, committed,
+    // and the files unread
+    MappingLimits limits;
     uintptr_t largest;
     std::vector<std::string> lines;
   };
@@ -405,6 +410,45 @@ TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
        {100 * kMiB, 60 * kMiB, 100000 * 1024, 80 * kMiB, 100, 99},
        64 * kMiB,
        {addressSpace, data, mappings}},
+      {"the commit limit leaves less",
+       {kNone, 0, kNone, 0, kNone, 9, 2048 * kMiB, 2000 * kMiB},
+       64 * kMiB,
+       {commit}},
+      {"the commit limit leaves exactly the largest region",
+       {kNone, 0, kNone, 0, kNone, 9, 2048 * kMiB, 1984 * kMiB},
+       64 * kMiB,
+       {}},
+      {"more is committed than it allows",
+       {kNone, 0, kNone, 0, kNone, 9, 2048 * kMiB, 3000 * kMiB},
+       64 * kMiB,
+       {"The commit limit (CommitLimit, 2048.000Mb) leaves 0.000Mb to map, "
+        "less than the largest free region (64.000Mb)"}},
+      {"every limit, in order",
+       {100 * kMiB, 60 * kMiB, 100000 * 1024, 80 * kMiB, 100, 99, 2048 * kMiB,
+        2000 * kMiB},
+       64 * kMiB,
+       {addressSpace, data, commit, mappings}},
+      {"files that cannot be read, each named in its limit's place",
+       {100 * kMiB, 60 * kMiB, kNone, 0, kNone, 99, kNone, 0,
+        UnreadFigure{"/proc/self/status", "VmData", EACCES},
+        UnreadFigure{"/proc/meminfo", "Committed_AS", 0},
+        UnreadFigure{"/proc/sys/vm/max_map_count", nullptr, 0}},
+       64 * kMiB,
+       {addressSpace,
+        "The data limit (RLIMIT_DATA) is left unweighed: cannot read "
+        "/proc/self/status: " +
+            std::string(std::strerror(EACCES)),
+        "The commit limit (CommitLimit) is left unweighed: /proc/meminfo has "
+        "no Committed_AS line in kB",
+        "The mappings limit (vm.max_map_count) is left unweighed: "
+        "/proc/sys/vm/max_map_count holds no number"}},
+      {"a file that cannot be read, with no region listed",
+       {kNone, 0, kNone, 0, kNone, 0, kNone, 0, UnreadFigure{}, UnreadFigure{},
+        UnreadFigure{"/proc/sys/vm/max_map_count", nullptr, ENOENT}},
+       0,
+       {"The mappings limit (vm.max_map_count) is left unweighed: cannot read "
+        "/proc/sys/vm/max_map_count: " +
+        std::string(std::strerror(ENOENT))}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -529,7 +573,7 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
   };
   // This process has a few dozen mappings.
   const std::vector<Case> cases = {
-      {"65530\n", false}, {"40\n", true}, {nullptr, false}, {"none\n", false}};
+      {"65530\n", false}, {"40\n", true}, {nullptr, true}, {"none\n", true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text == nullptr ? "missing file" : c.text);
     std::remove(path.c_str());
@@ -541,8 +585,21 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
           LimitFiles{path.c_str(), kProcessLimitFiles.status}));
     });
     EXPECT_TRUE(isOneReport(printed)) << printed;
-    const std::string told = notes.nearerLimits[0];
-    if (c.told) {
+    std::string told;
+    for (const char *line : notes.nearerLimits) {
+      if (std::strstr(line, "vm.max_map_count") != nullptr) told = line;
+    }
+    if (c.text == nullptr) {
+      EXPECT_EQ(told,
+                "The mappings limit (vm.max_map_count) is left "
+                "unweighed: cannot read " +
+                    path + ": " + std::strerror(ENOENT));
+    } else if (std::strcmp(c.text, "none\n") == 0) {
+      EXPECT_EQ(told,
+                "The mappings limit (vm.max_map_count) is left "
+                "unweighed: " +
+                    path + " holds no number");
+    } else if (c.told) {
       EXPECT_NE(told.find("of the 40 mappings that vm.max_map_count allows "
                           "are in use"),
                 std::string::npos)
@@ -552,6 +609,112 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
     }
   }
   std::remove(path.c_str());
+}
+
+// Under strict overcommit (vm.overcommit_memory 2) an allocation fails
+// once Committed_AS reaches CommitLimit, however much room is free.
+TEST(LinuxSurveyLimits, WeighsStrictOvercommitsCommitLimit) {
+  const std::string folder =
+      testing::TempDir() + "tarquellon_commit_" + std::to_string(getpid());
+  const std::string mode = folder + "_overcommit_memory";
+  const std::string meminfo = folder + "_meminfo";
+  const auto memory = [](const char *limit, const char *committed) {
+    return std::string("MemTotal:       16303228 kB\n") +
+           "MemFree:         1180468 kB\n" + "CommitLimit:    " + limit + "\n" +
+           "Committed_AS:   " + committed + "\n" +
+           "VmallocTotal:   34359738367 kB\n";
+  };
+  const std::string unweighed =
+      "The commit limit (CommitLimit) is left "
+      "unweighed: ";
+  struct Case {
+    const char *name;
+    const char *mode;  // null: no such file
+    std::string meminfo;
+    std::string told;  // "": none
+  };
+  const std::vector<Case> cases = {
+      {"strict, less left than the largest region", "2\n",
+       memory("2097152 kB", "2048000 kB"),
+       "The commit limit (CommitLimit, 2048.000Mb) leaves 48.000Mb to map, "
+       "less than the largest free region (64.000Mb)"},
+      {"strict, exactly the largest region left", "2\n",
+       memory("2097152 kB", "2031616 kB"), ""},
+      {"strict, more left", "2", memory("2097152 kB", "100 kB"), ""},
+      {"strict, more committed than the limit", "2\n",
+       memory("1024 kB", "2048000 kB"),
+       "The commit limit (CommitLimit, 1.000Mb) leaves 0.000Mb to map, less "
+       "than the largest free region (64.000Mb)"},
+      {"heuristic overcommit", "0\n", memory("1024 kB", "2048000 kB"), ""},
+      {"always overcommit", "1\n", memory("1024 kB", "2048000 kB"), ""},
+      {"heuristic, the meminfo missing", "0\n", "", ""},
+      {"the mode missing", nullptr, memory("1024 kB", "2048000 kB"),
+       unweighed + "cannot read " + mode + ": " + std::strerror(ENOENT)},
+      {"the mode no number", "strict\n", memory("1024 kB", "2048000 kB"),
+       unweighed + mode + " holds no number"},
+      {"strict, the meminfo missing", "2\n", "",
+       unweighed + "cannot read " + meminfo + ": " + std::strerror(ENOENT)},
+      {"strict, no Committed_AS", "2\n", "CommitLimit: 2097152 kB\n",
+       unweighed + meminfo + " has no Committed_AS line in kB"},
+      {"strict, a figure not in kB", "2\n", memory("2048 MB", "100 kB"),
+       unweighed + meminfo + " has no CommitLimit line in kB"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(mode.c_str());
+    std::remove(meminfo.c_str());
+    if (c.mode != nullptr) std::ofstream(mode) << c.mode;
+    if (!c.meminfo.empty()) std::ofstream(meminfo) << c.meminfo;
+    LimitFiles files = kProcessLimitFiles;
+    files.overcommitMemory = mode.c_str();
+    files.meminfo = meminfo.c_str();
+    MappingLimits limits = kNoMappingLimits;
+    readMappingLimits(files, &limits);
+    SurveyNotes notes{};
+    describeNearerLimits(limits, 64 * kMiB, &notes);
+    std::string told;
+    for (const char *line : notes.nearerLimits) {
+      if (std::strstr(line, "The commit limit") == line) told = line;
+    }
+    EXPECT_EQ(told, c.told);
+  }
+  std::remove(mode.c_str());
+  std::remove(meminfo.c_str());
+}
+
+// The figure of FIELD in this machine's /proc/meminfo, in bytes, as the
+// test reads it.
+uintmax_t meminfoBytes(const std::string &field) {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  uintmax_t kibibytes = 0;
+  while (meminfo >> name) {
+    if (name == field + ":" && meminfo >> kibibytes) return kibibytes * 1024;
+  }
+  return 0;
+}
+
+TEST(LinuxSurveyLimits, ReadsThisMachinesCommitFiles) {
+  uintmax_t mode = 99;
+  ASSERT_TRUE(readDecimalFile("/proc/sys/vm/overcommit_memory", &mode));
+  for (const char *field : {"CommitLimit", "Committed_AS"}) {
+    SCOPED_TRACE(field);
+    uintmax_t bytes = 0;
+    EXPECT_TRUE(readStatusKibibytes("/proc/meminfo", field, &bytes));
+    // Committed_AS moves as the machine's processes map and unmap.
+    const uintmax_t expected = meminfoBytes(field);
+    const uintmax_t drift = std::string(field) == "CommitLimit" ? 0 : 64 * kMiB;
+    EXPECT_LE(bytes, expected + drift);
+    EXPECT_GE(bytes + drift, expected);
+  }
+  MappingLimits limits = kNoMappingLimits;
+  readMappingLimits(kProcessLimitFiles, &limits);
+  EXPECT_EQ(limits.commitUnread.path, nullptr);
+  if (mode == 2) {
+    EXPECT_EQ(limits.commitLimit, meminfoBytes("CommitLimit"));
+  } else {
+    EXPECT_EQ(limits.commitLimit, UINTMAX_MAX) << "not strict: " << mode;
+  }
 }
 
 }  // namespace
