@@ -96,27 +96,50 @@ TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
   }
 }
 
+// Whether the kernel widens the guard gap below a stack from its default
+// of 256 pages (stack_guard_gap= on its command line).
+bool guardGapIsDefault() {
+  std::ifstream line("/proc/cmdline");
+  std::string text;
+  std::getline(line, text);
+  return text.find("stack_guard_gap=") == std::string::npos;
+}
+
 // A kernel before 4.17 is asked with hints, which it refuses in the guard
-// gap below a stack: such a page still lies below the top.
+// gap below a stack: such a page still lies below the top, up to the gap's
+// last page, 256 pages below the stack.
 TEST(LinuxAddressSpace, AHintedProbeCountsAStacksGuardGapAsBelowTheTop) {
-  const uintptr_t size = 64 * kPageSize;
+  if (!guardGapIsDefault()) GTEST_SKIP() << "the guard gap is not 256 pages";
+  const uintptr_t size = 512 * kPageSize;
   void *room = mmap(nullptr, 4 * size, PROT_NONE,
                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   ASSERT_NE(room, MAP_FAILED);
   const uintptr_t base = reinterpret_cast<uintptr_t>(room);
   munmap(room, 4 * size);
   // A stack-like mapping in the middle of the room, free pages below it.
-  void *stack = mmap(
-      reinterpret_cast<void *>(base + 2 * size), size, PROT_READ | PROT_WRITE,
-      MAP_PRIVATE | MAP_ANONYMOUS | MAP_GROWSDOWN | MAP_FIXED, -1, 0);
+  const uintptr_t stackStart = base + 2 * size;
+  void *stack =
+      mmap(reinterpret_cast<void *>(stackStart), size, PROT_READ | PROT_WRITE,
+           MAP_PRIVATE | MAP_ANONYMOUS | MAP_GROWSDOWN | MAP_FIXED, -1, 0);
   ASSERT_NE(stack, MAP_FAILED);
-  const uintptr_t inGap = base + 2 * size - 8 * kPageSize;
-  EXPECT_TRUE(pageFitsByHint(inGap, kPageSize));
-  EXPECT_TRUE(pageFitsByHint(base + 2 * size, kPageSize));  // in use
+  for (const uintptr_t pagesBelow :
+       {uintptr_t{0}, uintptr_t{8}, uintptr_t{255}, uintptr_t{256},
+        uintptr_t{257}, uintptr_t{300}}) {
+    SCOPED_TRACE(pagesBelow);
+    EXPECT_EQ(pageFitsByHint(stackStart - pagesBelow * kPageSize, kPageSize),
+              PageFit::below);
+  }
   munmap(stack, size);
   if (kTop < kUserSpaceCap) {
-    EXPECT_FALSE(pageFitsByHint(kTop, kPageSize));
+    EXPECT_EQ(pageFitsByHint(kTop, kPageSize), PageFit::beyond);
   }
+}
+
+bool pageIsFree(uintptr_t address) {
+  unsigned char resident = 0;
+  return mincore(reinterpret_cast<void *>(address), kPageSize, &resident) !=
+             0 &&
+         errno == ENOMEM;
 }
 
 // A sandbox's seccomp filter may refuse MAP_FIXED_NOREPLACE, or answer it
@@ -132,7 +155,23 @@ TEST(LinuxAddressSpace, AProbeRefusedLeavesTheTopToTheHintOrToNone) {
     int flagError;
     int hintError;
   };
+  // Where the space reaches the window's top and its last page is free,
+  // the hint's first question, at that page, is answered by the mmap
+  // alone, whatever mincore does; elsewhere (setarch --3gb) mincore must
+  // answer.
+  const bool whole = kTop == kUserSpaceCap && pageIsFree(kTop - kPageSize);
   const std::vector<Case> cases = {
+      {"mincore refused, the flag answering", {0, 0, 0, EPERM}, kTop, 0, 0},
+      {"mincore refused with the flag",
+       {EPERM, 0, 0, EPERM},
+       whole ? kTop : 0,
+       EPERM,
+       whole ? 0 : EPERM},
+      {"mincore answering an errno of no meaning here, with the flag refused",
+       {EPERM, 0, 0, EAGAIN},
+       whole ? kTop : 0,
+       EPERM,
+       whole ? 0 : EAGAIN},
       {"the flag refused", {EPERM, 0, 0}, kTop, EPERM, 0},
       {"the flag unknown to the filter", {ENOSYS, 0, 0}, kTop, ENOSYS, 0},
       // For a page below any limit, ENOMEM is vm.max_map_count reached.
@@ -158,11 +197,65 @@ TEST(LinuxAddressSpace, AProbeRefusedLeavesTheTopToTheHintOrToNone) {
     EXPECT_EQ(run.result.top, c.top) << std::hex << run.result.top;
     EXPECT_EQ(run.result.flagError, c.flagError);
     EXPECT_EQ(run.result.hintError, c.hintError);
+    // What the probes vouch for lies below the top, and is the top where
+    // it was found.
+    EXPECT_LE(run.result.vouched, kTop) << std::hex << run.result.vouched;
+    if (c.top != 0) {
+      EXPECT_EQ(run.result.vouched, c.top);
+    }
   }
 }
 
+// The address at which the alert in message says the report stops short;
+// 0 where it says nothing of it.
+uintptr_t stoppedAt(const char *message) {
+  const char *at = std::strstr(message, " stops short at 0x");
+  if (at == nullptr) return 0;
+  return static_cast<uintptr_t>(
+      std::strtoull(at + std::strlen(" stops short at 0x"), nullptr, 16));
+}
+
+// A report under a filter, and one over the same maps up to where it
+// stopped (the top where it is whole): a report that stops short is the
+// maps' up to there.
+struct FilteredReport {
+  bool whole;
+  SurveyNotes notes;
+  uintptr_t stackAddress;  // a byte of the filtered process's stack
+};
+
+FilteredReport reportThenMaps(uintptr_t lowest) {
+  FilteredReport outcome{};
+  outcome.stackAddress = reinterpret_cast<uintptr_t>(&outcome);
+  outcome.whole = reportProcessSpace(sysconf(_SC_PAGESIZE), &outcome.notes);
+  const uintptr_t end = outcome.whole ? kTop : stoppedAt(outcome.notes.message);
+  SurveyNotes again{};
+  reportFromMapsFile("/proc/self/maps", lowest, end, &again);
+  return outcome;
+}
+
+// Checks a filtered report: whole and the maps' up to the top, or stopped
+// short with its reason, at or below the top, and the maps' up to there;
+// never shorter in silence.
+void expectFilteredReport(const Report &report, const FilteredReport &run,
+                          const std::string &reason) {
+  const size_t first = report.printed.find(kReportClosing);
+  ASSERT_NE(first, std::string::npos) << report.printed;
+  const std::string told =
+      report.printed.substr(0, first + kReportClosing.size());
+  EXPECT_TRUE(isOneReport(told)) << told;
+  EXPECT_EQ(report.printed, told + told) << "the lines are not the maps'";
+  if (report.whole) return;
+  const uintptr_t stop = stoppedAt(run.notes.message);
+  EXPECT_EQ(report.fault, stopsShortAt(stop, reason));
+  EXPECT_LE(stop, kTop) << std::hex << stop;
+  EXPECT_GT(stop, run.stackAddress) << "the stack's pages are below the top";
+}
+
 // Where the kernel cannot be asked for the top, the report walks up to the
-// window's top, as the maps have it, and stops short there, saying why.
+// highest page it knows to lie below the top (the end of the highest
+// mapping, where the probes found none higher) and stops short there,
+// saying why.
 TEST(LinuxSurveyFaults, TellsATopThatCannotBeAsked) {
   const uintptr_t lowest =
       lowestMappableAddress("/proc/sys/vm/mmap_min_addr", kPageSize);
@@ -182,37 +275,120 @@ TEST(LinuxSurveyFaults, TellsATopThatCannotBeAsked) {
        unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(ENOSYS) +
            "; a hinted mmap: " + std::strerror(EPERM)},
   };
-  struct Outcome {
-    bool whole;
-    SurveyNotes notes;
-  };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::string skipped;
-    // The report, then one over the same maps up to the window's top.
+    FilteredReport outcome{};
     const Report report = takeReport([&](SurveyNotes *notes) {
-      const auto run = underRefusal(c.refusal, [lowest] {
-        Outcome outcome{};
-        outcome.whole =
-            reportProcessSpace(sysconf(_SC_PAGESIZE), &outcome.notes);
-        SurveyNotes window{};
-        reportFromMapsFile("/proc/self/maps", lowest, kUserSpaceCap, &window);
-        return outcome;
-      });
+      const auto run =
+          underRefusal(c.refusal, [lowest] { return reportThenMaps(lowest); });
       skipped = run.skipped;
+      outcome = run.result;
       *notes = run.result.notes;
       return run.result.whole;
     });
     if (!skipped.empty()) GTEST_SKIP() << skipped;
     EXPECT_FALSE(report.whole);
-    EXPECT_EQ(report.fault, stopsShortAt(kUserSpaceCap, c.reason));
-    const size_t first = report.printed.find(kReportClosing);
-    ASSERT_NE(first, std::string::npos) << report.printed;
-    const std::string told =
-        report.printed.substr(0, first + kReportClosing.size());
-    EXPECT_TRUE(isOneReport(told)) << told;
-    EXPECT_EQ(report.printed, told + told) << "the lines are not the window's";
+    expectFilteredReport(report, outcome, c.reason);
   }
+}
+
+// A sandbox that refuses mincore as well as MAP_FIXED_NOREPLACE: a page
+// that mincore cannot answer for is no free page, so the top is never put
+// below a mapping. With a mapping placed high (0xA0000000 under setarch
+// --3gb) and one at the window's last page (so that the hint's first
+// question needs mincore on a 64-bit kernel too), the report is whole and
+// the maps', or stops short with its reason at or above that mapping's end.
+TEST(LinuxSurveyFaults, AMincoreRefusedLeavesNoRegionOutInSilence) {
+  const uintptr_t lowest =
+      lowestMappableAddress("/proc/sys/vm/mmap_min_addr", kPageSize);
+  const uintptr_t high = kTop == 0xc0000000u
+                             ? 0xa0000000u
+                             : (kTop - 300 * kMiB) & ~(kPageSize - 1);
+  void *placed = mmap(reinterpret_cast<void *>(high), kPageSize, PROT_NONE,
+                      kReserveFlags, -1, 0);
+  const bool placedHigh = placed == reinterpret_cast<void *>(high);
+  void *last = mmap(reinterpret_cast<void *>(kTop - kPageSize), kPageSize,
+                    PROT_NONE, kReserveFlags, -1, 0);
+  ASSERT_FALSE(pageIsFree(kTop - kPageSize));
+  struct Case {
+    const char *name;
+    MmapRefusal refusal;
+    std::string reason;
+  };
+  const std::string unasked =
+      "cannot ask the kernel where the user space ends: ";
+  const std::vector<Case> cases = {
+      {"mincore and the flag refused",
+       {EPERM, 0, 0, EPERM},
+       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(EPERM) +
+           "; mincore: " + std::strerror(EPERM)},
+      {"mincore refused, the flag in the middle of the search",
+       {EPERM, 0, static_cast<uint32_t>(16 * kPageSize), EPERM},
+       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(EPERM) +
+           "; mincore: " + std::strerror(EPERM)},
+      {"mincore refused alone", {0, 0, 0, EPERM}, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string skipped;
+    FilteredReport outcome{};
+    const Report report = takeReport([&](SurveyNotes *notes) {
+      const auto run =
+          underRefusal(c.refusal, [lowest] { return reportThenMaps(lowest); });
+      skipped = run.skipped;
+      outcome = run.result;
+      *notes = run.result.notes;
+      return run.result.whole;
+    });
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    expectFilteredReport(report, outcome, c.reason);
+    // With the flag refused, the hint asks about the window's last page,
+    // in use, and mincore cannot say so.
+    EXPECT_EQ(report.whole, c.refusal.noReplaceError == 0) << report.fault;
+    if (placedHigh && !report.whole) {
+      EXPECT_GE(stoppedAt(outcome.notes.message), high + kPageSize);
+    }
+  }
+  if (placedHigh) munmap(placed, kPageSize);
+  if (last != MAP_FAILED) munmap(last, kPageSize);
+}
+
+// A process at its address-space limit can map nothing more, yet the
+// flag's probe maps nothing: its report is whole, and tells the limit.
+TEST(LinuxSurveyLimits, AProcessAtItsAddressSpaceLimitGetsAWholeReport) {
+  struct AtLimit {
+    bool whole;
+    bool limitTold;
+    bool atLimit;  // a further page could not be mapped
+  };
+  std::string skipped;
+  AtLimit outcome{};
+  captureStdout([&] {
+    const auto run = underRefusal(MmapRefusal{0, 0, 0}, [] {
+      AtLimit at{};
+      uintmax_t mapped = 0;
+      if (!readStatusKibibytes("/proc/self/status", "VmSize", &mapped)) {
+        return at;
+      }
+      const rlimit limit{mapped, RLIM_INFINITY};
+      setrlimit(RLIMIT_AS, &limit);
+      void *page = mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      at.atLimit = page == MAP_FAILED;
+      SurveyNotes notes{};
+      at.whole = reportProcessSpace(sysconf(_SC_PAGESIZE), &notes);
+      at.limitTold =
+          std::strstr(notes.nearerLimits[0], "(RLIMIT_AS, ") != nullptr;
+      return at;
+    });
+    skipped = run.skipped;
+    outcome = run.result;
+  });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  ASSERT_TRUE(outcome.atLimit) << "a mapping was made past the limit";
+  EXPECT_TRUE(outcome.whole);
+  EXPECT_TRUE(outcome.limitTold);
 }
 
 TEST(LinuxSurveyFaults, TellsWhyTheReportStopsShort) {
