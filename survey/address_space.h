@@ -34,16 +34,17 @@ struct SurveyNotes {
 // What the report is: the free space the system answers for, where the
 // system answers it. On Linux the space is this process's own, up to the
 // top its mmap may use (asked of the kernel on every report; where a
-// sandbox lets no way of asking through, up to the window's top, and the
-// report stops short there); an address-space limit (RLIMIT_AS), a data
-// limit (RLIMIT_DATA), strict overcommit's commit limit (CommitLimit) or
-// the count of mappings (vm.max_map_count) can fail an allocation sooner,
-// and that is told in notes->nearerLimits. On Windows a reservation starts
-// on a 64 KiB boundary, so up to 60 KiB at a region's start cannot be
-// reserved, and the commit left to the process (the system's, or a job
-// object's) can fail an allocation sooner, told in notes->nearerLimits. While
-// the process changes as it is surveyed, a listed region may be smaller than
-// the free run it belongs to, never larger.
+// sandbox lets no way of asking through, up to the highest address known
+// to lie below it, and the report stops short there); an address-space
+// limit (RLIMIT_AS), a data limit (RLIMIT_DATA), strict overcommit's commit
+// limit (CommitLimit) or the count of mappings (vm.max_map_count) can fail
+// an allocation sooner, and that is told in notes->nearerLimits. On
+// Windows a reservation starts on a 64 KiB boundary, so up to 60 KiB at a
+// region's start cannot be reserved, and the commit left to the process
+// (the system's, or a job object's) can fail an allocation sooner, told in
+// notes->nearerLimits. While the process changes as it is surveyed, a
+// listed region may be smaller than the free run it belongs to, never
+// larger.
 //
 // For one caller at a time: the Linux survey reads through one static
 // buffer, so two threads reporting at once would corrupt each other's
