@@ -307,10 +307,23 @@ TEST(LinuxSurveyFaults, AMincoreRefusedLeavesNoRegionOutInSilence) {
                              : (kTop - 300 * kMiB) & ~(kPageSize - 1);
   void *placed = mmap(reinterpret_cast<void *>(high), kPageSize, PROT_NONE,
                       kReserveFlags, -1, 0);
-  const bool placedHigh = placed == reinterpret_cast<void *>(high);
-  void *last = mmap(reinterpret_cast<void *>(kTop - kPageSize), kPageSize,
-                    PROT_NONE, kReserveFlags, -1, 0);
-  ASSERT_FALSE(pageIsFree(kTop - kPageSize));
+  // An emulator may take the flag for a hint and place the page elsewhere.
+  const auto placedAt = [](void *page, uintptr_t address) {
+    if (page == MAP_FAILED || page == reinterpret_cast<void *>(address)) {
+      return page;
+    }
+    munmap(page, kPageSize);
+    return MAP_FAILED;
+  };
+  placed = placedAt(placed, high);
+  const bool placedHigh = placed != MAP_FAILED;
+  void *last = placedAt(mmap(reinterpret_cast<void *>(kTop - kPageSize),
+                             kPageSize, PROT_NONE, kReserveFlags, -1, 0),
+                        kTop - kPageSize);
+  if (pageIsFree(kTop - kPageSize)) {
+    if (placedHigh) munmap(placed, kPageSize);
+    GTEST_SKIP() << "the window's last page cannot be taken here";
+  }
   struct Case {
     const char *name;
     MmapRefusal refusal;
