@@ -17,8 +17,11 @@ struct Observed {
   std::vector<std::pair<std::string, size_t>> calls;
 };
 
+// The alerts beside a report (on Windows a 64-bit process is told the
+// commit left with every report) are not looked at here.
 void observe(const char *call, void *context) {
   auto *observed = static_cast<Observed *>(context);
+  if (std::string(call).rfind("zqModAlert(", 0) == 0) return;
   observed->calls.emplace_back(call, observed->capture->bytesSoFar());
 }
 

@@ -36,6 +36,10 @@ TEST(NearerLimits, ReadsWhatTheModuleWrites) {
   const std::string as = roomLimit("address-space", "RLIMIT_AS", 189.676);
   const std::string data = roomLimit("data", "RLIMIT_DATA", 97.5);
   const std::string maps = mappingLimit(61435, 65530, 4095);
+  char unweighed[512];
+  std::snprintf(unweighed, sizeof unweighed, kUnweighedLimitFormat, "mappings",
+                "vm.max_map_count",
+                "cannot read /proc/sys/vm/max_map_count: Permission denied");
   const std::vector<Case> cases = {
       {"the address-space limit, after the host's prefix",
        "tarquellon: alert: " + as, "RLIMIT_AS", 198889701, -1},
@@ -47,6 +51,15 @@ TEST(NearerLimits, ReadsWhatTheModuleWrites) {
        "RLIMIT_AS, RLIMIT_DATA", 102236160, -1},
       {"nothing left", roomLimit("address-space", "RLIMIT_AS", 0), "RLIMIT_AS",
        0, -1},
+      {"Windows' commit left", roomLimit("commit", "system commit limit", 97.5),
+       "system commit limit", 102236160, -1},
+      {"a job object's limit",
+       roomLimit("commit", "JOB_OBJECT_LIMIT_PROCESS_MEMORY", 97.5),
+       "JOB_OBJECT_LIMIT_PROCESS_MEMORY", 102236160, -1},
+      {"strict overcommit", roomLimit("commit", "CommitLimit", 97.5),
+       "CommitLimit", 102236160, -1},
+      {"a limit left unweighed", unweighed, "", 0, -1},
+      {"the large-address-aware flag", kLargeAddressAwareWords, "", 0, -1},
       {"an application's own words", "the cache leaves 12Mb to map", "", 0, -1},
       {"a figure that is not the module's",
        "The address-space limit (RLIMIT_AS, 195.312Mb) leaves 1.5Mb to map", "",

@@ -7,16 +7,17 @@
 
 // The longest line a report has to tell beside its own lines, with its NUL.
 constexpr size_t kSurveyMessageSize = 512;
-// The most limits that can be nearer than the largest free region.
-constexpr size_t kMostNearerLimits = 3;
+// The most lines told of the limits beside a report.
+constexpr size_t kMostNearerLimits = 4;
 
 // What a report tells the user beside its lines, each as one line.
 struct SurveyNotes {
   // Why the report is not whole: what failed and the system's reason.
   char message[kSurveyMessageSize];
   // A line for each limit of the system's that will fail an allocation
-  // before the largest free region listed runs out, with its figures; the
-  // lines after the last are empty.
+  // before the largest free region listed runs out, with its figures, and
+  // for each that could not be weighed, with why; on Windows also the
+  // large-address-aware flag's line. The lines after the last are empty.
   char nearerLimits[kMostNearerLimits][kSurveyMessageSize];
   // The size of the largest free region listed; 0 when none is.
   uintptr_t largestListed;
@@ -33,12 +34,15 @@ struct SurveyNotes {
 // What the report is: the free space the system answers for, where the
 // system answers it. On Linux the space is this process's own, up to the
 // top its mmap may use (asked of the kernel on every report; where a
-// sandbox lets no way of asking through, up to the window's top, and the
-// report stops short there); an address-space limit (RLIMIT_AS), a data
-// limit (RLIMIT_DATA) or the count of mappings (vm.max_map_count) can fail
-// an allocation sooner, and that is told in notes->nearerLimits. On Windows
-// a reservation starts on a 64 KiB boundary, so up to 60 KiB at a region's
-// start cannot be reserved. While the process changes as it is surveyed, a
+// sandbox lets no way of asking through, up to the highest address known
+// to lie below it, and the report stops short there); an address-space
+// limit (RLIMIT_AS), a data limit (RLIMIT_DATA), strict overcommit's commit
+// limit (CommitLimit) or the count of mappings (vm.max_map_count) can fail
+// an allocation sooner, and that is told in notes->nearerLimits. On
+// Windows a reservation starts on a 64 KiB boundary, so up to 60 KiB at a
+// region's start cannot be reserved, and the commit left to the process
+// (the system's, or a job object's) can fail an allocation sooner, told in
+// notes->nearerLimits. While the process changes as it is surveyed, a
 // listed region may be smaller than the free run it belongs to, never
 // larger.
 //

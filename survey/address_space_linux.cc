@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "survey/address_space.h"
+#include "survey/maps_reader.h"
 #include "survey/maps_regions.h"
 #include "survey/nearer_limits_linux.h"
 #include "survey/proc_files_linux.h"
@@ -42,6 +43,25 @@ void describeMapsSpace(void *context, char *text, size_t size) {
   } else {
     mapsFaultText(space->regions.reader, space->name, text, size);
   }
+}
+
+// The end of the highest mapping below cap that the maps text at path
+// lists (clipped to cap), or 0 where none can be read: a page in use lies
+// below the process's top.
+uintptr_t highestMappedEnd(const char *path, uintptr_t cap) {
+  int fd = openForReading(path);
+  if (fd < 0) return 0;
+  MapsReader reader;
+  mapsReaderInit(&reader, MapsSource{&fd, readDescriptor}, mapsBuffer,
+                 kMapsBufferSize);
+  uintptr_t highest = 0;
+  Mapping mapping{0, 0};
+  while (mapsReaderNext(&reader, &mapping) == MapsStatus::mapping &&
+         mapping.start < cap) {
+    highest = mapping.end < cap ? mapping.end : cap;
+  }
+  close(fd);
+  return highest;
 }
 
 }  // namespace
@@ -101,10 +121,15 @@ bool reportProcessSpace(long pageSize, SurveyNotes *notes,
       lowestMappableAddress("/proc/sys/vm/mmap_min_addr", page);
   // Asked before the maps are read, so that the probe's own passing
   // mappings, if any, are not in them. Where the kernel cannot be asked,
-  // the walk goes up to the window's top and stops short there, saying
-  // why: the process's limit may lie below it.
+  // the walk goes up to the highest page known to lie below the top (one
+  // the probes found, or the end of the highest mapping) and stops short
+  // there, saying why: the process's limit may lie anywhere above it.
   const AskedTop asked = userSpaceTop(page);
-  const uintptr_t top = asked.top != 0 ? asked.top : kUserSpaceCap;
+  uintptr_t top = asked.top;
+  if (top == 0) {
+    top = highestMappedEnd("/proc/self/maps", kUserSpaceCap);
+    if (asked.vouched > top) top = asked.vouched;
+  }
   MappingLimits limits = kNoMappingLimits;
   const bool whole =
       reportFromMapsFile("/proc/self/maps", lowest, top, notes, &limits);

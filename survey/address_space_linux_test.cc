@@ -96,27 +96,50 @@ TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
   }
 }
 
+// Whether the kernel widens the guard gap below a stack from its default
+// of 256 pages (stack_guard_gap= on its command line).
+bool guardGapIsDefault() {
+  std::ifstream line("/proc/cmdline");
+  std::string text;
+  std::getline(line, text);
+  return text.find("stack_guard_gap=") == std::string::npos;
+}
+
 // A kernel before 4.17 is asked with hints, which it refuses in the guard
-// gap below a stack: such a page still lies below the top.
+// gap below a stack: such a page still lies below the top, up to the gap's
+// last page, 256 pages below the stack.
 TEST(LinuxAddressSpace, AHintedProbeCountsAStacksGuardGapAsBelowTheTop) {
-  const uintptr_t size = 64 * kPageSize;
+  if (!guardGapIsDefault()) GTEST_SKIP() << "the guard gap is not 256 pages";
+  const uintptr_t size = 512 * kPageSize;
   void *room = mmap(nullptr, 4 * size, PROT_NONE,
                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   ASSERT_NE(room, MAP_FAILED);
   const uintptr_t base = reinterpret_cast<uintptr_t>(room);
   munmap(room, 4 * size);
   // A stack-like mapping in the middle of the room, free pages below it.
-  void *stack = mmap(
-      reinterpret_cast<void *>(base + 2 * size), size, PROT_READ | PROT_WRITE,
-      MAP_PRIVATE | MAP_ANONYMOUS | MAP_GROWSDOWN | MAP_FIXED, -1, 0);
+  const uintptr_t stackStart = base + 2 * size;
+  void *stack =
+      mmap(reinterpret_cast<void *>(stackStart), size, PROT_READ | PROT_WRITE,
+           MAP_PRIVATE | MAP_ANONYMOUS | MAP_GROWSDOWN | MAP_FIXED, -1, 0);
   ASSERT_NE(stack, MAP_FAILED);
-  const uintptr_t inGap = base + 2 * size - 8 * kPageSize;
-  EXPECT_TRUE(pageFitsByHint(inGap, kPageSize));
-  EXPECT_TRUE(pageFitsByHint(base + 2 * size, kPageSize));  // in use
+  for (const uintptr_t pagesBelow :
+       {uintptr_t{0}, uintptr_t{8}, uintptr_t{255}, uintptr_t{256},
+        uintptr_t{257}, uintptr_t{300}}) {
+    SCOPED_TRACE(pagesBelow);
+    EXPECT_EQ(pageFitsByHint(stackStart - pagesBelow * kPageSize, kPageSize),
+              PageFit::below);
+  }
   munmap(stack, size);
   if (kTop < kUserSpaceCap) {
-    EXPECT_FALSE(pageFitsByHint(kTop, kPageSize));
+    EXPECT_EQ(pageFitsByHint(kTop, kPageSize), PageFit::beyond);
   }
+}
+
+bool pageIsFree(uintptr_t address) {
+  unsigned char resident = 0;
+  return mincore(reinterpret_cast<void *>(address), kPageSize, &resident) !=
+             0 &&
+         errno == ENOMEM;
 }
 
 // A sandbox's seccomp filter may refuse MAP_FIXED_NOREPLACE, or answer it
@@ -132,7 +155,23 @@ TEST(LinuxAddressSpace, AProbeRefusedLeavesTheTopToTheHintOrToNone) {
     int flagError;
     int hintError;
   };
+  // Where the space reaches the window's top and its last page is free,
+  // the hint's first question, at that page, is answered by the mmap
+  // alone, whatever mincore does; elsewhere (setarch --3gb) mincore must
+  // answer.
+  const bool whole = kTop == kUserSpaceCap && pageIsFree(kTop - kPageSize);
   const std::vector<Case> cases = {
+      {"mincore refused, the flag answering", {0, 0, 0, EPERM}, kTop, 0, 0},
+      {"mincore refused with the flag",
+       {EPERM, 0, 0, EPERM},
+       whole ? kTop : 0,
+       EPERM,
+       whole ? 0 : EPERM},
+      {"mincore answering an errno of no meaning here, with the flag refused",
+       {EPERM, 0, 0, EAGAIN},
+       whole ? kTop : 0,
+       EPERM,
+       whole ? 0 : EAGAIN},
       {"the flag refused", {EPERM, 0, 0}, kTop, EPERM, 0},
       {"the flag unknown to the filter", {ENOSYS, 0, 0}, kTop, ENOSYS, 0},
       // For a page below any limit, ENOMEM is vm.max_map_count reached.
@@ -158,11 +197,65 @@ TEST(LinuxAddressSpace, AProbeRefusedLeavesTheTopToTheHintOrToNone) {
     EXPECT_EQ(run.result.top, c.top) << std::hex << run.result.top;
     EXPECT_EQ(run.result.flagError, c.flagError);
     EXPECT_EQ(run.result.hintError, c.hintError);
+    // What the probes vouch for lies below the top, and is the top where
+    // it was found.
+    EXPECT_LE(run.result.vouched, kTop) << std::hex << run.result.vouched;
+    if (c.top != 0) {
+      EXPECT_EQ(run.result.vouched, c.top);
+    }
   }
 }
 
+// The address at which the alert in message says the report stops short;
+// 0 where it says nothing of it.
+uintptr_t stoppedAt(const char *message) {
+  const char *at = std::strstr(message, " stops short at 0x");
+  if (at == nullptr) return 0;
+  return static_cast<uintptr_t>(
+      std::strtoull(at + std::strlen(" stops short at 0x"), nullptr, 16));
+}
+
+// A report under a filter, and one over the same maps up to where it
+// stopped (the top where it is whole): a report that stops short is the
+// maps' up to there.
+struct FilteredReport {
+  bool whole;
+  SurveyNotes notes;
+  uintptr_t stackAddress;  // a byte of the filtered process's stack
+};
+
+FilteredReport reportThenMaps(uintptr_t lowest) {
+  FilteredReport outcome{};
+  outcome.stackAddress = reinterpret_cast<uintptr_t>(&outcome);
+  outcome.whole = reportProcessSpace(sysconf(_SC_PAGESIZE), &outcome.notes);
+  const uintptr_t end = outcome.whole ? kTop : stoppedAt(outcome.notes.message);
+  SurveyNotes again{};
+  reportFromMapsFile("/proc/self/maps", lowest, end, &again);
+  return outcome;
+}
+
+// Checks a filtered report: whole and the maps' up to the top, or stopped
+// short with its reason, at or below the top, and the maps' up to there;
+// never shorter in silence.
+void expectFilteredReport(const Report &report, const FilteredReport &run,
+                          const std::string &reason) {
+  const size_t first = report.printed.find(kReportClosing);
+  ASSERT_NE(first, std::string::npos) << report.printed;
+  const std::string told =
+      report.printed.substr(0, first + kReportClosing.size());
+  EXPECT_TRUE(isOneReport(told)) << told;
+  EXPECT_EQ(report.printed, told + told) << "the lines are not the maps'";
+  if (report.whole) return;
+  const uintptr_t stop = stoppedAt(run.notes.message);
+  EXPECT_EQ(report.fault, stopsShortAt(stop, reason));
+  EXPECT_LE(stop, kTop) << std::hex << stop;
+  EXPECT_GT(stop, run.stackAddress) << "the stack's pages are below the top";
+}
+
 // Where the kernel cannot be asked for the top, the report walks up to the
-// window's top, as the maps have it, and stops short there, saying why.
+// highest page it knows to lie below the top (the end of the highest
+// mapping, where the probes found none higher) and stops short there,
+// saying why.
 TEST(LinuxSurveyFaults, TellsATopThatCannotBeAsked) {
   const uintptr_t lowest =
       lowestMappableAddress("/proc/sys/vm/mmap_min_addr", kPageSize);
@@ -182,37 +275,133 @@ TEST(LinuxSurveyFaults, TellsATopThatCannotBeAsked) {
        unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(ENOSYS) +
            "; a hinted mmap: " + std::strerror(EPERM)},
   };
-  struct Outcome {
-    bool whole;
-    SurveyNotes notes;
-  };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::string skipped;
-    // The report, then one over the same maps up to the window's top.
+    FilteredReport outcome{};
     const Report report = takeReport([&](SurveyNotes *notes) {
-      const auto run = underRefusal(c.refusal, [lowest] {
-        Outcome outcome{};
-        outcome.whole =
-            reportProcessSpace(sysconf(_SC_PAGESIZE), &outcome.notes);
-        SurveyNotes window{};
-        reportFromMapsFile("/proc/self/maps", lowest, kUserSpaceCap, &window);
-        return outcome;
-      });
+      const auto run =
+          underRefusal(c.refusal, [lowest] { return reportThenMaps(lowest); });
       skipped = run.skipped;
+      outcome = run.result;
       *notes = run.result.notes;
       return run.result.whole;
     });
     if (!skipped.empty()) GTEST_SKIP() << skipped;
     EXPECT_FALSE(report.whole);
-    EXPECT_EQ(report.fault, stopsShortAt(kUserSpaceCap, c.reason));
-    const size_t first = report.printed.find(kReportClosing);
-    ASSERT_NE(first, std::string::npos) << report.printed;
-    const std::string told =
-        report.printed.substr(0, first + kReportClosing.size());
-    EXPECT_TRUE(isOneReport(told)) << told;
-    EXPECT_EQ(report.printed, told + told) << "the lines are not the window's";
+    expectFilteredReport(report, outcome, c.reason);
   }
+}
+
+// A sandbox that refuses mincore as well as MAP_FIXED_NOREPLACE: a page
+// that mincore cannot answer for is no free page, so the top is never put
+// below a mapping. With a mapping placed high (0xA0000000 under setarch
+// --3gb) and one at the window's last page (so that the hint's first
+// question needs mincore on a 64-bit kernel too), the report is whole and
+// the maps', or stops short with its reason at or above that mapping's end.
+TEST(LinuxSurveyFaults, AMincoreRefusedLeavesNoRegionOutInSilence) {
+  const uintptr_t lowest =
+      lowestMappableAddress("/proc/sys/vm/mmap_min_addr", kPageSize);
+  const uintptr_t high = kTop == 0xc0000000u
+                             ? 0xa0000000u
+                             : (kTop - 300 * kMiB) & ~(kPageSize - 1);
+  void *placed = mmap(reinterpret_cast<void *>(high), kPageSize, PROT_NONE,
+                      kReserveFlags, -1, 0);
+  // An emulator may take the flag for a hint and place the page elsewhere.
+  const auto placedAt = [](void *page, uintptr_t address) {
+    if (page == MAP_FAILED || page == reinterpret_cast<void *>(address)) {
+      return page;
+    }
+    munmap(page, kPageSize);
+    return MAP_FAILED;
+  };
+  placed = placedAt(placed, high);
+  const bool placedHigh = placed != MAP_FAILED;
+  void *last = placedAt(mmap(reinterpret_cast<void *>(kTop - kPageSize),
+                             kPageSize, PROT_NONE, kReserveFlags, -1, 0),
+                        kTop - kPageSize);
+  if (pageIsFree(kTop - kPageSize)) {
+    if (placedHigh) munmap(placed, kPageSize);
+    GTEST_SKIP() << "the window's last page cannot be taken here";
+  }
+  struct Case {
+    const char *name;
+    MmapRefusal refusal;
+    std::string reason;
+  };
+  const std::string unasked =
+      "cannot ask the kernel where the user space ends: ";
+  const std::vector<Case> cases = {
+      {"mincore and the flag refused",
+       {EPERM, 0, 0, EPERM},
+       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(EPERM) +
+           "; mincore: " + std::strerror(EPERM)},
+      {"mincore refused, the flag in the middle of the search",
+       {EPERM, 0, static_cast<uint32_t>(16 * kPageSize), EPERM},
+       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(EPERM) +
+           "; mincore: " + std::strerror(EPERM)},
+      {"mincore refused alone", {0, 0, 0, EPERM}, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string skipped;
+    FilteredReport outcome{};
+    const Report report = takeReport([&](SurveyNotes *notes) {
+      const auto run =
+          underRefusal(c.refusal, [lowest] { return reportThenMaps(lowest); });
+      skipped = run.skipped;
+      outcome = run.result;
+      *notes = run.result.notes;
+      return run.result.whole;
+    });
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    expectFilteredReport(report, outcome, c.reason);
+    // With the flag refused, the hint asks about the window's last page,
+    // in use, and mincore cannot say so.
+    EXPECT_EQ(report.whole, c.refusal.noReplaceError == 0) << report.fault;
+    if (placedHigh && !report.whole) {
+      EXPECT_GE(stoppedAt(outcome.notes.message), high + kPageSize);
+    }
+  }
+  if (placedHigh) munmap(placed, kPageSize);
+  if (last != MAP_FAILED) munmap(last, kPageSize);
+}
+
+// A process at its address-space limit can map nothing more, yet the
+// flag's probe maps nothing: its report is whole, and tells the limit.
+TEST(LinuxSurveyLimits, AProcessAtItsAddressSpaceLimitGetsAWholeReport) {
+  struct AtLimit {
+    bool whole;
+    bool limitTold;
+    bool atLimit;  // a further page could not be mapped
+  };
+  std::string skipped;
+  AtLimit outcome{};
+  captureStdout([&] {
+    const auto run = underRefusal(MmapRefusal{0, 0, 0}, [] {
+      AtLimit at{};
+      uintmax_t mapped = 0;
+      if (!readStatusKibibytes("/proc/self/status", "VmSize", &mapped)) {
+        return at;
+      }
+      const rlimit limit{mapped, RLIM_INFINITY};
+      setrlimit(RLIMIT_AS, &limit);
+      void *page = mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      at.atLimit = page == MAP_FAILED;
+      SurveyNotes notes{};
+      at.whole = reportProcessSpace(sysconf(_SC_PAGESIZE), &notes);
+      at.limitTold =
+          std::strstr(notes.nearerLimits[0], "(RLIMIT_AS, ") != nullptr;
+      return at;
+    });
+    skipped = run.skipped;
+    outcome = run.result;
+  });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  ASSERT_TRUE(outcome.atLimit) << "a mapping was made past the limit";
+  EXPECT_TRUE(outcome.whole);
+  EXPECT_TRUE(outcome.limitTold);
 }
 
 TEST(LinuxSurveyFaults, TellsWhyTheReportStopsShort) {
@@ -336,9 +525,14 @@ TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
       "than the largest free region (64.000Mb)";
   const std::string mappings =
       "99 of the 100 mappings that vm.max_map_count allows are in use, 1 left";
+  const std::string commit =
+      "The commit limit (CommitLimit, 2048.000Mb) leaves 48.000Mb to map, less "
+      "than the largest free region (64.000Mb)";
   struct Case {
     const char *name;
-    MappingLimits limits;  // as, mapped, data, data in use, most maps, maps
+    // as, mapped, data, data in use, most maps, maps, commit, committed,
+    // and the files unread
+    MappingLimits limits;
     uintptr_t largest;
     std::vector<std::string> lines;
   };
@@ -405,6 +599,45 @@ TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
        {100 * kMiB, 60 * kMiB, 100000 * 1024, 80 * kMiB, 100, 99},
        64 * kMiB,
        {addressSpace, data, mappings}},
+      {"the commit limit leaves less",
+       {kNone, 0, kNone, 0, kNone, 9, 2048 * kMiB, 2000 * kMiB},
+       64 * kMiB,
+       {commit}},
+      {"the commit limit leaves exactly the largest region",
+       {kNone, 0, kNone, 0, kNone, 9, 2048 * kMiB, 1984 * kMiB},
+       64 * kMiB,
+       {}},
+      {"more is committed than it allows",
+       {kNone, 0, kNone, 0, kNone, 9, 2048 * kMiB, 3000 * kMiB},
+       64 * kMiB,
+       {"The commit limit (CommitLimit, 2048.000Mb) leaves 0.000Mb to map, "
+        "less than the largest free region (64.000Mb)"}},
+      {"every limit, in order",
+       {100 * kMiB, 60 * kMiB, 100000 * 1024, 80 * kMiB, 100, 99, 2048 * kMiB,
+        2000 * kMiB},
+       64 * kMiB,
+       {addressSpace, data, commit, mappings}},
+      {"files that cannot be read, each named in its limit's place",
+       {100 * kMiB, 60 * kMiB, kNone, 0, kNone, 99, kNone, 0,
+        UnreadFigure{"/proc/self/status", "VmData", EACCES},
+        UnreadFigure{"/proc/meminfo", "Committed_AS", 0},
+        UnreadFigure{"/proc/sys/vm/max_map_count", nullptr, 0}},
+       64 * kMiB,
+       {addressSpace,
+        "The data limit (RLIMIT_DATA) is left unweighed: cannot read "
+        "/proc/self/status: " +
+            std::string(std::strerror(EACCES)),
+        "The commit limit (CommitLimit) is left unweighed: /proc/meminfo has "
+        "no Committed_AS line in kB",
+        "The mappings limit (vm.max_map_count) is left unweighed: "
+        "/proc/sys/vm/max_map_count holds no number"}},
+      {"a file that cannot be read, with no region listed",
+       {kNone, 0, kNone, 0, kNone, 0, kNone, 0, UnreadFigure{}, UnreadFigure{},
+        UnreadFigure{"/proc/sys/vm/max_map_count", nullptr, ENOENT}},
+       0,
+       {"The mappings limit (vm.max_map_count) is left unweighed: cannot read "
+        "/proc/sys/vm/max_map_count: " +
+        std::string(std::strerror(ENOENT))}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -534,7 +767,7 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
   };
   // This process has a few dozen mappings.
   const std::vector<Case> cases = {
-      {"65530\n", false}, {"40\n", true}, {nullptr, false}, {"none\n", false}};
+      {"65530\n", false}, {"40\n", true}, {nullptr, true}, {"none\n", true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text == nullptr ? "missing file" : c.text);
     std::remove(path.c_str());
@@ -546,8 +779,21 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
           LimitFiles{path.c_str(), kProcessLimitFiles.status}));
     });
     EXPECT_TRUE(isOneReport(printed)) << printed;
-    const std::string told = notes.nearerLimits[0];
-    if (c.told) {
+    std::string told;
+    for (const char *line : notes.nearerLimits) {
+      if (std::strstr(line, "vm.max_map_count") != nullptr) told = line;
+    }
+    if (c.text == nullptr) {
+      EXPECT_EQ(told,
+                "The mappings limit (vm.max_map_count) is left "
+                "unweighed: cannot read " +
+                    path + ": " + std::strerror(ENOENT));
+    } else if (std::strcmp(c.text, "none\n") == 0) {
+      EXPECT_EQ(told,
+                "The mappings limit (vm.max_map_count) is left "
+                "unweighed: " +
+                    path + " holds no number");
+    } else if (c.told) {
       EXPECT_NE(told.find("of the 40 mappings that vm.max_map_count allows "
                           "are in use"),
                 std::string::npos)
@@ -557,6 +803,112 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
     }
   }
   std::remove(path.c_str());
+}
+
+// Under strict overcommit (vm.overcommit_memory 2) an allocation fails
+// once Committed_AS reaches CommitLimit, however much room is free.
+TEST(LinuxSurveyLimits, WeighsStrictOvercommitsCommitLimit) {
+  const std::string folder =
+      testing::TempDir() + "tarquellon_commit_" + std::to_string(getpid());
+  const std::string mode = folder + "_overcommit_memory";
+  const std::string meminfo = folder + "_meminfo";
+  const auto memory = [](const char *limit, const char *committed) {
+    return std::string("MemTotal:       16303228 kB\n") +
+           "MemFree:         1180468 kB\n" + "CommitLimit:    " + limit + "\n" +
+           "Committed_AS:   " + committed + "\n" +
+           "VmallocTotal:   34359738367 kB\n";
+  };
+  const std::string unweighed =
+      "The commit limit (CommitLimit) is left "
+      "unweighed: ";
+  struct Case {
+    const char *name;
+    const char *mode;  // null: no such file
+    std::string meminfo;
+    std::string told;  // "": none
+  };
+  const std::vector<Case> cases = {
+      {"strict, less left than the largest region", "2\n",
+       memory("2097152 kB", "2048000 kB"),
+       "The commit limit (CommitLimit, 2048.000Mb) leaves 48.000Mb to map, "
+       "less than the largest free region (64.000Mb)"},
+      {"strict, exactly the largest region left", "2\n",
+       memory("2097152 kB", "2031616 kB"), ""},
+      {"strict, more left", "2", memory("2097152 kB", "100 kB"), ""},
+      {"strict, more committed than the limit", "2\n",
+       memory("1024 kB", "2048000 kB"),
+       "The commit limit (CommitLimit, 1.000Mb) leaves 0.000Mb to map, less "
+       "than the largest free region (64.000Mb)"},
+      {"heuristic overcommit", "0\n", memory("1024 kB", "2048000 kB"), ""},
+      {"always overcommit", "1\n", memory("1024 kB", "2048000 kB"), ""},
+      {"heuristic, the meminfo missing", "0\n", "", ""},
+      {"the mode missing", nullptr, memory("1024 kB", "2048000 kB"),
+       unweighed + "cannot read " + mode + ": " + std::strerror(ENOENT)},
+      {"the mode no number", "strict\n", memory("1024 kB", "2048000 kB"),
+       unweighed + mode + " holds no number"},
+      {"strict, the meminfo missing", "2\n", "",
+       unweighed + "cannot read " + meminfo + ": " + std::strerror(ENOENT)},
+      {"strict, no Committed_AS", "2\n", "CommitLimit: 2097152 kB\n",
+       unweighed + meminfo + " has no Committed_AS line in kB"},
+      {"strict, a figure not in kB", "2\n", memory("2048 MB", "100 kB"),
+       unweighed + meminfo + " has no CommitLimit line in kB"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(mode.c_str());
+    std::remove(meminfo.c_str());
+    if (c.mode != nullptr) std::ofstream(mode) << c.mode;
+    if (!c.meminfo.empty()) std::ofstream(meminfo) << c.meminfo;
+    LimitFiles files = kProcessLimitFiles;
+    files.overcommitMemory = mode.c_str();
+    files.meminfo = meminfo.c_str();
+    MappingLimits limits = kNoMappingLimits;
+    readMappingLimits(files, &limits);
+    SurveyNotes notes{};
+    describeNearerLimits(limits, 64 * kMiB, &notes);
+    std::string told;
+    for (const char *line : notes.nearerLimits) {
+      if (std::strstr(line, "The commit limit") == line) told = line;
+    }
+    EXPECT_EQ(told, c.told);
+  }
+  std::remove(mode.c_str());
+  std::remove(meminfo.c_str());
+}
+
+// The figure of FIELD in this machine's /proc/meminfo, in bytes, as the
+// test reads it.
+uintmax_t meminfoBytes(const std::string &field) {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  uintmax_t kibibytes = 0;
+  while (meminfo >> name) {
+    if (name == field + ":" && meminfo >> kibibytes) return kibibytes * 1024;
+  }
+  return 0;
+}
+
+TEST(LinuxSurveyLimits, ReadsThisMachinesCommitFiles) {
+  uintmax_t mode = 99;
+  ASSERT_TRUE(readDecimalFile("/proc/sys/vm/overcommit_memory", &mode));
+  for (const char *field : {"CommitLimit", "Committed_AS"}) {
+    SCOPED_TRACE(field);
+    uintmax_t bytes = 0;
+    EXPECT_TRUE(readStatusKibibytes("/proc/meminfo", field, &bytes));
+    // Committed_AS moves as the machine's processes map and unmap.
+    const uintmax_t expected = meminfoBytes(field);
+    const uintmax_t drift = std::string(field) == "CommitLimit" ? 0 : 64 * kMiB;
+    EXPECT_LE(bytes, expected + drift);
+    EXPECT_GE(bytes + drift, expected);
+  }
+  MappingLimits limits = kNoMappingLimits;
+  readMappingLimits(kProcessLimitFiles, &limits);
+  EXPECT_EQ(limits.commitUnread.path, nullptr);
+  if (mode == 2) {
+    EXPECT_EQ(limits.commitLimit, meminfoBytes("CommitLimit"));
+  } else {
+    EXPECT_EQ(limits.commitLimit, UINTMAX_MAX) << "not strict: " << mode;
+  }
 }
 
 }  // namespace

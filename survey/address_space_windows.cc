@@ -1,5 +1,5 @@
 // address_space_windows.cc: the report's bounds and regions on Windows, from
-// GetSystemInfo and VirtualQuery.
+// GetSystemInfo and VirtualQuery, and the limits beside them.
 #include "survey/address_space_windows.h"
 
 #include <windows.h>
@@ -9,6 +9,25 @@
 
 #include "survey/address_space.h"
 #include "survey/region_walk.h"
+#include "survey/windows_limits.h"
+
+namespace {
+
+// Whether the flag's line has been told: once in a process, at its first
+// report.
+bool largeAddressAwareTold = false;
+
+bool programIsLargeAddressAware() {
+  const auto *base =
+      reinterpret_cast<const unsigned char *>(GetModuleHandleW(nullptr));
+  if (base == nullptr) return true;  // nothing known: nothing to advise
+  const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+  const auto *nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+  return (nt->FileHeader.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE) != 0;
+}
+
+}  // namespace
 
 bool virtualQueryRegionAt(void *context, uintptr_t address,
                           RegionAnswer *answer) {
@@ -44,6 +63,36 @@ void describeVirtualQueryFault(void *context, char *text, size_t size) {
                 static_cast<unsigned long>(error));
 }
 
+WindowsLimitAnswers askWindowsLimits() {
+  WindowsLimitAnswers answers{};
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  answers.memoryStatus = GlobalMemoryStatusEx(&status) != 0;
+  if (answers.memoryStatus) {
+    answers.totalPageFile = status.ullTotalPageFile;
+    answers.availPageFile = status.ullAvailPageFile;
+  } else {
+    answers.memoryStatusError = GetLastError();
+  }
+  // A null handle asks for this process's own job; outside any job the
+  // call fails, and no job limits it.
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION job{};
+  if (QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation,
+                                &job, sizeof job, nullptr) != 0) {
+    const DWORD flags = job.BasicLimitInformation.LimitFlags;
+    if ((flags & JOB_OBJECT_LIMIT_PROCESS_MEMORY) != 0) {
+      answers.processMemoryLimit = job.ProcessMemoryLimit;
+    }
+    if ((flags & JOB_OBJECT_LIMIT_JOB_MEMORY) != 0) {
+      answers.jobMemoryLimit = job.JobMemoryLimit;
+    }
+  }
+  BOOL wow64 = FALSE;
+  answers.wow64 = IsWow64Process(GetCurrentProcess(), &wow64) != 0 && wow64;
+  answers.largeAddressAware = programIsLargeAddressAware();
+  return answers;
+}
+
 bool addressSpaceCheck(SurveyNotes *notes) {
   SYSTEM_INFO system{};
   GetSystemInfo(&system);
@@ -53,5 +102,9 @@ bool addressSpaceCheck(SurveyNotes *notes) {
       reinterpret_cast<uintptr_t>(system.lpMinimumApplicationAddress),
       reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress) + 1,
       &query, virtualQueryRegionAt, describeVirtualQueryFault};
-  return reportFreeRegions(regions, notes);
+  const bool whole = reportFreeRegions(regions, notes);
+  describeWindowsLimits(askWindowsLimits(), notes->largestListed,
+                        !largeAddressAwareTold, notes);
+  largeAddressAwareTold = true;
+  return whole;
 }

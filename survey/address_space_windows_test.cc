@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "survey/address_space_test_util.h"
 #include "tests/report_lines.h"
+#include "tests/stdout_capture.h"
 
 namespace {
 
@@ -111,6 +112,37 @@ TEST(WindowsAddressSpaceBounds, AQueryThatFailsSaysWhy) {
   EXPECT_NE(described.find("(error 87)"), std::string::npos) << described;
   EXPECT_EQ(described.find('\n'), std::string::npos) << described;
   EXPECT_EQ(described.find('\r'), std::string::npos) << described;
+}
+
+// The system's own answers: a commit limit and what is left of it, and the
+// program's own header read. The test binary carries no flag of its own on
+// 32-bit Windows; every 64-bit program is large-address aware.
+TEST(WindowsAddressSpaceLimits, TheSystemAnswersTheCommitAndTheFlag) {
+  const WindowsLimitAnswers answers = askWindowsLimits();
+  ASSERT_TRUE(answers.memoryStatus) << answers.memoryStatusError;
+  EXPECT_GT(answers.totalPageFile, 0u);
+  EXPECT_LE(answers.availPageFile, answers.totalPageFile);
+  if (sizeof(void *) == 8) {
+    EXPECT_FALSE(answers.wow64);
+    EXPECT_TRUE(answers.largeAddressAware);
+  } else {
+    EXPECT_FALSE(answers.largeAddressAware);
+  }
+  // The report runs with them, and tells the commit only where it weighs
+  // less than the largest region listed.
+  SurveyNotes notes{};
+  const std::string printed =
+      captureStdout([&] { EXPECT_TRUE(addressSpaceCheck(&notes)); });
+  EXPECT_TRUE(isOneReport(printed)) << printed;
+  bool commitTold = false;
+  for (const char *line : notes.nearerLimits) {
+    if (std::string(line).rfind("The commit limit (", 0) == 0)
+      commitTold = true;
+  }
+  if (answers.processMemoryLimit == 0 && answers.jobMemoryLimit == 0) {
+    EXPECT_EQ(commitTold, answers.availPageFile < notes.largestListed)
+        << notes.nearerLimits[0];
+  }
 }
 
 }  // namespace

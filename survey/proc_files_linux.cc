@@ -9,21 +9,29 @@
 
 namespace {
 
-// The most of a file that is read: /proc/self/status is under 2 KiB.
+// The most of a file that is read: /proc/self/status is under 2 KiB, and
+// /proc/meminfo has its commit lines in its first 2 KiB.
 constexpr size_t kLongestProcFile = 4096;
 
-// Reads the file at path into text, NUL-terminated; the bytes read, or -1.
-long readWhole(const char *path, char *text, size_t size) {
+// Reads the file at path into text, NUL-terminated; the bytes read, or -1
+// with the errno in *error (where given).
+long readWhole(const char *path, char *text, size_t size, int *error) {
   int fd = openForReading(path);
-  if (fd < 0) return -1;
-  size_t got = 0;
   long step = 0;
-  while (got + 1 < size &&
-         (step = readDescriptor(&fd, text + got, size - 1 - got)) > 0) {
-    got += static_cast<size_t>(step);
+  size_t got = 0;
+  if (fd >= 0) {
+    while (got + 1 < size &&
+           (step = readDescriptor(&fd, text + got, size - 1 - got)) > 0) {
+      got += static_cast<size_t>(step);
+    }
   }
-  close(fd);
-  if (step < 0) return -1;
+  const int failure = errno;
+  if (fd >= 0) close(fd);
+  if (fd < 0 || step < 0) {
+    if (error != nullptr) *error = failure;
+    return -1;
+  }
+  if (error != nullptr) *error = 0;
   text[got] = '\0';
   return static_cast<long>(got);
 }
@@ -65,17 +73,17 @@ long readDescriptor(void *context, char *into, size_t capacity) {
   }
 }
 
-bool readDecimalFile(const char *path, uintmax_t *value) {
+bool readDecimalFile(const char *path, uintmax_t *value, int *error) {
   char text[32];
   const char *end = nullptr;
-  return readWhole(path, text, sizeof text) >= 0 &&
+  return readWhole(path, text, sizeof text, error) >= 0 &&
          parseDecimal(text, value, &end);
 }
 
-bool readStatusKibibytes(const char *path, const char *field,
-                         uintmax_t *bytes) {
+bool readStatusKibibytes(const char *path, const char *field, uintmax_t *bytes,
+                         int *error) {
   char text[kLongestProcFile];
-  if (readWhole(path, text, sizeof text) < 0) return false;
+  if (readWhole(path, text, sizeof text, error) < 0) return false;
   const size_t fieldSize = std::strlen(field);
   for (const char *line = text; *line != '\0';) {
     const char *next = std::strchr(line, '\n');

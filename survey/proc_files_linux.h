@@ -19,12 +19,15 @@ long readDescriptor(void *context, char *into, size_t capacity);
 
 // The decimal number at the front of the file at path, saturating at
 // UINTMAX_MAX; false, with *value as it was, where the file is missing or
-// holds no digit there.
-bool readDecimalFile(const char *path, uintmax_t *value);
+// holds no digit there. *error, where given, is then the errno that kept
+// the file from being read, or 0 where it was read.
+bool readDecimalFile(const char *path, uintmax_t *value, int *error = nullptr);
 
 // The figure of the line "FIELD:<blanks>N kB" in the file at path (as
-// /proc/self/status has them), in bytes; false, with *bytes as it was,
-// where the file or the line is missing or not of that form.
-bool readStatusKibibytes(const char *path, const char *field, uintmax_t *bytes);
+// /proc/self/status and /proc/meminfo have them), in bytes; false, with
+// *bytes as it was, where the file or the line is missing or not of that
+// form, and *error as readDecimalFile sets it.
+bool readStatusKibibytes(const char *path, const char *field, uintmax_t *bytes,
+                         int *error = nullptr);
 
 #endif  // TARQUELLON_SURVEY_PROC_FILES_LINUX_H_

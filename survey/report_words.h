@@ -39,5 +39,15 @@ constexpr char kRoomLimitFormat[] =
 // A limit on the count of mappings: in use, allowed, its name, left.
 constexpr char kMappingLimitFormat[] =
     "%ju of the %ju mappings that %s allows are in use, %ju left";
+// A limit whose figures could not be had: what it is, its name, and why
+// (the file that could not be read, or the call that failed).
+constexpr char kUnweighedLimitFormat[] =
+    "The %s limit (%s) is left unweighed: %s";
+// A 32-bit Windows program without the large-address-aware flag, on 64-bit
+// Windows, once in a process.
+constexpr char kLargeAddressAwareWords[] =
+    "This 32-bit program lacks the large-address-aware flag "
+    "(IMAGE_FILE_LARGE_ADDRESS_AWARE): with it, 64-bit Windows would give it "
+    "4 GiB of address space where it has 2 GiB";
 
 #endif  // TARQUELLON_SURVEY_REPORT_WORDS_H_

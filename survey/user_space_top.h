@@ -24,8 +24,10 @@ struct PageProbe {
 // reaches the cap costs one question; else bisects, about 35 questions for
 // a 47-bit space. 0, with no question asked after it, where a probe answers
 // unknown: one answer missing leaves the top anywhere between the pages
-// known.
+// known. *vouched, where given, is the first byte past the highest page
+// known to fit: the top where it is found.
 uintptr_t searchUserSpaceTop(const PageProbe &probe, uintptr_t known,
-                             uintptr_t cap, uintptr_t pageSize);
+                             uintptr_t cap, uintptr_t pageSize,
+                             uintptr_t *vouched = nullptr);
 
 #endif  // TARQUELLON_SURVEY_USER_SPACE_TOP_H_

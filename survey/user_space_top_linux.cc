@@ -27,8 +27,15 @@ char anchorByte;
 struct Probe {
   uintptr_t anchor;  // the page of anchorByte
   uintptr_t pageSize;
-  int error;  // the errno of the call that gave no answer, or 0
+  int error;         // the errno of the call that gave no answer, or 0
+  const char *call;  // that call's name
 };
+
+PageFit noAnswer(Probe *probe, const char *call) {
+  probe->error = errno;
+  probe->call = call;
+  return PageFit::unknown;
+}
 
 void *mapProbe(uintptr_t address, uintptr_t size, int flags) {
   return mmap(reinterpret_cast<void *>(address), size, PROT_NONE,
@@ -51,8 +58,7 @@ PageFit rangeFits(void *context, uintptr_t page) {
   }
   if (errno == EEXIST) return PageFit::below;
   if (errno == ENOMEM) return PageFit::beyond;
-  probe->error = errno;
-  return PageFit::unknown;
+  return noAnswer(probe, "mmap with MAP_FIXED_NOREPLACE");
 }
 
 // The kernel refuses a hint inside the guard gap below a stack (256 pages
@@ -62,16 +68,15 @@ constexpr uintptr_t kStackGuardGapPages = 256;
 
 // A hint: the kernel places the page there when it is free and below the
 // limit. Where the page, or one of the guard gap's pages above it, is in
-// use, it is below the limit too; mincore answers for pages in use only.
-// A hint that cannot be mapped anywhere (a seccomp filter, RLIMIT_AS or
-// vm.max_map_count reached) says nothing of the page.
+// use, it is below the limit too; mincore answers 0 for pages in use and
+// ENOMEM for pages not mapped. A hint that cannot be mapped anywhere (a
+// seccomp filter, RLIMIT_AS or vm.max_map_count reached) says nothing of
+// the page, nor does a mincore that answers anything else (a filter's
+// EPERM): a page taken for not mapped would put the top below it.
 PageFit hintFits(void *context, uintptr_t page) {
   auto *probe = static_cast<Probe *>(context);
   void *mapped = mapProbe(page, probe->pageSize, 0);
-  if (mapped == MAP_FAILED) {
-    probe->error = errno;
-    return PageFit::unknown;
-  }
+  if (mapped == MAP_FAILED) return noAnswer(probe, "a hinted mmap");
   munmap(mapped, probe->pageSize);
   if (mapped == reinterpret_cast<void *>(page)) return PageFit::below;
   unsigned char resident = 0;
@@ -82,6 +87,7 @@ PageFit hintFits(void *context, uintptr_t page) {
         0) {
       return PageFit::below;
     }
+    if (errno != ENOMEM) return noAnswer(probe, "mincore");
   }
   return PageFit::beyond;
 }
@@ -100,37 +106,42 @@ bool flagAnswers(Probe *probe) {
     return false;
   }
   if (errno == EEXIST) return true;
-  probe->error = errno;
+  noAnswer(probe, "mmap with MAP_FIXED_NOREPLACE");
   return false;
 }
 
-uintptr_t searchWith(Probe *probe, PageFit (*fits)(void *, uintptr_t)) {
+uintptr_t searchWith(Probe *probe, PageFit (*fits)(void *, uintptr_t),
+                     uintptr_t *vouched) {
   return searchUserSpaceTop(PageProbe{probe, fits}, probe->anchor,
-                            kUserSpaceCap, probe->pageSize);
+                            kUserSpaceCap, probe->pageSize, vouched);
 }
 
 }  // namespace
 
-bool pageFitsByHint(uintptr_t address, uintptr_t pageSize) {
-  Probe probe{0, pageSize, 0};
-  return hintFits(&probe, address) == PageFit::below;
+PageFit pageFitsByHint(uintptr_t address, uintptr_t pageSize) {
+  Probe probe{0, pageSize, 0, nullptr};
+  return hintFits(&probe, address);
 }
 
 AskedTop userSpaceTop(uintptr_t pageSize, TopProbeWay way) {
   const uintptr_t anchor =
       reinterpret_cast<uintptr_t>(&anchorByte) & ~(pageSize - 1);
-  AskedTop asked{0, 0, 0};
+  AskedTop asked{0, 0, 0, nullptr, anchor + pageSize};
+  uintptr_t vouched = 0;
   if (way != TopProbeWay::hint) {
-    Probe flag{anchor, pageSize, 0};
+    Probe flag{anchor, pageSize, 0, nullptr};
     if (way == TopProbeWay::noReplace || flagAnswers(&flag)) {
-      asked.top = searchWith(&flag, rangeFits);
+      asked.top = searchWith(&flag, rangeFits, &vouched);
+      if (vouched > asked.vouched) asked.vouched = vouched;
     }
     asked.flagError = flag.error;
     if (asked.top != 0 || way == TopProbeWay::noReplace) return asked;
   }
-  Probe hint{anchor, pageSize, 0};
-  asked.top = searchWith(&hint, hintFits);
+  Probe hint{anchor, pageSize, 0, nullptr};
+  asked.top = searchWith(&hint, hintFits, &vouched);
+  if (vouched > asked.vouched) asked.vouched = vouched;
   asked.hintError = hint.error;
+  asked.hintCall = hint.call;
   return asked;
 }
 
@@ -138,10 +149,14 @@ void describeUnaskedTop(const AskedTop &asked, char *text, size_t size) {
   const char *const words = "cannot ask the kernel where the user space ends";
   const int flag = asked.flagError;
   const int hint = asked.hintError;
-  if (flag != 0 && hint != 0 && flag != hint) {
-    std::snprintf(text, size,
-                  "%s: mmap with MAP_FIXED_NOREPLACE: %s; a hinted mmap: %s",
-                  words, std::strerror(flag), std::strerror(hint));
+  const char *hintCall = asked.hintCall != nullptr ? asked.hintCall : "mmap";
+  const bool hintByMmap = std::strcmp(hintCall, "a hinted mmap") == 0;
+  if (flag != 0 && hint != 0 && (flag != hint || !hintByMmap)) {
+    std::snprintf(text, size, "%s: mmap with MAP_FIXED_NOREPLACE: %s; %s: %s",
+                  words, std::strerror(flag), hintCall, std::strerror(hint));
+  } else if (hint != 0 && !hintByMmap) {
+    std::snprintf(text, size, "%s: %s: %s", words, hintCall,
+                  std::strerror(hint));
   } else {
     std::snprintf(text, size, "%s: mmap: %s", words,
                   std::strerror(hint != 0 ? hint : flag));

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "survey/user_space_top.h"
+
 // Linux 4.17's flag, with its value on every architecture, where the C
 // library's headers are older.
 #ifndef MAP_FIXED_NOREPLACE
@@ -53,8 +55,15 @@ struct AskedTop {
   uintptr_t top;
   // The errno that kept MAP_FIXED_NOREPLACE from answering, or 0.
   int flagError;
-  // The errno of a hinted mmap that could not be made, or 0.
+  // The errno of the call that kept the hint from answering (a hinted mmap
+  // that could not be made, or a mincore that answered neither "in use"
+  // nor "not mapped"), or 0; and that call's name.
   int hintError;
+  const char *hintCall;
+  // Where top is 0, the first byte past the highest page that the probes
+  // found below the top before one gave no answer: the most the report can
+  // vouch for.
+  uintptr_t vouched;
 };
 
 // Asks the kernel for the top, the way given. Leaves no mapping behind and
@@ -67,8 +76,9 @@ void describeUnaskedTop(const AskedTop &asked, char *text, size_t size);
 
 // Whether the page at address lies below that top, as a kernel before 4.17
 // is asked: a hinted mmap of the page, and mincore for pages in use,
-// among them a stack's just above, whose guard gap refuses the hint; false
-// too where no hinted mmap can be made.
-bool pageFitsByHint(uintptr_t address, uintptr_t pageSize);
+// among them a stack's just above, whose guard gap refuses the hint. Only
+// mincore's ENOMEM means "not mapped"; where a call gives no answer (no
+// hinted mmap can be made, mincore is refused) the answer is unknown.
+PageFit pageFitsByHint(uintptr_t address, uintptr_t pageSize);
 
 #endif  // TARQUELLON_SURVEY_USER_SPACE_TOP_LINUX_H_

@@ -90,7 +90,8 @@ TEST(UserSpaceTop, FindsTheKernelsLimitBelowTheCap) {
 }
 
 // A question the kernel leaves unanswered (a sandbox's refusal, an errno
-// that means neither) leaves the top unknown, whichever question it is.
+// that means neither) leaves the top unknown, whichever question it is, and
+// the most that can be vouched for the highest page found below it.
 TEST(UserSpaceTop, AMissingAnswerLeavesNoTop) {
   const uintptr_t known = 0x56550000;
   const uintptr_t cap = 0xffffe000;
@@ -103,11 +104,30 @@ TEST(UserSpaceTop, AMissingAnswerLeavesNoTop) {
   for (const size_t answered : {size_t{0}, size_t{1}, questions - 1}) {
     SCOPED_TRACE(answered);
     ScriptedLimit limit{0xc0000000, {}, answered};
-    EXPECT_EQ(
-        searchUserSpaceTop(PageProbe{&limit, fitsBelowTop}, known, cap, kPage),
-        0u);
+    uintptr_t vouched = 0;
+    EXPECT_EQ(searchUserSpaceTop(PageProbe{&limit, fitsBelowTop}, known, cap,
+                                 kPage, &vouched),
+              0u);
     EXPECT_EQ(limit.asked.size(), answered + 1)
         << "asked on after a question went unanswered";
+    // What is vouched for: past the highest page answered below the top.
+    uintptr_t highest = known & ~(kPage - 1);
+    for (size_t i = 0; i < answered; ++i) {
+      if (limit.asked[i] + kPage <= limit.top && limit.asked[i] > highest) {
+        highest = limit.asked[i];
+      }
+    }
+    EXPECT_EQ(vouched, highest + kPage) << std::hex << vouched;
+  }
+  // Where the top is found, it is what is vouched for.
+  for (const uintptr_t top : {uintptr_t{0xc0000000}, cap}) {
+    SCOPED_TRACE(top);
+    uintptr_t vouched = 0;
+    ScriptedLimit found{top, {}};
+    const uintptr_t answer = searchUserSpaceTop(PageProbe{&found, fitsBelowTop},
+                                                known, cap, kPage, &vouched);
+    EXPECT_EQ(answer, top);
+    EXPECT_EQ(vouched, top);
   }
 }
 

@@ -14,8 +14,16 @@ source "$(dirname "$0")/test_harness.sh"
 
 # A Windows program's text-mode output ends its lines in "\r\n": read it
 # as text, as a Windows user's tools do. A Linux program's stays as it is.
+# On Windows the alerts of the commit left (told with every report of a
+# 64-bit process, whose space is larger than any commit) and of the
+# large-address-aware flag are left out, with their traced calls:
+# windows_limits.sh checks them.
 as_text() {
-  if [[ ${platform} == windows ]]; then sed -i 's/\r$//' "$@"; fi
+  if [[ ${platform} == windows ]]; then
+    sed -i -E -e 's/\r$//' \
+      -e '/^tarquellon: (alert: |trace: zqModAlert\(")(The commit limit \(|This 32-bit program lacks the large-address-aware flag)/d' \
+      "$@"
+  fi
 }
 
 # run ARGS...: the program's standard output, standard error and status go

@@ -60,22 +60,25 @@ char whyNot[128];
 const char *refuseMmap(const MmapRefusal &refusal) {
   constexpr uint16_t kLoad = BPF_LD | BPF_W | BPF_ABS;
   constexpr uint16_t kReturn = BPF_RET | BPF_K;
-  // A jump's offsets count the instructions it passes over, to 10 (a call
-  // with the flag refused), 11 (any other mmap) or 12 (let through).
+  // A jump's offsets count the instructions it passes over, to 11 (a call
+  // with the flag refused), 12 (any other mmap), 13 (let through) or 14
+  // (mincore).
   sock_filter program[] = {
       /* 0 */ BPF_STMT(kLoad, kArch),
-      /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 0, 10),
+      /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 0, 11),
       /* 2 */ BPF_STMT(kLoad, kCall),
-      /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kMmapCall, 0, 8),
-      /* 4 */ BPF_STMT(kLoad, kFlags),
-      /* 5 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, MAP_FIXED_NOREPLACE, 0, 5),
-      /* 6 */ BPF_STMT(kLoad, kLengthHigh),
-      /* 7 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2),
-      /* 8 */ BPF_STMT(kLoad, kLengthLow),
-      /* 9 */ BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, refusal.longerThan, 0, 2),
-      /* 10 */ BPF_STMT(kReturn, answer(refusal.noReplaceError)),
-      /* 11 */ BPF_STMT(kReturn, answer(refusal.otherError)),
-      /* 12 */ BPF_STMT(kReturn, SECCOMP_RET_ALLOW),
+      /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_mincore, 10, 0),
+      /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kMmapCall, 0, 8),
+      /* 5 */ BPF_STMT(kLoad, kFlags),
+      /* 6 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, MAP_FIXED_NOREPLACE, 0, 5),
+      /* 7 */ BPF_STMT(kLoad, kLengthHigh),
+      /* 8 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2),
+      /* 9 */ BPF_STMT(kLoad, kLengthLow),
+      /* 10 */ BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, refusal.longerThan, 0, 2),
+      /* 11 */ BPF_STMT(kReturn, answer(refusal.noReplaceError)),
+      /* 12 */ BPF_STMT(kReturn, answer(refusal.otherError)),
+      /* 13 */ BPF_STMT(kReturn, SECCOMP_RET_ALLOW),
+      /* 14 */ BPF_STMT(kReturn, answer(refusal.mincoreError)),
   };
   const sock_fprog filter{
       static_cast<unsigned short>(sizeof program / sizeof program[0]), program};

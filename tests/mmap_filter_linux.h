@@ -16,13 +16,16 @@ struct MmapRefusal {
   // page or so through, so that the flag answers at first and the
   // refusal comes in the middle of a search.
   uint32_t longerThan;
+  // Every mincore call.
+  int mincoreError = 0;
 };
 
 // Installs the filter in this process and in every child it makes from
 // now on, for good. Answers null where it is installed, else why not (a
 // static text): qemu-user refuses to pass a filter on to its host, and a
 // sandbox may refuse prctl. The filter looks at the architecture's own
-// mmap call (mmap2 on i386) and lets every other call through.
+// mmap call (mmap2 on i386) and at mincore, and lets every other call
+// through.
 const char *refuseMmap(const MmapRefusal &refusal);
 
 #endif  // TARQUELLON_TESTS_MMAP_FILTER_LINUX_H_

@@ -1,7 +1,8 @@
 // mmap_filter_preload.cc: preloaded into a program, refuses every mmap
 // call that carries MAP_FIXED_NOREPLACE with EPERM, as a container
 // runtime's seccomp filter that does not know the flag does, before the
-// program's own code runs. Where no filter can be installed it says why on
+// program's own code runs; with TARQUELLON_REFUSE_MINCORE set, every
+// mincore call too. Where no filter can be installed it says why on
 // standard error and ends the program with status 77, for the test to skip.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "survey/user_space_top_linux.h"
 #include "tests/mmap_filter_linux.h"
@@ -18,7 +20,11 @@ namespace {
 char ownByte;
 
 __attribute__((constructor)) void installFilter() {
-  if (const char *whyNot = refuseMmap(MmapRefusal{EPERM, 0, 0})) {
+  MmapRefusal refusal{EPERM, 0, 0};
+  if (std::getenv("TARQUELLON_REFUSE_MINCORE") != nullptr) {
+    refusal.mincoreError = EPERM;
+  }
+  if (const char *whyNot = refuseMmap(refusal)) {
     std::fprintf(stderr, "mmap filter: %s\n", whyNot);
     _exit(77);
   }

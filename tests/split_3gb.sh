@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # split_3gb.sh: a 32-bit program under setarch --3gb lists nothing at or
 # above 3 GiB, also under a seccomp filter that refuses mmap with
-# MAP_FIXED_NOREPLACE (the preload), where the top is asked with hints; the
-# same program without --3gb lists room above 3 GiB.
+# MAP_FIXED_NOREPLACE (the preload), where the top is asked with hints, and
+# stops short, saying why, where mincore is refused as well; the same
+# program without --3gb lists room above 3 GiB.
 # Usage: split_3gb.sh SETARCH PROGRAM PRELOAD
 set -u
 source "$(dirname "$0")/report_lines.sh"
@@ -44,6 +45,24 @@ else
     fail "under --3gb and the filter, standard error was: $(cat "${work}/err")"
   (($(highest_end "${work}/filtered") <= 0xC0000000)) ||
     fail "under --3gb and the filter, a region ends above 0xC0000000:"$'\n'"$(cat "${work}/filtered")"
+fi
+
+# mincore refused too: no hint can be told from a page in use, so the
+# report stops short, saying why, where the maps' highest mapping ends.
+"${setarch}" i386 --3gb env LD_PRELOAD="${preload}" TARQUELLON_REFUSE_MINCORE=1 \
+  "${program}" >"${work}/unasked" 2>"${work}/err" </dev/null
+status=$?
+if ((status == 77)); then
+  skip "a seccomp filter cannot be installed here: $(cat "${work}/err")"
+elif ((status != 0)); then
+  fail "under --3gb and mincore refused: status ${status}: $(cat "${work}/err")"
+else
+  problem=$(reports_problem "${work}/unasked" 1)
+  [[ -z ${problem} ]] || fail "under --3gb and mincore refused: ${problem}"
+  grep -qxE 'tarquellon: alert: The free address-space report stops short at 0x[0-9A-F]{8}: cannot ask the kernel where the user space ends: mmap with MAP_FIXED_NOREPLACE: Operation not permitted; mincore: Operation not permitted' "${work}/err" ||
+    fail "under --3gb and mincore refused, standard error was: $(cat "${work}/err")"
+  (($(highest_end "${work}/unasked") <= 0xC0000000)) ||
+    fail "under --3gb and mincore refused, a region ends above 0xC0000000:"$'\n'"$(cat "${work}/unasked")"
 fi
 
 "${program}" >"${work}/full" 2>"${work}/err" </dev/null ||
