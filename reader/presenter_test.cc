@@ -205,6 +205,39 @@ TEST(Presenter, CsvIsValidUtf8AndQuotesEveryLineEnd) {
   EXPECT_EQ(csv[1].substr(0, 30), "1,log.txt,1,\"a\rb \uFFFD\uFFFD\uFFFD\",0,");
 }
 
+// A cut sequence (E2 80, the start of U+2026) is one U+FFFD in every form
+// the label is shown in, and a byte no sequence holds (C0) one each.
+TEST(Presenter, EveryFormReplacesABadSequenceOnce) {
+  const std::string log =
+      "cut\xE2\x80 x\xC0\xC0 Checking for free address space...\n"
+      "  256.000Mb available from 0x10000000 to 0x20000000\n"
+      "End of address space check\n";
+  const std::string shown = "cut\uFFFD x\uFFFD\uFFFD";
+  for (const OutputFormat format :
+       {OutputFormat::table, OutputFormat::csv, OutputFormat::json}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    ReadOptions options;
+    options.format = format;
+    const std::string out = present(options, log).out;
+    EXPECT_NE(out.find(shown), std::string::npos) << out;
+    EXPECT_EQ(out.find("\uFFFD\uFFFD\uFFFD"), std::string::npos) << out;
+  }
+  ReadOptions pictures;
+  pictures.svgPath = "map.svg";
+  pictures.htmlPath = "run.html";
+  Presenter presenter(
+      pictures, [](const std::string &) {}, [](const std::string &) {});
+  LogReader reader(&presenter);
+  reader.beginFile("log.txt");
+  reader.feed(log.data(), log.size());
+  reader.endFile();
+  presenter.finish();
+  for (const std::string &drawn : {presenter.svg("t"), presenter.page("t")}) {
+    EXPECT_NE(drawn.find(shown), std::string::npos);
+    EXPECT_EQ(drawn.find("\uFFFD\uFFFD\uFFFD"), std::string::npos);
+  }
+}
+
 TEST(Presenter, WritesOneJsonObjectPerReport) {
   ReadOptions options;
   options.format = OutputFormat::json;

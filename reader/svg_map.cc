@@ -42,7 +42,8 @@ std::string keptLabel(const std::string &label) {
   size_t kept = 0;
   while (kept < label.size()) {
     uint32_t code = 0;
-    const size_t length = std::max<size_t>(1, utf8Sequence(label, kept, &code));
+    size_t length = utf8Sequence(label, kept, &code);
+    if (length == 0) length = utf8BadLength(label, kept);
     if (kept + length > room) break;
     kept += length;
   }
@@ -80,7 +81,7 @@ std::string labelShown(const std::string &label) {
     uint32_t code = 0;
     size_t length = utf8Sequence(label, at, &code);
     if (length == 0) {
-      length = 1;
+      length = utf8BadLength(label, at);
       code = 0xFFFD;
     }
     width += emWidth(code);
@@ -180,7 +181,7 @@ std::string xmlText(const std::string &text) {
     const size_t length = utf8Sequence(text, at, &code);
     if (length == 0 || !allowedInXml(code)) {
       escaped += "\xEF\xBF\xBD";  // U+FFFD
-      at += length == 0 ? 1 : length;
+      at += length == 0 ? utf8BadLength(text, at) : length;
       continue;
     }
     switch (code) {
