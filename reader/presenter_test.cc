@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -131,7 +132,11 @@ TEST(Presenter, TableRowsFitAHundredColumnsWithAnyLabel) {
     SCOPED_TRACE(c.name);
     ReadOptions options;
     options.showFiles = c.showFiles;
-    const std::vector<std::string> table = lines(present(options, c.log).out);
+    if (c.showFiles) options.files = {"log.txt"};
+    const std::vector<std::string> all = lines(present(options, c.log).out);
+    // The header and the row, after the list of files.
+    const std::vector<std::string> table(all.begin() + (c.showFiles ? 1 : 0),
+                                         all.end());
     ASSERT_GE(table.size(), 2u);
     EXPECT_LE(shownWidth(table[0]), 100u) << table[0];
     EXPECT_LE(shownWidth(table[1]), 100u) << table[1];
@@ -155,23 +160,40 @@ TEST(Presenter, ShowsSizesAsAPersonReadsThem) {
   EXPECT_EQ(table[2], "Lowest largest block: 85.76 TiB, report 1 (log.txt:1)");
 }
 
-TEST(Presenter, NamesTheFileBesideTheLineWhereSeveralAreRead) {
+// Several files are numbered in the order given and listed once above the
+// header: names that end alike are told apart, and a line number of any
+// length keeps its file's number.
+TEST(Presenter, NumbersTheFilesWhereSeveralAreRead) {
   ReadOptions options;
   options.showFiles = true;
+  options.files = {"logs/host-a.log", "logs/host-b.log", "-", "\x1B[2J.log"};
   Printed printed{};
   Presenter presenter(
       options, [&](const std::string &text) { printed.out += text; },
       [&](const std::string &text) { printed.err += text; });
   LogReader reader(&presenter);
-  for (const std::string name : {"a.log", "logs/soak-2026-12-18.log"}) {
+  const std::string kFar = std::string(99999, '\n') + kLog;
+  for (const auto &[name, log] :
+       {std::pair{"logs/host-a.log", kLog}, std::pair{"logs/host-b.log", kFar},
+        std::pair{"-", kLog}, std::pair{"\x1B[2J.log", kLog}}) {
     reader.beginFile(name);
-    reader.feed(kLog.data(), kLog.size());
+    reader.feed(log.data(), log.size());
     reader.endFile();
   }
   const std::vector<std::string> table = lines(printed.out);
-  ASSERT_GE(table.size(), 7u);
-  EXPECT_EQ(table[1].substr(0, 16), "     1 \u2026log:1 ");
-  EXPECT_EQ(table[4].substr(0, 16), "     4 \u2026log:1 ");
+  ASSERT_GE(table.size(), 17u);
+  EXPECT_EQ(table[0], "file 1: logs/host-a.log");
+  EXPECT_EQ(table[1], "file 2: logs/host-b.log");
+  EXPECT_EQ(table[2], "file 3: standard input");
+  EXPECT_EQ(table[3], "file 4: \\x1B[2J.log");
+  EXPECT_EQ(table[4].substr(0, 20), "report line   regs t");
+  EXPECT_EQ(table[5].substr(0, 19), "     1 1:1       2 ");
+  EXPECT_EQ(table[6].substr(0, 19), "     2 1:5       2 ");
+  EXPECT_EQ(table[7].substr(0, 19), "     3 1:9       0 ");
+  EXPECT_EQ(table[8].substr(0, 21), "     4 2:100000    2 ");
+  EXPECT_EQ(table[9].substr(0, 21), "     5 2:100004    2 ");
+  EXPECT_EQ(table[11].substr(0, 19), "     7 3:1       2 ");
+  EXPECT_EQ(table[14].substr(0, 19), "    10 4:1       2 ");
 }
 
 TEST(Presenter, WritesCsvWithAHeaderAndQuotes) {

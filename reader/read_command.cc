@@ -269,5 +269,6 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
   }
   if (command.files.empty()) command.files.push_back("-");
   command.options.showFiles = command.files.size() > 1;
+  if (command.options.showFiles) command.options.files = command.files;
   return command;
 }

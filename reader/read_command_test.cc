@@ -33,6 +33,7 @@ TEST(ReadCommand, ReadsOptionsAndFiles) {
   EXPECT_EQ(command.files,
             (std::vector<std::string>{"a.log", "-", "--odd-name"}));
   EXPECT_TRUE(command.options.showFiles);
+  EXPECT_EQ(command.options.files, command.files);
   EXPECT_EQ(command.options.columns, 120u);
 }
 
@@ -47,6 +48,7 @@ TEST(ReadCommand, TakesValuesApartAndNamesCutShort) {
   EXPECT_EQ(command.options.svgPath, "m.svg");
   EXPECT_EQ(command.threads, 3u);
   EXPECT_EQ(command.files, (std::vector<std::string>{"a.log", "-h"}));
+  EXPECT_TRUE(parse({"one.log"}).options.files.empty());
   EXPECT_EQ(parse({"--svg", "-", "-"}).options.svgPath, "-");
   const ReadCommand table = parse({"--chan", "--char"});
   EXPECT_TRUE(table.options.changes);

@@ -403,6 +403,16 @@ else
 fi
 end_case
 
+case_name="files told apart where their names end alike"
+mkdir -p host-a host-b
+cp fixture.log host-a/soak.log
+cp fixture.log host-b/soak.log
+read_log host-a/soak.log host-b/soak.log
+expect 0 4
+[[ $(head -n 2 out) == $'file 1: host-a/soak.log\nfile 2: host-b/soak.log' ]] &&
+  grep -qE '^ +3 2:1 ' out || fail "$(cat out)"
+end_case
+
 case_name="no file written over but output of its kind"
 # Each: the option, the file it names, its kind, the inputs. A log named
 # where the output would go (the = forgotten, standard input empty, or an
