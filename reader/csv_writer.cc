@@ -8,11 +8,32 @@
 
 namespace {
 
-// A field quoted where it holds a comma, a quote or a line end, with its
-// quotes doubled; bytes that are not UTF-8 as U+FFFD.
+// Whether a spreadsheet would take a text cell for a formula, or strip
+// what it begins with and then take it for one: a cell that begins with
+// '=', '+', '-', '@', a tab or a CR. "-" alone, standard input, is none.
+bool runsInASpreadsheet(const std::string &text) {
+  if (text.empty() || text == "-") return false;
+  switch (text.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A text field quoted where it holds a comma, a quote or a line end, with
+// its quotes doubled; bytes that are not UTF-8 as U+FFFD. One that a
+// spreadsheet would run is quoted with a ' before it, which the
+// spreadsheet shows as text and does not run.
 void appendField(std::string *out, const std::string &text) {
+  const bool guarded = runsInASpreadsheet(text);
   // Most fields are ASCII that needs no quotes: as they stand.
-  if (std::all_of(text.begin(), text.end(), [](char c) {
+  if (!guarded && std::all_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x80 && c != ',' && c != '"' &&
                c != '\r' && c != '\n';
       })) {
@@ -21,11 +42,11 @@ void appendField(std::string *out, const std::string &text) {
   }
   std::string valid;
   appendValidUtf8(&valid, text);
-  if (valid.find_first_of(",\"\r\n") == std::string::npos) {
+  if (!guarded && valid.find_first_of(",\"\r\n") == std::string::npos) {
     *out += valid;
     return;
   }
-  *out += '"';
+  *out += guarded ? "\"'" : "\"";
   for (const char c : valid) {
     if (c == '"') *out += '"';
     *out += c;

@@ -8,6 +8,7 @@
 
 #include "reader/page_assets.h"
 #include "reader/region_line.h"
+#include "reader/text_escape.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ using Json = nlohmann::json;
 // as U+FFFD, and every '<' as \u003c, so that no label can close the
 // element ("</script>") or open a comment in it.
 void appendJsonString(std::string *out, const std::string &text) {
-  const std::string dumped =
-      Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string valid;
+  appendValidUtf8(&valid, text);
+  const std::string dumped = Json(valid).dump();
   for (const char c : dumped) {
     if (c == '<') {
       *out += "\\u003c";

@@ -73,6 +73,38 @@ TEST(HtmlPage, ATimelinePointIsTheLowestOfItsReports) {
   EXPECT_EQ(timeline.buckets()[1].item.largest, 50u);
 }
 
+// The timeline's x is each point's time where every report has one, and
+// its first report's number where not all do: never a mix of the two.
+TEST(HtmlPage, TheTimelineIsInTimeOnlyWhereEveryReportHasOne) {
+  struct Case {
+    std::string name;
+    bool timeAxis;
+    std::string points;
+  };
+  const std::vector<Case> cases = {
+      {"every report timed", true,
+       R"("axis":"time","zoneMinutes":0,"span":1,"points":[[100,5,6,7,1],)"
+       R"([300,5,6,7,3]])"},
+      {"partly timed", false,
+       R"("axis":"report","zoneMinutes":0,"span":1,"points":[[1,5,6,7,1],)"
+       R"([2,5,6,7,2],[3,5,6,7,3]])"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TimelineBuckets timeline = timelineBuckets(4);
+    timeline.add(1, TimelinePoint{1, 100.0, 5, 6, 7});
+    if (!c.timeAxis) timeline.add(2, TimelinePoint{2, std::nullopt, 5, 6, 7});
+    timeline.add(3, TimelinePoint{3, 300.0, 5, 6, 7});
+    PageFigures figures;
+    figures.reports = c.timeAxis ? 2 : 3;
+    figures.timeAxis = c.timeAxis;
+    const std::string page =
+        renderPage("log", figures, timeline, mapBuckets(4));
+    EXPECT_NE(page.find(c.points), std::string::npos)
+        << page.substr(page.find("\"axis\""), 120);
+  }
+}
+
 TEST(HtmlPage, NoTextOfALogEndsTheScriptOrBecomesMarkup) {
   const std::string hostile =
       "</script><script>alert(1)</script><!-- <b>&amp; \xff";

@@ -8,13 +8,14 @@
 #include "nlohmann/json.hpp"
 #include "reader/digits.h"
 #include "reader/row_writers.h"
+#include "reader/text_escape.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A string from the log, which need not be UTF-8: invalid bytes become
-// U+FFFD, as the library's replacing handler has them.
+// A string from the log, which need not be UTF-8: bytes that are not
+// become U+FFFD, as in every other form.
 void appendString(std::string *out, const std::string &text) {
   // Printable ASCII but for the quote and the backslash stands as it is.
   if (std::all_of(text.begin(), text.end(), [](char c) {
@@ -25,7 +26,9 @@ void appendString(std::string *out, const std::string &text) {
     *out += '"';
     return;
   }
-  *out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string valid;
+  appendValidUtf8(&valid, text);
+  *out += Json(valid).dump();
 }
 
 // A count, or null where there is none.

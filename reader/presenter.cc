@@ -11,7 +11,7 @@ constexpr size_t kMapRows = 400;
 constexpr size_t kTimelinePoints = 1000;
 
 std::unique_ptr<RowWriter> rowWriter(const ReadOptions &options) {
-  const RowOptions rows{options.fits != 0, options.showFiles};
+  const RowOptions rows{options.fits != 0, options.showFiles, options.files};
   switch (options.format) {
     case OutputFormat::table:
       return options.chart || options.pictureOnStandardOutput()

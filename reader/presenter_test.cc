@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -31,13 +32,14 @@ struct Printed {
   bool crossed;
 };
 
-Printed present(const ReadOptions &options, const std::string &log = kLog) {
+Printed present(const ReadOptions &options, const std::string &log = kLog,
+                const std::string &file = "log.txt") {
   Printed printed{};
   Presenter presenter(
       options, [&](const std::string &text) { printed.out += text; },
       [&](const std::string &text) { printed.err += text; });
   LogReader reader(&presenter);
-  reader.beginFile("log.txt");
+  reader.beginFile(file);
   reader.feed(log.data(), log.size());
   reader.endFile();
   presenter.finish();
@@ -130,7 +132,11 @@ TEST(Presenter, TableRowsFitAHundredColumnsWithAnyLabel) {
     SCOPED_TRACE(c.name);
     ReadOptions options;
     options.showFiles = c.showFiles;
-    const std::vector<std::string> table = lines(present(options, c.log).out);
+    if (c.showFiles) options.files = {"log.txt"};
+    const std::vector<std::string> all = lines(present(options, c.log).out);
+    // The header and the row, after the list of files.
+    const std::vector<std::string> table(all.begin() + (c.showFiles ? 1 : 0),
+                                         all.end());
     ASSERT_GE(table.size(), 2u);
     EXPECT_LE(shownWidth(table[0]), 100u) << table[0];
     EXPECT_LE(shownWidth(table[1]), 100u) << table[1];
@@ -154,23 +160,40 @@ TEST(Presenter, ShowsSizesAsAPersonReadsThem) {
   EXPECT_EQ(table[2], "Lowest largest block: 85.76 TiB, report 1 (log.txt:1)");
 }
 
-TEST(Presenter, NamesTheFileBesideTheLineWhereSeveralAreRead) {
+// Several files are numbered in the order given and listed once above the
+// header: names that end alike are told apart, and a line number of any
+// length keeps its file's number.
+TEST(Presenter, NumbersTheFilesWhereSeveralAreRead) {
   ReadOptions options;
   options.showFiles = true;
+  options.files = {"logs/host-a.log", "logs/host-b.log", "-", "\x1B[2J.log"};
   Printed printed{};
   Presenter presenter(
       options, [&](const std::string &text) { printed.out += text; },
       [&](const std::string &text) { printed.err += text; });
   LogReader reader(&presenter);
-  for (const std::string name : {"a.log", "logs/soak-2026-12-18.log"}) {
+  const std::string kFar = std::string(99999, '\n') + kLog;
+  for (const auto &[name, log] :
+       {std::pair{"logs/host-a.log", kLog}, std::pair{"logs/host-b.log", kFar},
+        std::pair{"-", kLog}, std::pair{"\x1B[2J.log", kLog}}) {
     reader.beginFile(name);
-    reader.feed(kLog.data(), kLog.size());
+    reader.feed(log.data(), log.size());
     reader.endFile();
   }
   const std::vector<std::string> table = lines(printed.out);
-  ASSERT_GE(table.size(), 7u);
-  EXPECT_EQ(table[1].substr(0, 16), "     1 \u2026log:1 ");
-  EXPECT_EQ(table[4].substr(0, 16), "     4 \u2026log:1 ");
+  ASSERT_GE(table.size(), 17u);
+  EXPECT_EQ(table[0], "file 1: logs/host-a.log");
+  EXPECT_EQ(table[1], "file 2: logs/host-b.log");
+  EXPECT_EQ(table[2], "file 3: standard input");
+  EXPECT_EQ(table[3], "file 4: \\x1B[2J.log");
+  EXPECT_EQ(table[4].substr(0, 20), "report line   regs t");
+  EXPECT_EQ(table[5].substr(0, 19), "     1 1:1       2 ");
+  EXPECT_EQ(table[6].substr(0, 19), "     2 1:5       2 ");
+  EXPECT_EQ(table[7].substr(0, 19), "     3 1:9       0 ");
+  EXPECT_EQ(table[8].substr(0, 21), "     4 2:100000    2 ");
+  EXPECT_EQ(table[9].substr(0, 21), "     5 2:100004    2 ");
+  EXPECT_EQ(table[11].substr(0, 19), "     7 3:1       2 ");
+  EXPECT_EQ(table[14].substr(0, 19), "    10 4:1       2 ");
 }
 
 TEST(Presenter, WritesCsvWithAHeaderAndQuotes) {
@@ -203,6 +226,93 @@ TEST(Presenter, CsvIsValidUtf8AndQuotesEveryLineEnd) {
   const std::vector<std::string> csv = lines(present(options, log).out);
   ASSERT_EQ(csv.size(), 2u);
   EXPECT_EQ(csv[1].substr(0, 30), "1,log.txt,1,\"a\rb \uFFFD\uFFFD\uFFFD\",0,");
+}
+
+// A cut sequence (E2 80, the start of U+2026) is one U+FFFD in every form
+// the label is shown in, and a byte no sequence holds (C0) one each.
+TEST(Presenter, EveryFormReplacesABadSequenceOnce) {
+  const std::string log =
+      "cut\xE2\x80 x\xC0\xC0 Checking for free address space...\n"
+      "  256.000Mb available from 0x10000000 to 0x20000000\n"
+      "End of address space check\n";
+  const std::string shown = "cut\uFFFD x\uFFFD\uFFFD";
+  for (const OutputFormat format :
+       {OutputFormat::table, OutputFormat::csv, OutputFormat::json}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    ReadOptions options;
+    options.format = format;
+    const std::string out = present(options, log).out;
+    EXPECT_NE(out.find(shown), std::string::npos) << out;
+    EXPECT_EQ(out.find("\uFFFD\uFFFD\uFFFD"), std::string::npos) << out;
+  }
+  ReadOptions pictures;
+  pictures.svgPath = "map.svg";
+  pictures.htmlPath = "run.html";
+  Presenter presenter(
+      pictures, [](const std::string &) {}, [](const std::string &) {});
+  LogReader reader(&presenter);
+  reader.beginFile("log.txt");
+  reader.feed(log.data(), log.size());
+  reader.endFile();
+  presenter.finish();
+  for (const std::string &drawn : {presenter.svg("t"), presenter.page("t")}) {
+    EXPECT_NE(drawn.find(shown), std::string::npos);
+    EXPECT_EQ(drawn.find("\uFFFD\uFFFD\uFFFD"), std::string::npos);
+  }
+}
+
+// A text cell that a spreadsheet would run (or strip to one it runs) is
+// quoted with a ' before it; a number is never touched, nor text that is
+// only quoted for its commas, quotes and line ends.
+TEST(Presenter, CsvGuardsTextCellsASpreadsheetWouldRun) {
+  struct Case {
+    std::string file;
+    std::string label;
+    std::string start;  // the row's report, file, line and label
+  };
+  const std::vector<Case> cases = {
+      {"log.txt", "=HYPERLINK(\"http://x\")",
+       "1,log.txt,1,\"'=HYPERLINK(\"\"http://x\"\")\","},
+      {"log.txt", "=cmd|' /C calc'!A0", "1,log.txt,1,\"'=cmd|' /C calc'!A0\","},
+      {"log.txt", "+1+1", "1,log.txt,1,\"'+1+1\","},
+      {"log.txt", "-2", "1,log.txt,1,\"'-2\","},
+      {"log.txt", "@SUM(1)", "1,log.txt,1,\"'@SUM(1)\","},
+      {"\t=1.log", "x", "1,\"'\t=1.log\",1,x,"},
+      {"\r=1.log", "x", "1,\"'\r=1.log\",1,x,"},
+      {"=1.log", "x", "1,\"'=1.log\",1,x,"},
+      {"-", "x", "1,-,1,x,"},  // standard input
+      {"log.txt", "a=1 +2", "1,log.txt,1,a=1 +2,"},
+      {"log.txt", "a\rb", "1,log.txt,1,\"a\rb\","},
+      {"log.txt", "a\"b", "1,log.txt,1,\"a\"\"b\","},
+      {"log.txt", "=caf\xC3\xA9", "1,log.txt,1,\"'=caf\xC3\xA9\","},
+  };
+  ReadOptions options;
+  options.format = OutputFormat::csv;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file + " " + c.label);
+    const std::string log = c.label +
+                            " Checking for free address space...\n"
+                            "End of address space check\n";
+    const std::vector<std::string> csv =
+        lines(present(options, log, c.file).out);
+    ASSERT_EQ(csv.size(), 2u);
+    EXPECT_EQ(csv[1].substr(0, c.start.size()), c.start);
+    EXPECT_EQ(csv[1].substr(c.start.size()), "0,0.000,0.000,,,whole,,,0,,");
+  }
+}
+
+// A backslash in a label is escaped, in a label of ASCII alone too.
+TEST(Presenter, JsonEscapesABackslash) {
+  ReadOptions options;
+  options.format = OutputFormat::json;
+  const std::string out = present(options,
+                                  "C:\\logs\\x Checking for free address "
+                                  "space...\n"
+                                  "End of address space check\n")
+                              .out;
+  EXPECT_NE(out.find(",\"label\":\"C:\\\\logs\\\\x\","), std::string::npos)
+      << out;
+  EXPECT_EQ(nlohmann::json::parse(lines(out)[0])["label"], "C:\\logs\\x");
 }
 
 TEST(Presenter, WritesOneJsonObjectPerReport) {
@@ -437,6 +547,52 @@ TEST(Presenter, CarriesNearerLimitsIntoEveryFormat) {
   EXPECT_EQ(table[5],
             "Least room left to map: 189.676 MiB, report 1 (log.txt:1), "
             "RLIMIT_AS, vm.max_map_count");
+}
+
+// mappings_left comes from a limit on mappings alone, the room left to
+// map from a limit on bytes alone: a report with one of them has the
+// other's cell empty (null in JSON).
+TEST(Presenter, TellsEachNearerLimitOnItsOwn) {
+  struct Case {
+    std::string alert;
+    std::string csvEnd;  // limit,mappable,mappings_left,time
+    uint64_t mappable;
+    int64_t mappingsLeft;  // -1: null
+  };
+  const std::vector<Case> cases = {
+      {"61435 of the 65530 mappings that vm.max_map_count allows are in use, "
+       "4095 left",
+       ",vm.max_map_count,1073741824,4095,", 1073741824, 4095},
+      {"The address-space limit (RLIMIT_AS, 195.312Mb) leaves 189.676Mb to "
+       "map, less than the largest free region (1024.000Mb)",
+       ",RLIMIT_AS,198889701,,", kLeft, -1},
+      {"61435 of the 65530 mappings that vm.max_map_count allows are in use, "
+       "0 left",
+       ",vm.max_map_count,1073741824,0,", 1073741824, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.alert);
+    const std::string log =
+        "Checking for free address space...\n"
+        "  1024.000Mb available from 0x40000000 to 0x80000000\n"
+        "End of address space check\n"
+        "tarquellon: alert: " +
+        c.alert + "\n";
+    ReadOptions csv;
+    csv.format = OutputFormat::csv;
+    const std::vector<std::string> rows = lines(present(csv, log).out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].substr(rows[1].size() - c.csvEnd.size()), c.csvEnd);
+    ReadOptions json;
+    json.format = OutputFormat::json;
+    const auto object = nlohmann::json::parse(lines(present(json, log).out)[0]);
+    EXPECT_EQ(object["mappable"], c.mappable);
+    if (c.mappingsLeft < 0) {
+      EXPECT_TRUE(object["mappings_left"].is_null());
+    } else {
+      EXPECT_EQ(object["mappings_left"], c.mappingsLeft);
+    }
+  }
 }
 
 TEST(Presenter, GatesAndFitsOnTheRoomALimitLeaves) {

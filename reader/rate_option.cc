@@ -18,11 +18,18 @@ constexpr Per kUnits[] = {
 
 }  // namespace
 
-bool parseRate(const std::string &text, TrendRate *rate) {
+bool parseRate(const std::string &text, TrendRate *rate, std::string *problem) {
+  std::string unused;
+  if (problem == nullptr) problem = &unused;
   const size_t slash = text.rfind('/');
-  if (slash == std::string::npos) return false;
+  if (slash == std::string::npos) {
+    *problem = "'" + text +
+               "': a rate is a size, '/' and s, min, h, d or report, such as "
+               "10M/h or 1M/report";
+    return false;
+  }
   uint64_t bytes = 0;
-  if (!parseSize(text.substr(0, slash), &bytes)) return false;
+  if (!parseSize(text.substr(0, slash), &bytes, problem)) return false;
   const std::string unit = text.substr(slash + 1);
   for (const Per &per : kUnits) {
     if (unit != per.name) continue;
@@ -31,5 +38,6 @@ bool parseRate(const std::string &text, TrendRate *rate) {
     rate->bytes = static_cast<double>(bytes) * (per.hour == 0 ? 1 : per.hour);
     return true;
   }
+  *problem = "'" + text + "': the time must be s, min, h, d or report";
   return false;
 }

@@ -14,7 +14,9 @@ struct TrendRate {
 };
 
 // Reads SIZE/UNIT (size_option.h): UNIT is s, min, h, d or report
-// ("10M/h", "1M/report"). False for anything else.
-bool parseRate(const std::string &text, TrendRate *rate);
+// ("10M/h", "1M/report"). False for anything else, with what is wrong in
+// *problem.
+bool parseRate(const std::string &text, TrendRate *rate,
+               std::string *problem = nullptr);
 
 #endif  // TARQUELLON_READER_RATE_OPTION_H_

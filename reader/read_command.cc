@@ -118,9 +118,13 @@ std::string readUsage() {
          "A long option may be cut short where no other starts the same way\n"
          "(--fail-b for --fail-below), and its value may be the next\n"
          "argument (--fits 16M). After --, every argument is a FILE.\n"
+         "The files of --svg, --html and --summary are written whole or not\n"
+         "at all, once a report was read, and only over a file that holds\n"
+         "output of their kind already (a picture, a page, a summary).\n"
          "\n"
-         "SIZE is bytes, or a number with K, KiB, M, MiB, G or GiB (powers of\n"
-         "1024, as the report's Mb are); decimals such as 1.5G are allowed.\n"
+         "SIZE is bytes, or a number with K, KiB, M, MiB, G, GiB, T or TiB\n"
+         "(powers of 1024, as the report's Mb are); decimals such as 1.5G\n"
+         "are allowed, down to one byte.\n"
          "RATE is SIZE/UNIT, UNIT one of s, min, h, d or report: 10M/h,\n"
          "1M/report (a rate in time needs every report to have a time).\n"
          "\n"
@@ -160,11 +164,15 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
     const std::string value = piece.text == nullptr ? "" : piece.text;
     const std::string option = std::string("--") + piece.option->name;
     // A SIZE of a byte or more, or a FILE, for this option.
-    const auto takeSize = [&value](uint64_t *into) {
-      return parseSize(value, into) && *into != 0;
+    std::string problem;
+    const auto takeSize = [&value, &problem](uint64_t *into) {
+      if (!parseSize(value, into, &problem)) return false;
+      if (*into != 0) return true;
+      problem = "'" + value + "': the size must be a byte or more";
+      return false;
     };
-    const auto sizeError = [&option, &value] {
-      return option + ": '" + value + "' is not a size of a byte or more";
+    const auto sizeError = [&option, &problem] {
+      return option + ": " + problem;
     };
     const auto takeFile = [&value](std::string *into) {
       *into = value;
@@ -202,10 +210,7 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
         break;
       case kFailTrend: {
         TrendRate rate;
-        if (!parseRate(value, &rate)) {
-          return fail("--fail-trend: '" + value +
-                      "' is not a rate such as 10M/h or 1M/report");
-        }
+        if (!parseRate(value, &rate, &problem)) return fail(sizeError());
         command.options.failTrend = rate;
         break;
       }
@@ -267,5 +272,6 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
   }
   if (command.files.empty()) command.files.push_back("-");
   command.options.showFiles = command.files.size() > 1;
+  if (command.options.showFiles) command.options.files = command.files;
   return command;
 }

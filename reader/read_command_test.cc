@@ -33,6 +33,7 @@ TEST(ReadCommand, ReadsOptionsAndFiles) {
   EXPECT_EQ(command.files,
             (std::vector<std::string>{"a.log", "-", "--odd-name"}));
   EXPECT_TRUE(command.options.showFiles);
+  EXPECT_EQ(command.options.files, command.files);
   EXPECT_EQ(command.options.columns, 120u);
 }
 
@@ -47,6 +48,7 @@ TEST(ReadCommand, TakesValuesApartAndNamesCutShort) {
   EXPECT_EQ(command.options.svgPath, "m.svg");
   EXPECT_EQ(command.threads, 3u);
   EXPECT_EQ(command.files, (std::vector<std::string>{"a.log", "-h"}));
+  EXPECT_TRUE(parse({"one.log"}).options.files.empty());
   EXPECT_EQ(parse({"--svg", "-", "-"}).options.svgPath, "-");
   const ReadCommand table = parse({"--chan", "--char"});
   EXPECT_TRUE(table.options.changes);
@@ -72,6 +74,8 @@ TEST(ReadCommand, AsksForHelpAndTheVersion) {
 }
 
 TEST(ReadCommand, RejectsWhatItCannotUse) {
+  const std::string kUnits =
+      "the unit must be K, KiB, M, MiB, G, GiB, T or TiB (powers of 1024)";
   const std::string kPictureAlone =
       "--svg=- puts the picture where the table would be: not with "
       "--changes, --chart, --fits or another --format";
@@ -83,14 +87,19 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
       {{"--format=xml"}, "unknown format 'xml' (table, csv or json)"},
-      {{"--fits=0"}, "--fits: '0' is not a size of a byte or more"},
-      {{"--fits=lots"}, "--fits: 'lots' is not a size of a byte or more"},
-      {{"--fail-below=1T"},
-       "--fail-below: '1T' is not a size of a byte or more"},
-      {{"--fail-below="}, "--fail-below: '' is not a size of a byte or more"},
+      {{"--fits=0"}, "--fits: '0': the size must be a byte or more"},
+      {{"--fits=lots"},
+       "--fits: 'lots': a size is a number and a unit, such as 512M or 1.5G"},
+      {{"--fail-below=1GB"}, "--fail-below: '1GB': " + kUnits},
+      {{"--fail-below=1g"}, "--fail-below: '1g': " + kUnits},
+      {{"--fail-below=1 G"}, "--fail-below: '1 G': " + kUnits},
+      {{"--fail-below=0.5"}, "--fail-below: '0.5': less than a byte"},
+      {{"--fail-below="},
+       "--fail-below: '': a size is a number and a unit, such as 512M or "
+       "1.5G"},
       {{"--svg="}, "--svg needs a file"},
-      {{"--forecast=0"}, "--forecast: '0' is not a size of a byte or more"},
-      {{"--forecast=1T"}, "--forecast: '1T' is not a size of a byte or more"},
+      {{"--forecast=0"}, "--forecast: '0': the size must be a byte or more"},
+      {{"--forecast=1TB"}, "--forecast: '1TB': " + kUnits},
       {{"--summary="}, "--summary needs a file"},
       {{"--html="}, "--html needs a file"},
       {{"--html=-"},
@@ -102,7 +111,12 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--summary=a", "--svg=a"},
        "--svg, --html and --summary each need a file of their own"},
       {{"--fail-trend=10M"},
-       "--fail-trend: '10M' is not a rate such as 10M/h or 1M/report"},
+       "--fail-trend: '10M': a rate is a size, '/' and s, min, h, d or "
+       "report, such as 10M/h or 1M/report"},
+      {{"--fail-trend=10MB/h"}, "--fail-trend: '10MB': " + kUnits},
+      {{"--threads=0"},
+       "--threads: '0' is not a whole number from 1 to " +
+           std::to_string(kMostThreads)},
       {{"--fail=1M"},
        "ambiguous option '--fail' (--fail-below or --fail-trend)"},
       {{"--fits"}, "--fits needs a value"},

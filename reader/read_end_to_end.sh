@@ -403,14 +403,85 @@ else
 fi
 end_case
 
-case_name="a picture that cannot be written"
-# Wine writes to /dev/full, opened by its name, without an error (README).
-if [[ -w /dev/full && ${platform} == linux ]]; then
-  read_log --svg=/dev/full fixture.log
-  [[ ${status} == 2 ]] && grep -q 'cannot write /dev/full' err ||
+case_name="files told apart where their names end alike"
+mkdir -p host-a host-b
+cp fixture.log host-a/soak.log
+cp fixture.log host-b/soak.log
+read_log host-a/soak.log host-b/soak.log
+expect 0 4
+[[ $(head -n 2 out) == $'file 1: host-a/soak.log\nfile 2: host-b/soak.log' ]] &&
+  grep -qE '^ +3 2:1 ' out || fail "$(cat out)"
+end_case
+
+case_name="no file written over but output of its kind"
+# Each: the option, the file it names, its kind, the inputs. A log named
+# where the output would go (the = forgotten, standard input empty, or an
+# input that fails) is left as it was, and nothing is read.
+cp fixture.log v.log
+mkdir -p map.svg.d
+touch map.svg.d/inside
+# snapshot FILE: what FILE holds, a folder's names.
+snapshot() { if [[ -d $1 ]]; then ls -A "$1"; else cksum <"$1"; fi; }
+while read -r option file kind inputs; do
+  before=$(snapshot "${file}")
+  # shellcheck disable=SC2086 # the inputs are words
+  read_log "${option}" "${file}" ${inputs}
+  [[ ${status} == 2 && ! -s out &&
+    $(cat err) == "tarquellon-read: ${file} exists and is not a ${kind}: name another" ]] ||
+    fail "${option} ${file} ${inputs}: status ${status}: $(cat err)"
+  [[ $(snapshot "${file}") == "${before}" ]] || fail "${option} ${file}: ${file} was changed"
+  ls "${file}".tmp-* >/dev/null 2>&1 && fail "${option} ${file}: a temporary is left"
+done <<'CASES'
+--svg v.log picture
+--html v.log page no-such.log
+--summary v.log summary fixture.log
+--svg map.svg.d picture fixture.log
+--html map.svg page fixture.log
+--summary map.svg summary fixture.log
+--svg trend.csv picture fixture.log
+CASES
+# Output of its kind is replaced; with no report read, nothing is written.
+read_log --svg=map.svg --html=page.html --summary=trend.csv fixture.log
+expect 0 2
+for file in map.svg page.html trend.csv; do
+  cp "${file}" kept
+  read_log --svg=map.svg --html=page.html --summary=trend.csv
+  [[ ${status} == 2 ]] && grep -q 'standard input holds no report' err ||
+    fail "no report: status ${status}: $(cat err)"
+  cmp -s "${file}" kept || fail "${file} written with no report read"
+done
+read_log --svg=new.svg --html=new.html --summary=new.csv
+[[ ${status} == 2 && ! -e new.svg && ! -e new.html && ! -e new.csv ]] ||
+  fail "files made with no report read: status ${status}"
+: >empty.svg
+read_log --svg=empty.svg fixture.log
+[[ ${status} == 0 ]] && cmp -s empty.svg map.svg || fail "an empty file is not replaced: $(cat err)"
+read_log --html=no/such/folder/page.html fixture.log
+[[ ${status} == 2 ]] && grep -q 'cannot write no/such/folder/page.html' err ||
+  fail "a page that cannot be written: status ${status}: $(cat err)"
+end_case
+
+case_name="a full disk: the old files kept whole"
+# A file may grow to 1 KiB, as on a disk that is full; the signal that
+# would end the reader is ignored, so that the write fails with EFBIG.
+# Wine's own server would be held to the limit too.
+if [[ ${platform} == linux ]]; then
+  for file in map.svg page.html; do cp "${file}" "${file}.before"; done
+  (
+    trap '' XFSZ
+    ulimit -f 1
+    exec "${runner[@]}" "${reader}" --svg=map.svg --html=page.html fixture.log >/dev/null 2>err </dev/null
+  )
+  status=$?
+  [[ ${status} == 2 ]] && grep -q '^tarquellon-read: cannot write map.svg: ' err &&
+    grep -q '^tarquellon-read: cannot write page.html: ' err ||
     fail "status ${status}: $(cat err)"
+  for file in map.svg page.html; do
+    cmp -s "${file}" "${file}.before" || fail "${file} was changed"
+    ls "${file}".tmp-* >/dev/null 2>&1 && fail "a temporary of ${file} is left"
+  done
 else
-  skip "no /dev/full"
+  skip "the file size limit is the shell's, on Linux"
 fi
 end_case
 

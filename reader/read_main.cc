@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "command_line/usage_message.h"
@@ -19,9 +20,11 @@
 #include "reader/byte_source.h"
 #include "reader/log_decoder.h"
 #include "reader/log_reader.h"
+#include "reader/output_file.h"
 #include "reader/presenter.h"
 #include "reader/read_command.h"
 #include "reader/threaded_lines.h"
+#include "reader/trend_text.h"
 
 #ifndef TARQUELLON_VERSION
 #error "the build names the version"
@@ -308,15 +311,29 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
 }
 
 bool writeFile(const std::string &path, const std::string &text) {
-  FILE *file = std::fopen(path.c_str(), "wb");
-  bool written = file != nullptr &&
-                 std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (file != nullptr && std::fclose(file) != 0) written = false;
-  if (!written) {
-    writeError("tarquellon-read: cannot write " + path + ": " +
-               std::strerror(errno) + "\n");
+  std::string error;
+  if (writeFileWhole(path, text, &error)) return true;
+  writeError("tarquellon-read: cannot write " + path + ": " + error + "\n");
+  return false;
+}
+
+// Why output of this kind may not go to path: a file is there that does not
+// hold that kind already (a log, a folder, a device); "" where it may.
+std::string refusedOutput(const std::string &path, OutputKind kind) {
+  const PathKind at = pathKindOf(path);
+  if (at == PathKind::none) return "";
+  std::string start;
+  if (at == PathKind::regular) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return "";  // the write will say why it cannot
+    start.resize(kOutputFileLook);
+    start.resize(std::fread(&start[0], 1, start.size(), file));
+    std::fclose(file);
+    const std::string header = trendCsv(0, Trend{}, Forecast{});
+    if (holdsOutputOf(kind, start, header)) return "";
   }
-  return written;
+  return path + " exists and is not a " + outputKindName(kind) +
+         ": name another";
 }
 
 // The input that a file of this identity would be written over, or "".
@@ -360,6 +377,22 @@ int main(int argc, char **argv) {
       command.action = ReadAction::usageError;
       command.error = option + path + " would write over the input " + input;
     }
+  }
+  // Nor over a file that holds anything but output of its kind.
+  std::string refused;
+  for (const auto &[path, kind] :
+       {std::pair{options.svgPath, OutputKind::picture},
+        std::pair{options.summaryPath, OutputKind::summary},
+        std::pair{options.htmlPath, OutputKind::page}}) {
+    if (command.action != ReadAction::read || path.empty() || path == "-" ||
+        !refused.empty()) {
+      continue;
+    }
+    refused = refusedOutput(path, kind);
+  }
+  if (!refused.empty()) {
+    writeError("tarquellon-read: " + refused + "\n");
+    return 2;
   }
   switch (command.action) {
     case ReadAction::usageError:
@@ -406,17 +439,22 @@ int main(int argc, char **argv) {
   if (presenter.reports() == 0 && written && allRead) {
     writeError("tarquellon-read: no report was read\n");
   }
+  // The files are written only where a report was read and standard
+  // output was not lost: never a picture of nothing, nor of the input up
+  // to where the reading stopped.
   bool filesWritten = true;
-  if (!command.options.svgPath.empty() && !toOutput) {
-    filesWritten = writeFile(command.options.svgPath, presenter.svg(title));
-  }
-  if (!command.options.htmlPath.empty() &&
-      !writeFile(command.options.htmlPath, presenter.page(title))) {
-    filesWritten = false;
-  }
-  if (!command.options.summaryPath.empty() &&
-      !writeFile(command.options.summaryPath, presenter.summaryCsv())) {
-    filesWritten = false;
+  if (presenter.reports() > 0 && written) {
+    if (!command.options.svgPath.empty() && !toOutput) {
+      filesWritten = writeFile(command.options.svgPath, presenter.svg(title));
+    }
+    if (!command.options.htmlPath.empty() &&
+        !writeFile(command.options.htmlPath, presenter.page(title))) {
+      filesWritten = false;
+    }
+    if (!command.options.summaryPath.empty() &&
+        !writeFile(command.options.summaryPath, presenter.summaryCsv())) {
+      filesWritten = false;
+    }
   }
   if (!allRead || !written || !filesWritten || presenter.reports() == 0 ||
       presenter.anyNotWhole() || presenter.trendUnjudged()) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "reader/rate_option.h"
 
@@ -25,7 +26,9 @@ struct ReadOptions {
   std::string summaryPath;  // empty: no CSV of the trend
   std::string htmlPath;     // empty: no page
   bool showFiles = false;   // name the file beside each line number
-  size_t columns = 80;      // the chart's width
+  // Where it does, the files in the order given: the table numbers them.
+  std::vector<std::string> files;
+  size_t columns = 80;  // the chart's width
 
   // The picture goes to standard output, in place of the table.
   bool pictureOnStandardOutput() const { return svgPath == "-"; }

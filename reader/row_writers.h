@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reader/log_reader.h"
 #include "reader/report_figures.h"
@@ -15,6 +16,9 @@
 struct RowOptions {
   bool fits = false;       // a column for ReportFigures::fits
   bool showFiles = false;  // the file beside each line number
+  // The files, in the order given: the table lists them once, before its
+  // header, and shows each line as the file's number and the line.
+  std::vector<std::string> files;
 };
 
 class RowWriter {
@@ -28,8 +32,10 @@ class RowWriter {
 };
 
 // A table that fits a terminal: 100 columns with a label of 20
-// characters, longer labels cut with "…", control characters shown as
-// \xNN, sizes in MiB below 1 TiB and in TiB above.
+// characters (more for a line number of six digits or more), where several
+// files are read "F:LINE", the file's number and the line, longer labels cut
+// with "…", control characters shown as \xNN, sizes in MiB below 1 TiB and in
+// TiB above.
 std::unique_ptr<RowWriter> tableWriter(const RowOptions &options);
 // RFC 4180 CSV with a header row, valid UTF-8.
 std::unique_ptr<RowWriter> csvWriter(const RowOptions &options);

@@ -5,9 +5,15 @@
 #include <cstdint>
 #include <string>
 
-// Reads text as a number of bytes, or of K/KiB, M/MiB or G/GiB (powers of
-// 1024, as the report's "Mb" is), with up to nine decimals ("1.5G"). A part
-// of a byte rounds up. False for anything else, or more than 2^64 - 1.
-bool parseSize(const std::string &text, uint64_t *bytes);
+// The units a SIZE takes, as its errors name them.
+extern const char kSizeUnits[];
+
+// Reads text as a number of bytes, or of K/KiB, M/MiB, G/GiB or T/TiB
+// (powers of 1024, as the report's "Mb" is), with up to nine decimals
+// ("1.5G"). A part of a byte rounds up; a size above 0 and below one byte
+// ("0.5") is refused. False for anything else, or more than 2^64 - 1, with
+// what is wrong in *problem ("'1GB': the unit must be ...").
+bool parseSize(const std::string &text, uint64_t *bytes,
+               std::string *problem = nullptr);
 
 #endif  // TARQUELLON_READER_SIZE_OPTION_H_

@@ -42,7 +42,8 @@ std::string keptLabel(const std::string &label) {
   size_t kept = 0;
   while (kept < label.size()) {
     uint32_t code = 0;
-    const size_t length = std::max<size_t>(1, utf8Sequence(label, kept, &code));
+    size_t length = utf8Sequence(label, kept, &code);
+    if (length == 0) length = utf8BadLength(label, kept);
     if (kept + length > room) break;
     kept += length;
   }
@@ -53,18 +54,20 @@ std::string keptLabel(const std::string &label) {
   return cut;
 }
 
-// How wide a character is drawn at most, in ems, in the sans-serif faces
-// browsers take (DejaVu Sans, the widest of them, for the most part).
-double emWidth(uint32_t code) {
-  if (code >= 0x80) return code < 0x1100 ? 0.8 : 1.0;
-  if (!allowedInXml(code)) return 1.0;  // shown as U+FFFD
+// How wide a character is drawn at most, in hundredths of an em (whole
+// numbers, so that a label that fits the room exactly is not cut by a
+// rounding), in the sans-serif faces browsers take (DejaVu Sans, the
+// widest of them, for the most part).
+int emHundredths(uint32_t code) {
+  if (code >= 0x80) return code < 0x1100 ? 80 : 100;
+  if (!allowedInXml(code)) return 100;  // shown as U+FFFD
   const char c = static_cast<char>(code);
-  if (std::strchr(" ',.:;|Iijl", c) != nullptr) return 0.35;
-  if (std::strchr("!\"()-/[\\]`{}frt", c) != nullptr) return 0.5;
-  if (std::strchr("%@MWmw", c) != nullptr) return 1.0;
-  if (std::strchr("#&+<=>^~", c) != nullptr) return 0.85;
-  if (c >= 'A' && c <= 'Z') return 0.8;
-  return 0.65;
+  if (std::strchr(" ',.:;|Iijl", c) != nullptr) return 35;
+  if (std::strchr("!\"()-/[\\]`{}frt", c) != nullptr) return 50;
+  if (std::strchr("%@MWmw", c) != nullptr) return 100;
+  if (std::strchr("#&+<=>^~", c) != nullptr) return 85;
+  if (c >= 'A' && c <= 'Z') return 80;
+  return 65;
 }
 
 // A row's label ("#N label") as it is drawn, right-aligned left of the map:
@@ -72,18 +75,18 @@ double emWidth(uint32_t code) {
 // end (so that the report's number and time stay) between characters, and
 // U+2026. A byte that is not UTF-8 is one character, as xmlText shows it.
 std::string labelShown(const std::string &label) {
-  constexpr double kRoom = (kMapLeft - 14) / 10;  // ems
-  constexpr double kCutWidth = 1.0;               // U+2026's
-  double width = 0;
+  constexpr int kRoom = static_cast<int>(kMapLeft - 14) * 10;  // at size 10
+  constexpr int kCutWidth = 100;                               // U+2026's
+  int width = 0;
   size_t fits = 0;  // the bytes that fit with U+2026 after them
   for (size_t at = 0; at < label.size();) {
     uint32_t code = 0;
     size_t length = utf8Sequence(label, at, &code);
     if (length == 0) {
-      length = 1;
+      length = utf8BadLength(label, at);
       code = 0xFFFD;
     }
-    width += emWidth(code);
+    width += emHundredths(code);
     if (width > kRoom) return label.substr(0, fits) + "\xE2\x80\xA6";
     at += length;
     if (width + kCutWidth <= kRoom) fits = at;
@@ -180,7 +183,7 @@ std::string xmlText(const std::string &text) {
     const size_t length = utf8Sequence(text, at, &code);
     if (length == 0 || !allowedInXml(code)) {
       escaped += "\xEF\xBF\xBD";  // U+FFFD
-      at += length == 0 ? 1 : length;
+      at += length == 0 ? utf8BadLength(text, at) : length;
       continue;
     }
     switch (code) {

@@ -445,6 +445,10 @@ TEST(SvgMap, ARowsLabelIsCutAtItsEndToTheRoomLeftOfTheMap) {
   const std::vector<Case> cases = {
       {"a time", 1, "2026-12-18 10:00:00", "2026-12-18 10:00:00", ""},
       {"as many digits as fit", 1, times(25, "0"), times(25, "0"), ""},
+      {"exactly the room: whole", 1, times(25, "0") + "t", times(25, "0") + "t",
+       ""},
+      {"cut where U+2026 fills the room exactly", 1, times(23, "0") + "A00",
+       times(23, "0") + "A" + kCut, "#1 " + times(23, "0") + "A00"},
       {"a digit more: cut with room for U+2026", 1, times(26, "0"),
        times(24, "0") + kCut, "#1 " + times(26, "0")},
       {"a longer number, less room", 123456, times(21, "a"),
@@ -486,6 +490,30 @@ TEST(SvgMap, ARowsLabelIsCutAtItsEndToTheRoomLeftOfTheMap) {
     EXPECT_EQ(text, "#" + std::to_string(c.report) + " " + c.shown);
     EXPECT_EQ(title, c.title);
   }
+}
+
+// Rows 4 pixels high (200 of them) are labelled every third row, the
+// first whatever its place: 12 pixels apart at least, as a label is high.
+TEST(SvgMap, RowsTooLowForEachLabelAreLabelledEveryFewRows) {
+  MapBuckets buckets = mapBuckets(400);
+  for (uint64_t n = 1; n <= 200; ++n) {
+    LogReport report;
+    report.number = n;
+    report.regions = {{0x10000000, 0x20000000}};
+    buckets.add(n, mapRow(report));
+  }
+  const std::string svg = renderMap(buckets, "log");
+  std::vector<std::string> labels;
+  const std::string open = "text-anchor=\"end\">";
+  for (size_t at = svg.find(open); at != std::string::npos;
+       at = svg.find(open, at + 1)) {
+    const size_t from = at + open.size();
+    labels.push_back(svg.substr(from, svg.find("</text>", from) - from));
+  }
+  ASSERT_EQ(labels.size(), 67u);
+  EXPECT_EQ(labels[0], "#1 ");
+  EXPECT_EQ(labels[1], "#4 ");
+  EXPECT_EQ(labels[66], "#199 ");
 }
 
 TEST(SvgMap, SpansWhosePixelsTouchAreDrawnAsOne) {

@@ -46,15 +46,29 @@ size_t appendSize(std::string *out, uint64_t bytes) {
   return out->size() - before;
 }
 
+// The file's number among those given, from 1; 0 where it is none of them.
+size_t fileNumber(const std::vector<std::string> &files,
+                  const std::string &file) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i] == file) return i + 1;
+  }
+  return 0;
+}
+
 size_t lineValue(const Cell &cell, std::string *out) {
   if (!cell.options.showFiles) {
     return appendCount(out, cell.report.line);
   }
-  // The file's end tells it apart from the others, and the line must show.
-  const std::string line = ":" + std::to_string(cell.report.line);
-  const size_t room = line.size() < 6 ? 6 - line.size() : 1;
-  return appendTailForTerminal(out, cell.report.file, room) +
-         appendCounted(out, line);
+  // A file's number tells it apart from the others whatever its name, and
+  // leaves the line its room; the files are listed above the header.
+  const size_t number = fileNumber(cell.options.files, cell.report.file);
+  size_t used = 0;
+  if (number == 0) {
+    used = appendForTerminal(out, cell.report.file, std::string::npos);
+  } else {
+    used = appendCount(out, number);
+  }
+  return used + appendCounted(out, ":") + appendCount(out, cell.report.line);
 }
 
 // Each column's place in columns(), where a row is put straight into its
@@ -203,6 +217,18 @@ class TableWriter : public RowWriter {
   }
 
   void header(std::string *out) const override {
+    for (size_t i = 0; i < options_.files.size(); ++i) {
+      const std::string &file = options_.files[i];
+      *out += "file ";
+      appendDecimal(out, i + 1);
+      *out += ": ";
+      if (file == "-") {
+        *out += "standard input";
+      } else {
+        appendForTerminal(out, file, std::string::npos);
+      }
+      *out += '\n';
+    }
     write(out, [](const Column &column, std::string *text) {
       return appendCounted(text, column.header);
     });

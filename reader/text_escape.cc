@@ -34,14 +34,14 @@ size_t widthOf(size_t length, uint32_t code) {
 }
 
 // Calls each(at, length, code) for every character of text: length 0 for
-// a byte that begins no UTF-8 sequence.
+// bytes that are not UTF-8, as many as one U+FFFD stands for.
 template <typename Each>
 void forEachCharacter(std::string_view text, Each each) {
   for (size_t at = 0; at < text.size();) {
     uint32_t code = static_cast<unsigned char>(text[at]);
     const size_t length = code < 0x80 ? 1 : utf8Sequence(text, at, &code);
     each(at, length, code);
-    at += length == 0 ? 1 : length;
+    at += length == 0 ? utf8BadLength(text, at) : length;
   }
 }
 
@@ -93,6 +93,35 @@ size_t utf8Sequence(std::string_view text, size_t at, uint32_t *code) {
   return length;
 }
 
+size_t utf8BadLength(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  // The bytes that may follow the lead, second and later (Unicode's table
+  // of well-formed sequences).
+  size_t trail = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    trail = 1;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    trail = 2;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    trail = 3;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  }
+  size_t length = 1;
+  while (length <= trail && at + length < text.size()) {
+    const auto next = static_cast<unsigned char>(text[at + length]);
+    if (next < low || next > high) break;
+    ++length;
+    low = 0x80;
+    high = 0xbf;
+  }
+  return length;
+}
+
 void appendValidUtf8(std::string *out, std::string_view text) {
   size_t clean = 0;  // text[clean, at) is valid and not yet appended
   for (size_t at = 0; at < text.size();) {
@@ -108,7 +137,8 @@ void appendValidUtf8(std::string *out, std::string_view text) {
     }
     out->append(text, clean, at - clean);
     *out += kReplacement;
-    clean = ++at;
+    at += utf8BadLength(text, at);
+    clean = at;
   }
   out->append(text, clean, text.size() - clean);
 }

@@ -13,7 +13,14 @@
 // and values past U+10FFFF are not); *code gets its code point.
 size_t utf8Sequence(std::string_view text, size_t at, uint32_t *code);
 
-// text with each byte that does not begin a UTF-8 sequence as U+FFFD.
+// Where utf8Sequence finds none at text[at]: the bytes one U+FFFD stands
+// for, the longest start of a well-formed sequence there, at least one
+// (Unicode's maximal subpart: a sequence cut short, E2 80, is one U+FFFD;
+// a byte no sequence can hold, C0 or ED A0, one each). Every output form
+// replaces bad bytes by this measure.
+size_t utf8BadLength(std::string_view text, size_t at);
+
+// text with each maximal subpart that is not UTF-8 as one U+FFFD.
 void appendValidUtf8(std::string *out, std::string_view text);
 
 // text for a terminal, at most `most` characters: valid UTF-8, control

@@ -1,0 +1,69 @@
+// output_file.cc: which existing files the reader's output may replace.
+#include "reader/output_file.h"
+
+namespace {
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool beginsWith(std::string_view text, std::string_view part) {
+  return text.substr(0, part.size()) == part;
+}
+
+// text after a UTF-8 byte order mark and white space, as an editor may
+// have left them before a picture's first tag.
+std::string_view afterBlanks(std::string_view text) {
+  if (beginsWith(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first == std::string_view::npos ? "" : text.substr(first);
+}
+
+// The first two names of a CSV header: enough to tell ours, while a later
+// version may add names after them.
+std::string_view firstTwoNames(std::string_view header) {
+  const size_t end = header.find_first_of("\r\n");
+  header = header.substr(0, end);
+  const size_t comma = header.find(',');
+  if (comma == std::string_view::npos) return header;
+  const size_t second = header.find(',', comma + 1);
+  return header.substr(0, second);
+}
+
+}  // namespace
+
+const char *outputKindName(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::picture:
+      return "picture";
+    case OutputKind::page:
+      return "page";
+    case OutputKind::summary:
+      return "summary";
+  }
+  return "file";
+}
+
+bool holdsOutputOf(OutputKind kind, std::string_view start,
+                   std::string_view ourHeader) {
+  if (start.empty()) return true;
+  switch (kind) {
+    case OutputKind::picture: {
+      const std::string_view text = afterBlanks(start);
+      return (beginsWith(text, "<?xml") || beginsWith(text, "<svg")) &&
+             contains(text, "<svg");
+    }
+    case OutputKind::page:
+      // The page's markup names this reader in its first lines.
+      return beginsWith(afterBlanks(start), "<!DOCTYPE html>") &&
+             contains(start.substr(0, 1024), "tarquellon-read");
+    case OutputKind::summary: {
+      const std::string_view ours = firstTwoNames(ourHeader);
+      const std::string_view theirs =
+          start.substr(0, start.find_first_of("\r\n"));
+      return !ours.empty() && beginsWith(theirs, ours) &&
+             (theirs.size() == ours.size() || theirs[ours.size()] == ',');
+    }
+  }
+  return false;
+}

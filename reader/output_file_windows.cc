@@ -1,0 +1,92 @@
+// output_file_windows.cc: a temporary made with CREATE_NEW beside the file,
+// flushed, and moved over it with MoveFileEx.
+#include <windows.h>
+
+#include "reader/output_file.h"
+
+namespace {
+
+std::string errorText(DWORD code) {
+  char text[256] = "";
+  const DWORD size =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, text, sizeof text, nullptr);
+  std::string message(text, size);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' ||
+          message.back() == '.')) {
+    message.pop_back();
+  }
+  return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+HANDLE openTemporary(const std::string &path, std::string *temporary) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    *temporary = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(attempt);
+    const HANDLE file =
+        CreateFileA(temporary->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE ||
+        (GetLastError() != ERROR_FILE_EXISTS &&
+         GetLastError() != ERROR_ALREADY_EXISTS)) {
+      return file;
+    }
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+bool writeAll(HANDLE file, const std::string &text) {
+  const char *at = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const DWORD wanted =
+        left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD wrote = 0;
+    if (!WriteFile(file, at, wanted, &wrote, nullptr)) return false;
+    if (wrote == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    at += wrote;
+    left -= wrote;
+  }
+  return true;
+}
+
+}  // namespace
+
+PathKind pathKindOf(const std::string &path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::none;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
+             ? PathKind::other
+             : PathKind::regular;
+}
+
+bool writeFileWhole(const std::string &path, const std::string &text,
+                    std::string *error) {
+  std::string temporary;
+  const HANDLE file = openTemporary(path, &temporary);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = errorText(GetLastError());
+    return false;
+  }
+  bool written = writeAll(file, text) && FlushFileBuffers(file);
+  DWORD reason = written ? 0 : GetLastError();
+  if (!CloseHandle(file) && written) {
+    written = false;
+    reason = GetLastError();
+  }
+  if (written &&
+      !MoveFileExA(temporary.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    written = false;
+    reason = GetLastError();
+  }
+  if (!written) {
+    DeleteFileA(temporary.c_str());
+    *error = errorText(reason);
+  }
+  return written;
+}
