@@ -45,6 +45,8 @@ TEST(TrendPoints, FitsOverTheLastHourOrHundredReportsOrAll) {
        TrendSpan::lastReports, 100, 51, 100},
       {"all, within the hour", 40, 60, TrendUnit::hour, TrendSpan::all, 40, 1,
        40},
+      {"an hour to the second", 61, 60, TrendUnit::hour, TrendSpan::all, 61, 1,
+       61},
       {"an hour's reports and the one at its start", 90, 60, TrendUnit::hour,
        TrendSpan::lastHour, 61, 30, 61},
       {"an hour holds more than 100", 200, 10, TrendUnit::hour, TrendSpan::all,
@@ -104,7 +106,8 @@ TEST(TrendPoints, FitsOverTheLastHourOrHundredReportsOrAll) {
 TEST(TrendPoints, KeepsTheLowestRoomOfEachStretchAndTheLatestReport) {
   // Reports within a second, the latest first: the stretch keeps the
   // lowest room, the earliest of two equal ones; the last report is the
-  // latest in time, of two at that time the one of lower room.
+  // latest in time, of two at that time the one of lower room; the first,
+  // the earliest.
   TrendPoints points;
   const auto add = [&points](uint64_t report, int64_t second,
                              uint32_t nanoseconds, uint64_t room) {
@@ -116,13 +119,14 @@ TEST(TrendPoints, KeepsTheLowestRoomOfEachStretchAndTheLatestReport) {
   add(2, 10, 0, 400);
   add(3, 10, 500000000, 400);
   add(4, 10, 200000000, 600);
-  add(5, 0, 0, 700);
-  add(6, 10, 900000000, 450);
+  add(5, 0, 500000000, 800);
+  add(6, 0, 0, 700);
+  add(7, 10, 900000000, 450);
   const Trend trend = points.fit(TrendUnit::hour);
-  EXPECT_EQ(trend.reports, 6u);
+  EXPECT_EQ(trend.reports, 7u);
   EXPECT_EQ(trend.points, 2u);
-  EXPECT_EQ(trend.firstReport, 5u);
-  EXPECT_EQ(trend.lastReport, 6u);
+  EXPECT_EQ(trend.firstReport, 6u);
+  EXPECT_EQ(trend.lastReport, 7u);
   EXPECT_EQ(trend.lastRoom, 450 * kMiB);
   ASSERT_TRUE(trend.lastTime);
   EXPECT_EQ(trend.lastTime->nanoseconds, 900000000u);
@@ -263,10 +267,14 @@ TEST(Trend, SaysWhatItFinds) {
     noise.push_back(800 + (seed >> 16) % 4000 / 100.0);
   }
   std::vector<double> rising;
-  std::vector<double> slow;  // 256 bytes less each, 2560 an hour
+  std::vector<double> slow;    // 256 bytes less each, 2560 an hour
+  std::vector<double> tiny;    // 16 bytes less each, 160 an hour
+  std::vector<double> hourly;  // a MiB less each 256 s: 14.0625 an hour
   for (int i = 0; i < 10; ++i) {
     rising.push_back(100 + 2 * i);
     slow.push_back(3584 - i / 4096.0);
+    tiny.push_back(3584 - i / 65536.0);
+    hourly.push_back(1000 - i);
   }
   const std::vector<Case> cases = {
       {"a steady loss", steadyLoss(), 60, 100 * kMiB, true,
@@ -294,6 +302,13 @@ TEST(Trend, SaysWhatItFinds) {
       {"too slow to forecast", slow, 360, 16 * kMiB, true,
        "Trend of the room left to map: -0.002 MiB/h over all 10 reports "
        "(95%: -0.002 to -0.002); below 16.000 MiB in more than 100 years"},
+      {"below the size in exactly an hour", hourly, 256, 1024393216, true,
+       "Trend of the room left to map: -14.062 MiB/h over all 10 reports "
+       "(95%: -14.062 to -14.062); below 976.938 MiB in 1 h, at "
+       "2026-12-18T11:38:24"},
+      {"a loss too small to show", tiny, 360, 16 * kMiB, true,
+       "Trend of the room left to map: 0.000 MiB/h over all 10 reports "
+       "(95%: 0.000 to 0.000); below 16.000 MiB in more than 100 years"},
       {"a flat run with noise", noise, 60, 100 * kMiB, false,
        "Trend of the room left to map: no clear trend over all 60 reports "},
       {"too few reports to bound it",
@@ -393,6 +408,58 @@ TEST(Trend, GatesOnItsRateAtTheBoundary) {
             perReport);
 }
 
+TEST(Trend, IsNoPassWhereTooFewReportsToJudge) {
+  // 30,000 MiB an hour lost over three reports, or one, is not judged; nor
+  // ten reports in one second, one point; five can be.
+  struct Case {
+    std::string name;
+    std::string log;
+    std::string rate;
+    std::string err;  // "": crossed, and said so
+  };
+  std::string oneSecond;
+  for (int i = 0; i < 10; ++i) {
+    const std::string label = "2026-12-18T10:00:00." + std::to_string(i) + " ";
+    oneSecond +=
+        label + "Checking for free address space...\n" + label + "  " +
+        std::to_string(900 - i) + ".000Mb available from 0x10000000 to " +
+        addressText(0x10000000 + static_cast<uint64_t>(900 - i) * kMiB) + "\n" +
+        label + "End of address space check\n";
+  }
+  const std::string judged =
+      "tarquellon-read: --fail-trend=100M/h: too few "
+      "reports to judge the trend by: Trend of the "
+      "room left to map: ";
+  const std::vector<Case> cases = {
+      {"three reports", logOf({1500, 1000, 500}, 60), "100M/h",
+       judged + "no clear trend over all 3 reports (-30000.000 MiB/h, 95% "
+                "interval open: too few reports)\n"},
+      {"one report", logOf({1500}, 60), "100M/h",
+       judged + "too few reports to tell (1)\n"},
+      {"ten in a second", oneSecond, "100M/h",
+       judged + "too few reports to tell (10 as 1 point, the lowest of each "
+                "1 s)\n"},
+      {"four a report", logOf({1600, 1200, 800, 400}, 0), "1M/report",
+       "tarquellon-read: --fail-trend=1M/report: too few reports to judge "
+       "the trend by: Trend of the room left to map: no clear trend over all "
+       "4 reports (-400.000 MiB/report, 95% interval open: too few "
+       "reports)\n"},
+      {"five", logOf({1500, 1000, 500, 400, 300}, 60), "100M/h", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Gated gated = gate(c.log, c.rate);
+    EXPECT_EQ(gated.unjudged, !c.err.empty());
+    EXPECT_EQ(gated.crossed, c.err.empty());
+    if (c.err.empty()) {
+      EXPECT_EQ(gated.err.rfind("tarquellon-read: room left to map lost", 0),
+                0u);
+    } else {
+      EXPECT_EQ(gated.err, c.err);
+    }
+  }
+}
+
 TEST(Trend, CannotWeighARateInTimeWithoutTimes) {
   std::vector<double> rooms;
   for (int i = 0; i < 10; ++i) rooms.push_back(1000 - 10 * i);
@@ -426,12 +493,13 @@ std::string timedLog(const std::vector<Timed> &reports) {
   return log;
 }
 
-// reports at interval seconds over an hour, losing perHour bytes an hour
-// from 2000 MiB, with up to 40 MiB more by chance, in whole pages.
+// Reports at interval seconds over an hour and a half, losing perHour
+// bytes an hour from 2000 MiB, with up to 40 MiB more by chance, in whole
+// pages.
 std::vector<Timed> leaking(int64_t interval, double perHour) {
   std::vector<Timed> reports;
   uint32_t seed = 2026;
-  for (int64_t second = 0; second <= 3600; second += interval) {
+  for (int64_t second = 0; second <= 5400; second += interval) {
     seed = seed * 1103515245 + 12345;
     const double room = 2000.0 * kMiB -
                         perHour * static_cast<double>(second) / 3600 +
@@ -549,8 +617,8 @@ Weighed weigh(const std::vector<std::string> &files, const std::string &rate) {
 // The same reports shuffled, in two files either way round, or with the
 // last stamped a second before the one before it, weigh as in order: over
 // the hour before the latest time, as the reference has it. A report a
-// second for an hour, losing 298 MiB an hour, is weighed over the whole
-// hour, as ten-second stretches.
+// second, losing 298 MiB an hour, is weighed over the whole hour, as
+// ten-second stretches.
 TEST(Trend, WeighsTheReportsOfTheHourInAnyOrder) {
   struct Run {
     std::string name;
@@ -595,7 +663,7 @@ TEST(Trend, WeighsTheReportsOfTheHourInAnyOrder) {
       EXPECT_TRUE(weighed.crossed);
       EXPECT_FALSE(weighed.unjudged);
       EXPECT_EQ(summary["trend_unit"], "hour");
-      EXPECT_EQ(summary["trend_window"], "all");
+      EXPECT_EQ(summary["trend_window"], "last_hour");
       EXPECT_EQ(summary["trend_reports"], expected.reports);
       EXPECT_DOUBLE_EQ(summary["trend"].get<double>(), expected.slope);
       ASSERT_TRUE(expected.bounded);
