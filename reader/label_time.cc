@@ -100,15 +100,21 @@ bool validDate(int64_t year, int64_t month, int64_t day) {
          day <= daysInMonth(year, static_cast<unsigned>(month));
 }
 
-// Z, or an offset of hours and minutes, with or without a colon.
+// Z, or an offset of hours and minutes, with or without a colon; after a
+// space, an offset with its minutes alone (+0100, +01:00), as "+05 items"
+// may be a count.
 void zone(Cursor *cursor, LogTime *time) {
   if (cursor->oneOf("Zz")) {
     time->zone = LogTime::Zone::utc;
     return;
   }
   const size_t start = cursor->at();
+  const bool spaced = cursor->one(' ');
   const bool east = cursor->one('+');
-  if (!east && !cursor->one('-')) return;
+  if (!east && !cursor->one('-')) {
+    cursor->to(start);
+    return;
+  }
   int64_t hours = 0;
   int64_t minutes = 0;
   if (!cursor->digits(2, &hours)) {
@@ -117,11 +123,13 @@ void zone(Cursor *cursor, LogTime *time) {
   }
   const size_t afterHours = cursor->at();
   const bool colon = cursor->one(':');
-  if (!cursor->digits(2, &minutes)) {
+  const bool withMinutes = cursor->digits(2, &minutes);
+  if (!withMinutes) {
     cursor->to(colon ? afterHours : cursor->at());
     minutes = 0;
   }
-  if (hours > 23 || minutes > 59 || !cursor->atEnd()) {
+  if (hours > 23 || minutes > 59 || (spaced && !withMinutes) ||
+      !cursor->atEnd()) {
     cursor->to(start);
     return;
   }

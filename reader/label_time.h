@@ -28,7 +28,8 @@ struct LabelTime {
 // The first time in label, where one begins at its start or after a
 // character that is neither a letter nor a digit, and ends before one:
 // - ISO 8601, 2026-12-18T10:00:00 or with a space for T, seconds optional,
-//   a part of a second after . or , and a zone of Z, +01:00, +0100 or +01;
+//   a part of a second after . or , and a zone of Z, +01:00, +0100 or +01,
+//   or after a space +01:00 or +0100;
 // - syslog's Dec 18 10:00:00 (the day may be padded with a space), with a
 //   part of a second, and dated where a year follows, as ctime writes it;
 // - seconds since the epoch, exactly 10 digits (from September 2001),

@@ -248,11 +248,17 @@ uint64_t Presenter::forecastSize() const {
 }
 
 void Presenter::gateTrend() {
-  if (!options_.failTrend || trendPoints_.added() == 0) return;
+  if (!options_.failTrend || reports_ == 0) return;
   const TrendRate &rate = *options_.failTrend;
+  const std::string gate = "tarquellon-read: --fail-trend=" + rate.text;
+  if (trendPoints_.added() == 0) {
+    trendUnjudged_ = true;
+    err_(gate + ": no whole report to weigh the trend over\n");
+    return;
+  }
   if (!rate.perReport && !trendPoints_.timed()) {
     trendUnjudged_ = true;
-    err_("tarquellon-read: --fail-trend=" + rate.text +
+    err_(gate +
          ": not every report has a time to weigh a rate in time by (a rate "
          "a report, as 1M/report, needs none)\n");
     return;
@@ -261,12 +267,18 @@ void Presenter::gateTrend() {
                           ? trend_
                           : trendPoints_.fit(rate.perReport ? TrendUnit::report
                                                             : TrendUnit::hour);
+  const std::string line =
+      trendLine(trend, forecastOf(trend, forecastSize()), notWhole_ > 0);
+  // Too few to bound the trend is no pass: the gate was never judged.
+  if (!trend.fit.bounded) {
+    trendUnjudged_ = true;
+    err_(gate + ": too few reports to judge the trend by: " + line + "\n");
+    return;
+  }
   if (trend.fit.clear() && -trend.fit.slope > rate.bytes) {
     trendCrossed_ = true;
     err_("tarquellon-read: room left to map lost faster than " + rate.text +
-         ": " +
-         trendLine(trend, forecastOf(trend, forecastSize()), notWhole_ > 0) +
-         "\n");
+         ": " + line + "\n");
   }
 }
 

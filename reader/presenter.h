@@ -26,7 +26,8 @@
 // threshold is the room left to map: the largest block, or what a nearer
 // limit leaves where that is less, and so is the trend, over the whole
 // reports. Memory stays flat: the chart and the picture keep a fixed number
-// of buckets, the trend its last kTrendReports reports.
+// of buckets, the trend its last kTrendReports reports and a slot for each
+// second of the hour before the latest time.
 class Presenter : public LogSink {
  public:
   using Writer = std::function<void(const std::string &)>;
@@ -60,7 +61,8 @@ class Presenter : public LogSink {
   // A --fail-below threshold crossed, or room lost faster than
   // --fail-trend's rate, where the trend is clear.
   bool crossedThreshold() const { return belowThreshold_ > 0 || trendCrossed_; }
-  // A gate on the trend in time, where not every report has a time.
+  // A gate on the trend that could not be judged: a rate in time where not
+  // every report has a time, or too few reports to bound the trend.
   bool trendUnjudged() const { return trendUnjudged_; }
 
  private:

@@ -648,6 +648,10 @@ TEST(Presenter, TheFirstOfEqualReportsIsTheLowest) {
   ASSERT_EQ(table.size(), 7u);
   EXPECT_EQ(table[4],
             "Lowest largest block: 256.000 MiB, report 1 (log.txt:1)");
+  // Neither more nor less.
+  EXPECT_EQ(table[5],
+            "Largest block, first to last: 256.000 MiB (report 1) to 256.000 "
+            "MiB (report 3)");
 }
 
 }  // namespace

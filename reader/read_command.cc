@@ -67,10 +67,10 @@ std::string readUsage() {
          "and its label (the text before the report's words on its first\n"
          "line). Then the lowest largest block, the first and last, and the\n"
          "trend of the room left to map: the median slope between every two\n"
-         "whole reports (Theil-Sen) over the last hour, or the last 100, or\n"
-         "all, whichever are fewest, in MiB an hour (a report, where not\n"
-         "every report has a time), or no clear trend where its 95%\n"
-         "interval holds zero.\n"
+         "whole reports (Theil-Sen), in MiB an hour over the hour before the\n"
+         "latest time read, in whatever order the times come (in MiB a\n"
+         "report over the last 100, where not every report has a time), or\n"
+         "no clear trend where its 95% interval holds zero.\n"
          "CSV and JSON add the time the label tells (ISO 8601, syslog's, or\n"
          "seconds since the epoch), as ISO 8601.\n"
          "A FILE may be UTF-8 or UTF-16 with a byte-order mark, and gzip.\n"
@@ -138,8 +138,9 @@ std::string readUsage() {
          "lost faster than --fail-trend's RATE (the trend's line on standard\n"
          "error); 2 for a bad command line, a file that cannot be read, input\n"
          "that holds no report, output that cannot be written, a report that\n"
-         "is not whole, or a RATE in time where not every report has a time\n"
-         "(before 1). Everything read is shown all the same.\n";
+         "is not whole, or a --fail-trend that cannot be judged: a RATE in\n"
+         "time where not every report has a time, or too few reports to\n"
+         "bound the trend (before 1). Everything read is shown all the same.\n";
 }
 
 ReadCommand parseReadCommand(int argc, const char *const *argv,

@@ -104,6 +104,17 @@ grep -qxF 'tarquellon-read: report 2 (fixture.log:6) has a largest free region o
   fail "standard error: $(cat err)"
 end_case
 
+# A pipe has no modification date: a time without a year is taken to be
+# in the year of today's.
+case_name="a time without a year, through a pipe"
+cat fixture.log | "${runner[@]}" "${reader}" >out 2>err
+status=$?
+if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
+expect 0 2
+grep -qE "^tarquellon-read: report 1 \(-:1\): times without a year are taken to be in [0-9]+, by today's date$" err ||
+  fail "standard error: $(cat err)"
+end_case
+
 case_name="a threshold not crossed"
 read_log --fail-below=256M --fits=16M fixture.log
 expect 0 2
@@ -157,6 +168,47 @@ expect 2 3
 grep -qF -- '--fail-trend=1M/h: not every report has a time' err || fail "no times: $(cat err)"
 read_log --fail-trend=lots trend.log
 [[ ${status} == 2 ]] || fail "--fail-trend=lots: status ${status}"
+end_case
+
+# hour_log COUNT STEP: COUNT reports a minute apart from 10:00 in a zone an
+# hour east, written after a space, the room 1500 MiB and STEP MiB less each
+# time; the last stamped a second before the one before it.
+hour_log() {
+  local i t size
+  for ((i = 0; i < $1; i++)); do
+    t=$(printf '2026-12-18 %02d:%02d:00 +0100' $((10 + i / 60)) $((i % 60)))
+    if ((i == $1 - 1)); then
+      t=$(printf '2026-12-18 %02d:%02d:59 +0100' $((10 + (i - 2) / 60)) $(((i - 2) % 60)))
+    fi
+    size=$((1500 - $2 * i))
+    printf '%s Checking for free address space...\n%s   %d.000Mb available from 0x10000000 to 0x%08X\n%s End of address space check\n' \
+      "${t}" "${t}" "${size}" $((0x10000000 + size * 1048576)) "${t}"
+  done
+}
+
+# The trend is weighed over the hour before the latest time, whatever the
+# order of the reports: the clock a second back at the last, and rotated
+# files named newest first, as a glob lists them, or oldest first.
+case_name="the trend in time, whatever the order"
+hour_log 61 5 >hour.log
+read_log --fail-trend=100M/h --forecast=16M hour.log
+[[ ${status} == 1 ]] || fail "one file: status ${status}: $(cat err)"
+grep 'lost faster than' err >one.err
+[[ $(cat one.err) == "tarquellon-read: room left to map lost faster than 100M/h: Trend of the room left to map: -300.000 MiB/h over all 61 reports "*", at 2026-12-18T1"*"+01:00" ]] ||
+  fail "one file: $(cat err)"
+head -n 90 hour.log >app.log.2
+gzip -f app.log.2
+tail -n +91 hour.log >app.log.1
+for files in "app.log.1 app.log.2.gz" "app.log.2.gz app.log.1"; do
+  read_log --fail-trend=100M/h --forecast=16M ${files}
+  [[ ${status} == 1 ]] && grep 'lost faster than' err | cmp -s - one.err ||
+    fail "${files}: status ${status}: $(cat err)"
+done
+# Three reports are too few to judge: no pass.
+hour_log 3 500 >three.log
+read_log --fail-trend=100M/h three.log
+[[ ${status} == 2 ]] && grep -qF -- '--fail-trend=100M/h: too few reports to judge the trend by: ' err ||
+  fail "three reports: status ${status}: $(cat err)"
 end_case
 
 case_name="a damaged report"

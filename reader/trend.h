@@ -1,5 +1,6 @@
-// trend.h: how fast the room left to map falls, over the last hour of
-// reports, or the last 100, or all of them, whichever are fewest.
+// trend.h: how fast the room left to map falls: over the hour before the
+// latest time read where every report has a time, else over the last 100
+// reports, or all of them where they are fewer.
 #ifndef TARQUELLON_READER_TREND_H_
 #define TARQUELLON_READER_TREND_H_
 
@@ -8,11 +9,14 @@
 #include <optional>
 #include <vector>
 
+#include "reader/hour_window.h"
 #include "reader/log_time.h"
 #include "reader/theil_sen.h"
 
 constexpr size_t kTrendReports = 100;
-constexpr int64_t kTrendSeconds = 3600;
+// The most points a fit over time weighs: each the lowest room of its
+// stretch of time.
+constexpr size_t kTrendPoints = 1000;
 
 struct TrendPoint {
   uint64_t report = 0;
@@ -29,6 +33,12 @@ struct Trend {
   TrendUnit unit = TrendUnit::report;
   TrendSpan span = TrendSpan::all;
   size_t reports = 0;  // in the window
+  // The points weighed: in time, fewer where a stretch of stretchSeconds
+  // holds several reports, its lowest room standing for them.
+  size_t points = 0;
+  int64_t stretchSeconds = 0;
+  // Per report, the first and last in the log; in time, the earliest and
+  // the latest.
   uint64_t firstReport = 0;
   uint64_t lastReport = 0;
   uint64_t lastRoom = 0;            // the last report's room left to map
@@ -37,23 +47,31 @@ struct Trend {
   TheilSenFit fit;
 };
 
-// The last kTrendReports points, and the trend over them.
+// The reports' rooms, as the window of each unit keeps them: the last
+// kTrendReports in the log's order, and the hour before the latest time.
 class TrendPoints {
  public:
   void add(const TrendPoint &point);
   uint64_t added() const { return added_; }
-  // Whether every point kept has a time: then the window is also bounded
-  // by the hour before the last report, as far back as the reports lie
-  // within it.
-  bool timed() const;
-  // The fit over the window, per hour (where timed(), else per report) or
-  // per report.
+  // Whether every point added has a time.
+  bool timed() const { return added_ > 0 && !untimed_; }
+  // The fit per hour, over the hour before the latest time read or all
+  // where the run is shorter, whatever order the times came in: at most
+  // kTrendPoints points, each the lowest room of its stretch of time (a
+  // second, 2 or 10: the shortest that fits, time_buckets.h). Or per
+  // report, over the last kTrendReports, which is what a fit per hour
+  // falls back to where not every point has a time.
   Trend fit(TrendUnit unit) const;
 
  private:
+  Trend fitInTime() const;
+  Trend fitPerReport() const;
+
   std::vector<TrendPoint> ring_;
   size_t next_ = 0;  // where the next point goes once the ring is full
   uint64_t added_ = 0;
+  bool untimed_ = false;
+  HourWindow hour_;
 };
 
 #endif  // TARQUELLON_READER_TREND_H_

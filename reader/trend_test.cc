@@ -3,8 +3,11 @@
 // noise, and a log without times.
 #include "reader/trend.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,18 +35,30 @@ TEST(TrendPoints, FitsOverTheLastHourOrHundredReportsOrAll) {
     TrendSpan span;
     size_t inWindow;
     uint64_t first;
+    size_t points;  // weighed in time
   };
   const std::vector<Case> cases = {
-      {"all, without times", 30, 0, TrendUnit::report, TrendSpan::all, 30, 1},
+      {"no report", 0, 0, TrendUnit::report, TrendSpan::all, 0, 0, 0},
+      {"all, without times", 30, 0, TrendUnit::report, TrendSpan::all, 30, 1,
+       30},
       {"the last 100, without times", 150, 0, TrendUnit::report,
-       TrendSpan::lastReports, 100, 51},
-      {"all, within the hour", 40, 60, TrendUnit::hour, TrendSpan::all, 40, 1},
+       TrendSpan::lastReports, 100, 51, 100},
+      {"all, within the hour", 40, 60, TrendUnit::hour, TrendSpan::all, 40, 1,
+       40},
+      {"an hour to the second", 61, 60, TrendUnit::hour, TrendSpan::all, 61, 1,
+       61},
       {"an hour's reports and the one at its start", 90, 60, TrendUnit::hour,
-       TrendSpan::lastHour, 61, 30},
-      {"an hour holds more than 100", 200, 10, TrendUnit::hour,
-       TrendSpan::lastReports, 100, 101},
+       TrendSpan::lastHour, 61, 30, 61},
+      {"an hour holds more than 100", 200, 10, TrendUnit::hour, TrendSpan::all,
+       200, 1, 200},
       {"the hour ends before the 100th", 101, 37, TrendUnit::hour,
-       TrendSpan::lastHour, 98, 4},
+       TrendSpan::lastHour, 98, 4, 98},
+      {"a report a second for 1000 s, one a point", 1000, 1, TrendUnit::hour,
+       TrendSpan::all, 1000, 1, 1000},
+      {"one more, two a point", 1001, 1, TrendUnit::hour, TrendSpan::all, 1001,
+       1, 501},
+      {"a report a second for two hours, ten a point", 7200, 1, TrendUnit::hour,
+       TrendSpan::lastHour, 3601, 3600, 361},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,7 +69,7 @@ TEST(TrendPoints, FitsOverTheLastHourOrHundredReportsOrAll) {
       if (c.interval != 0) {
         point.time = at(kStart + static_cast<int64_t>(i) * c.interval);
       }
-      point.room = 1000 * kMiB - i * kMiB;
+      point.room = 10000 * kMiB - i * kMiB;
       points.add(point);
     }
     EXPECT_EQ(points.timed(), c.interval != 0);
@@ -62,39 +77,71 @@ TEST(TrendPoints, FitsOverTheLastHourOrHundredReportsOrAll) {
     EXPECT_EQ(trend.unit, c.unit);
     EXPECT_EQ(trend.span, c.span);
     EXPECT_EQ(trend.reports, c.inWindow);
+    EXPECT_EQ(trend.points, c.points);
     EXPECT_EQ(trend.firstReport, c.first);
     EXPECT_EQ(trend.lastReport, c.reports);
+    // Each stretch's lowest room is its last report's: on the same line.
     const double perReport = -static_cast<double>(kMiB);
-    EXPECT_DOUBLE_EQ(trend.fit.slope,
-                     c.interval == 0
-                         ? perReport
-                         : perReport * 3600 / static_cast<double>(c.interval));
+    if (c.reports > 1) {
+      EXPECT_DOUBLE_EQ(
+          trend.fit.slope,
+          c.interval == 0 ? perReport
+                          : perReport * 3600 / static_cast<double>(c.interval));
+    }
+    // Per report, the last 100 in the log's order, timed or not.
+    const Trend perReports = points.fit(TrendUnit::report);
+    EXPECT_EQ(perReports.unit, TrendUnit::report);
+    EXPECT_EQ(perReports.span,
+              c.reports > 100 ? TrendSpan::lastReports : TrendSpan::all);
+    EXPECT_EQ(perReports.reports, std::min<size_t>(c.reports, 100));
+    EXPECT_EQ(perReports.firstReport, c.reports > 100 ? c.reports - 99
+                                      : c.reports > 0 ? 1
+                                                      : 0);
+    if (c.reports > 1) {
+      EXPECT_DOUBLE_EQ(perReports.fit.slope, perReport);
+    }
   }
 }
 
-TEST(TrendPoints, StartsTheHourAfterTimesThatGoBack) {
-  // Twenty minutes of reports, then ten more from minute 5 again: the
-  // window is the last ten, back to a report later than the last.
+TEST(TrendPoints, KeepsTheLowestRoomOfEachStretchAndTheLatestReport) {
+  // Reports within a second, the latest first: the stretch keeps the
+  // lowest room, the earliest of two equal ones; the last report is the
+  // latest in time, of two at that time the one of lower room; the first,
+  // the earliest.
   TrendPoints points;
-  for (uint64_t i = 0; i < 30; ++i) {
-    const int64_t minute =
-        i < 20 ? static_cast<int64_t>(i) : static_cast<int64_t>(i) - 15;
-    points.add(TrendPoint{i + 1, at(kStart + minute * 60), 900 * kMiB});
-  }
+  const auto add = [&points](uint64_t report, int64_t second,
+                             uint32_t nanoseconds, uint64_t room) {
+    LogTime time = at(kStart + second);
+    time.nanoseconds = nanoseconds;
+    points.add(TrendPoint{report, time, room * kMiB});
+  };
+  add(1, 10, 900000000, 500);
+  add(2, 10, 0, 400);
+  add(3, 10, 500000000, 400);
+  add(4, 10, 200000000, 600);
+  add(5, 0, 500000000, 800);
+  add(6, 0, 0, 700);
+  add(7, 10, 900000000, 450);
   const Trend trend = points.fit(TrendUnit::hour);
-  EXPECT_EQ(trend.span, TrendSpan::lastHour);
-  EXPECT_EQ(trend.reports, 10u);
-  EXPECT_EQ(trend.firstReport, 21u);
+  EXPECT_EQ(trend.reports, 7u);
+  EXPECT_EQ(trend.points, 2u);
+  EXPECT_EQ(trend.firstReport, 6u);
+  EXPECT_EQ(trend.lastReport, 7u);
+  EXPECT_EQ(trend.lastRoom, 450 * kMiB);
+  ASSERT_TRUE(trend.lastTime);
+  EXPECT_EQ(trend.lastTime->nanoseconds, 900000000u);
+  // 700 MiB at 0 s and 400 at 10 s, from 10.9 s.
+  const double slope = -300.0 * kMiB / 10 * 3600;
+  EXPECT_NEAR(trend.fit.slope, slope, -slope * 1e-9);
 }
 
-TEST(TrendPoints, IsPerReportUnlessEveryReportKeptHasATime) {
+TEST(TrendPoints, IsPerReportOnceAReportHasNoTime) {
   TrendPoints points;
   for (uint64_t i = 1; i <= 120; ++i) {
     TrendPoint point{i, at(kStart + static_cast<int64_t>(i) * 60), i * kMiB};
-    if (i == 20 || i == 30) point.time.reset();
+    if (i == 20) point.time.reset();
     points.add(point);
-    // One without a time is kept until 100 have come after it.
-    EXPECT_EQ(points.timed(), i < 20 || i >= 130) << i;
+    EXPECT_EQ(points.timed(), i < 20) << i;
   }
   EXPECT_EQ(points.fit(TrendUnit::hour).unit, TrendUnit::report);
   EXPECT_EQ(points.added(), 120u);
@@ -220,10 +267,14 @@ TEST(Trend, SaysWhatItFinds) {
     noise.push_back(800 + (seed >> 16) % 4000 / 100.0);
   }
   std::vector<double> rising;
-  std::vector<double> slow;  // 256 bytes less each, 2560 an hour
+  std::vector<double> slow;    // 256 bytes less each, 2560 an hour
+  std::vector<double> tiny;    // 16 bytes less each, 160 an hour
+  std::vector<double> hourly;  // a MiB less each 256 s: 14.0625 an hour
   for (int i = 0; i < 10; ++i) {
     rising.push_back(100 + 2 * i);
     slow.push_back(3584 - i / 4096.0);
+    tiny.push_back(3584 - i / 65536.0);
+    hourly.push_back(1000 - i);
   }
   const std::vector<Case> cases = {
       {"a steady loss", steadyLoss(), 60, 100 * kMiB, true,
@@ -251,6 +302,13 @@ TEST(Trend, SaysWhatItFinds) {
       {"too slow to forecast", slow, 360, 16 * kMiB, true,
        "Trend of the room left to map: -0.002 MiB/h over all 10 reports "
        "(95%: -0.002 to -0.002); below 16.000 MiB in more than 100 years"},
+      {"below the size in exactly an hour", hourly, 256, 1024393216, true,
+       "Trend of the room left to map: -14.062 MiB/h over all 10 reports "
+       "(95%: -14.062 to -14.062); below 976.938 MiB in 1 h, at "
+       "2026-12-18T11:38:24"},
+      {"a loss too small to show", tiny, 360, 16 * kMiB, true,
+       "Trend of the room left to map: 0.000 MiB/h over all 10 reports "
+       "(95%: 0.000 to 0.000); below 16.000 MiB in more than 100 years"},
       {"a flat run with noise", noise, 60, 100 * kMiB, false,
        "Trend of the room left to map: no clear trend over all 60 reports "},
       {"too few reports to bound it",
@@ -350,6 +408,58 @@ TEST(Trend, GatesOnItsRateAtTheBoundary) {
             perReport);
 }
 
+TEST(Trend, IsNoPassWhereTooFewReportsToJudge) {
+  // 30,000 MiB an hour lost over three reports, or one, is not judged; nor
+  // ten reports in one second, one point; five can be.
+  struct Case {
+    std::string name;
+    std::string log;
+    std::string rate;
+    std::string err;  // "": crossed, and said so
+  };
+  std::string oneSecond;
+  for (int i = 0; i < 10; ++i) {
+    const std::string label = "2026-12-18T10:00:00." + std::to_string(i) + " ";
+    oneSecond +=
+        label + "Checking for free address space...\n" + label + "  " +
+        std::to_string(900 - i) + ".000Mb available from 0x10000000 to " +
+        addressText(0x10000000 + static_cast<uint64_t>(900 - i) * kMiB) + "\n" +
+        label + "End of address space check\n";
+  }
+  const std::string judged =
+      "tarquellon-read: --fail-trend=100M/h: too few "
+      "reports to judge the trend by: Trend of the "
+      "room left to map: ";
+  const std::vector<Case> cases = {
+      {"three reports", logOf({1500, 1000, 500}, 60), "100M/h",
+       judged + "no clear trend over all 3 reports (-30000.000 MiB/h, 95% "
+                "interval open: too few reports)\n"},
+      {"one report", logOf({1500}, 60), "100M/h",
+       judged + "too few reports to tell (1)\n"},
+      {"ten in a second", oneSecond, "100M/h",
+       judged + "too few reports to tell (10 as 1 point, the lowest of each "
+                "1 s)\n"},
+      {"four a report", logOf({1600, 1200, 800, 400}, 0), "1M/report",
+       "tarquellon-read: --fail-trend=1M/report: too few reports to judge "
+       "the trend by: Trend of the room left to map: no clear trend over all "
+       "4 reports (-400.000 MiB/report, 95% interval open: too few "
+       "reports)\n"},
+      {"five", logOf({1500, 1000, 500, 400, 300}, 60), "100M/h", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Gated gated = gate(c.log, c.rate);
+    EXPECT_EQ(gated.unjudged, !c.err.empty());
+    EXPECT_EQ(gated.crossed, c.err.empty());
+    if (c.err.empty()) {
+      EXPECT_EQ(gated.err.rfind("tarquellon-read: room left to map lost", 0),
+                0u);
+    } else {
+      EXPECT_EQ(gated.err, c.err);
+    }
+  }
+}
+
 TEST(Trend, CannotWeighARateInTimeWithoutTimes) {
   std::vector<double> rooms;
   for (int i = 0; i < 10; ++i) rooms.push_back(1000 - 10 * i);
@@ -360,6 +470,208 @@ TEST(Trend, CannotWeighARateInTimeWithoutTimes) {
             "tarquellon-read: --fail-trend=1M/h: not every report has a time "
             "to weigh a rate in time by (a rate a report, as 1M/report, needs "
             "none)\n");
+}
+
+// A report of the order tests: its time, seconds after 10:00, and its
+// room, bytes.
+struct Timed {
+  int64_t second;
+  uint64_t room;
+};
+
+// A log of these reports, each of one region, its room.
+std::string timedLog(const std::vector<Timed> &reports) {
+  std::string log;
+  for (const Timed &report : reports) {
+    const std::string label = isoTimeText(at(kStart + report.second));
+    log += label + " Checking for free address space...\n";
+    log += label + "   " + mebibytesText(report.room) + "Mb available from " +
+           addressText(0x10000000) + " to " +
+           addressText(0x10000000 + report.room) + "\n";
+    log += label + " End of address space check\n";
+  }
+  return log;
+}
+
+// Reports at interval seconds over an hour and a half, losing perHour
+// bytes an hour from 2000 MiB, with up to 40 MiB more by chance, in whole
+// pages.
+std::vector<Timed> leaking(int64_t interval, double perHour) {
+  std::vector<Timed> reports;
+  uint32_t seed = 2026;
+  for (int64_t second = 0; second <= 5400; second += interval) {
+    seed = seed * 1103515245 + 12345;
+    const double room = 2000.0 * kMiB -
+                        perHour * static_cast<double>(second) / 3600 +
+                        static_cast<double>((seed >> 8) % 10240) * 4096;
+    reports.push_back(Timed{second, static_cast<uint64_t>(room / 4096) * 4096});
+  }
+  return reports;
+}
+
+// Sen's slope of the hour before the latest report, worked out plainly:
+// each stretch's lowest room (the shortest stretch of 1, 2 or 10 s that
+// leaves at most 1000), every two points' slope, and the ranks of the
+// interval from Kendall's S, ties in the rooms taken off.
+struct Reference {
+  double slope = 0;  // bytes an hour
+  bool bounded = false;
+  double low = 0;
+  double high = 0;
+  size_t reports = 0;
+};
+
+Reference reference(const std::vector<Timed> &reports) {
+  int64_t latest = reports.front().second;
+  for (const Timed &report : reports) latest = std::max(latest, report.second);
+  std::vector<Timed> hour;
+  for (const Timed &report : reports) {
+    if (report.second >= latest - 3600) hour.push_back(report);
+  }
+  int64_t earliest = latest;
+  for (const Timed &report : hour) earliest = std::min(earliest, report.second);
+  int64_t width = 1;
+  for (const int64_t w : {1, 2, 10}) {
+    width = w;
+    if ((kStart + latest) / w - (kStart + earliest) / w + 1 <= 1000) break;
+  }
+  std::map<int64_t, Timed> lowest;
+  for (const Timed &report : hour) {
+    const int64_t stretch = (kStart + report.second) / width;
+    const auto found = lowest.find(stretch);
+    if (found == lowest.end() || report.room < found->second.room ||
+        (report.room == found->second.room &&
+         report.second < found->second.second)) {
+      lowest[stretch] = report;
+    }
+  }
+  std::vector<double> x;
+  std::vector<double> y;
+  for (const auto &stretch : lowest) {
+    x.push_back(static_cast<double>(stretch.second.second - latest));
+    y.push_back(static_cast<double>(stretch.second.room));
+  }
+  std::vector<double> slopes;
+  for (size_t i = 0; i < x.size(); ++i) {
+    for (size_t j = i + 1; j < x.size(); ++j) {
+      slopes.push_back((y[j] - y[i]) / (x[j] - x[i]));
+    }
+  }
+  std::sort(slopes.begin(), slopes.end());
+  const size_t count = slopes.size();
+  Reference found;
+  found.reports = hour.size();
+  found.slope =
+      (count % 2 == 1 ? slopes[count / 2]
+                      : (slopes[count / 2 - 1] + slopes[count / 2]) / 2) *
+      3600;
+  std::map<double, double> sameRoom;
+  for (const double room : y) sameRoom[room] += 1;
+  const auto n = static_cast<double>(x.size());
+  double variance = n * (n - 1) * (2 * n + 5);
+  for (const auto &same : sameRoom) {
+    variance -= same.second * (same.second - 1) * (2 * same.second + 5);
+  }
+  variance /= 18;
+  const double spread = 1.959963984540054 * std::sqrt(variance);
+  const double lower = std::round((static_cast<double>(count) - spread) / 2);
+  const double upper =
+      std::round((static_cast<double>(count) + spread) / 2) + 1;
+  found.bounded = lower >= 1 && upper <= static_cast<double>(count);
+  if (found.bounded) {
+    found.low = slopes[static_cast<size_t>(lower) - 1] * 3600;
+    found.high = slopes[static_cast<size_t>(upper) - 1] * 3600;
+  }
+  return found;
+}
+
+struct Weighed {
+  nlohmann::json summary;  // JSON's last object
+  bool crossed;
+  bool unjudged;
+};
+
+// The trend of files read one after another, gated at rate.
+Weighed weigh(const std::vector<std::string> &files, const std::string &rate) {
+  ReadOptions options;
+  options.format = OutputFormat::json;
+  options.failTrend.emplace();
+  EXPECT_TRUE(parseRate(rate, &*options.failTrend));
+  std::string out;
+  Presenter presenter(
+      options, [&out](const std::string &text) { out += text; },
+      [](const std::string &) {});
+  LogReader reader(&presenter);
+  for (size_t i = 0; i < files.size(); ++i) {
+    presenter.beginFile(kStart, true);
+    reader.beginFile("app.log." + std::to_string(i + 1));
+    reader.feed(files[i].data(), files[i].size());
+    reader.endFile();
+  }
+  presenter.finish();
+  return Weighed{
+      nlohmann::json::parse(out.substr(out.rfind('\n', out.size() - 2) + 1)),
+      presenter.crossedThreshold(), presenter.trendUnjudged()};
+}
+
+// The same reports shuffled, in two files either way round, or with the
+// last stamped a second before the one before it, weigh as in order: over
+// the hour before the latest time, as the reference has it. A report a
+// second, losing 298 MiB an hour, is weighed over the whole hour, as
+// ten-second stretches.
+TEST(Trend, WeighsTheReportsOfTheHourInAnyOrder) {
+  struct Run {
+    std::string name;
+    std::vector<Timed> reports;
+  };
+  for (const Run &run :
+       {Run{"a report a minute, 300 MiB/h", leaking(60, 300.0 * kMiB)},
+        Run{"a report a second, 298 MiB/h", leaking(1, 298.0 * kMiB)}}) {
+    SCOPED_TRACE(run.name);
+    const std::vector<Timed> &inOrder = run.reports;
+    std::vector<Timed> shuffled = inOrder;
+    uint32_t seed = 7;
+    for (size_t i = shuffled.size() - 1; i > 0; --i) {
+      seed = seed * 1103515245 + 12345;
+      std::swap(shuffled[i], shuffled[(seed >> 8) % (i + 1)]);
+    }
+    const auto half = static_cast<std::ptrdiff_t>(inOrder.size() / 2);
+    const std::string older =
+        timedLog({inOrder.begin(), inOrder.begin() + half});
+    const std::string newer = timedLog({inOrder.begin() + half, inOrder.end()});
+    std::vector<Timed> stepBack = inOrder;
+    stepBack.back().second = stepBack[stepBack.size() - 2].second - 1;
+    struct Case {
+      std::string name;
+      std::vector<std::string> files;
+      const std::vector<Timed> *reports;
+    };
+    const std::vector<Case> cases = {
+        {"in order", {timedLog(inOrder)}, &inOrder},
+        {"shuffled", {timedLog(shuffled)}, &inOrder},
+        {"two files, the older first", {older, newer}, &inOrder},
+        {"two files, the newer first", {newer, older}, &inOrder},
+        {"the clock a second back at the last",
+         {timedLog(stepBack)},
+         &stepBack},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.name);
+      const Reference expected = reference(*c.reports);
+      const Weighed weighed = weigh(c.files, "100M/h");
+      const nlohmann::json &summary = weighed.summary;
+      EXPECT_TRUE(weighed.crossed);
+      EXPECT_FALSE(weighed.unjudged);
+      EXPECT_EQ(summary["trend_unit"], "hour");
+      EXPECT_EQ(summary["trend_window"], "last_hour");
+      EXPECT_EQ(summary["trend_reports"], expected.reports);
+      EXPECT_DOUBLE_EQ(summary["trend"].get<double>(), expected.slope);
+      ASSERT_TRUE(expected.bounded);
+      EXPECT_DOUBLE_EQ(summary["trend_low"].get<double>(), expected.low);
+      EXPECT_DOUBLE_EQ(summary["trend_high"].get<double>(), expected.high);
+      EXPECT_LT(expected.high, -100.0 * kMiB);
+    }
+  }
 }
 
 // A CSV row of fields that need no quotes.

@@ -49,9 +49,18 @@ std::string durationText(double seconds) {
   return "0 s";
 }
 
+// " as 361 points, the lowest of each 10 s", where reports share points.
+std::string pointsText(const Trend &trend) {
+  if (trend.points >= trend.reports) return "";
+  return " as " + std::to_string(trend.points) +
+         (trend.points == 1 ? " point" : " points") + ", the lowest of each " +
+         durationText(static_cast<double>(trend.stretchSeconds));
+}
+
 std::string windowText(const Trend &trend, bool wholeOnly) {
   const std::string reports = std::to_string(trend.reports) +
-                              (wholeOnly ? " whole reports" : " reports");
+                              (wholeOnly ? " whole reports" : " reports") +
+                              pointsText(trend);
   switch (trend.span) {
     case TrendSpan::all:
       return "all " + reports;
@@ -155,7 +164,8 @@ std::string trendLine(const Trend &trend, const Forecast &forecast,
   const TheilSenFit &fit = trend.fit;
   if (fit.slopes == 0) {
     return text + "too few " + (wholeOnly ? "whole " : "") +
-           "reports to tell (" + std::to_string(trend.reports) + ")";
+           "reports to tell (" + std::to_string(trend.reports) +
+           pointsText(trend) + ")";
   }
   const std::string rate = rateText(fit.slope, trend.unit);
   const std::string interval =
