@@ -125,7 +125,7 @@ case_name="the trend, with its forecast and its figures as CSV"
 trend_log 1024 20 8 >trend.log
 read_log --forecast=512M --summary=trend.csv trend.log
 expect 0 20
-[[ $(tail -1 out) == "Trend of the room left to map: -480.000 MiB/h over all 20 reports (95%: -480.000 to -480.000); below 512.000 MiB in 45 min, at 2026-12-18T11:04:00" ]] ||
+[[ $(tail -1 out) == "Trend of the room left to map: -480.0 MiB/h over all 20 reports (95%: -480.0 MiB to -480.0 MiB); below 512.0 MiB in 45 min, at 2026-12-18T11:04:00" ]] ||
   fail "trend line: $(tail -1 out)"
 sed -i 's/\r$//' trend.csv
 [[ $(head -1 trend.csv) == reports,trend_window,*,trend_unit,trend,*forecast_time,* &&
@@ -199,7 +199,7 @@ for row in 1 2 3; do
   [[ -n ${shown} ]] || { fail "no row ${row} in the README"; continue; }
   grep -qxF -- "${shown}" out || fail "the README's row ${row}, ${shown}, is not printed"
 done
-grep -qF "$(grep -m1 '^Lowest largest block: 38.000 MiB' "${readme}" | sed 's|docs/soak.log|-|')" out ||
+grep -qF "$(grep -m1 '^Lowest largest block: 38.00 MiB' "${readme}" | sed 's|docs/soak.log|-|')" out ||
   fail "the README's lowest block is not printed"
 "${runner[@]}" "${reader}" --forecast=16M - <"$(dirname "$0")/../docs/soak.log" >out 2>err
 sed -i 's/\r$//' out

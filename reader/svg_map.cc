@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reader/person_size.h"
 #include "reader/text_escape.h"
 
 namespace {
@@ -349,8 +350,7 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
   const double panelLeft = kMapLeft + kMapWidth + kPanelGap;
   svg += "<text x=\"" + number(panelLeft) + "\" y=\"50\" font-size=\"11\">" +
          "Largest block</text>\n<text x=\"" + number(panelLeft) +
-         "\" y=\"63\" font-size=\"11\">to " + mebibytesText(highest) +
-         " MiB</text>\n";
+         "\" y=\"63\" font-size=\"11\">to " + sizeText(highest) + "</text>\n";
 
   std::string line;
   double lastLabel = -100;
