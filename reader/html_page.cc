@@ -51,7 +51,9 @@ std::string timelineData(const PageFigures &figures,
                          const TimelineBuckets &timeline) {
   std::string data = "{\"axis\":\"";
   data += figures.timeAxis ? "time" : "report";
-  data += "\",\"zoneMinutes\":" + std::to_string(figures.zoneMinutes) +
+  data += "\",\"zone\":";
+  appendJsonString(&data, figures.zone);
+  data += ",\"zoneMinutes\":" + std::to_string(figures.zoneMinutes) +
           ",\"span\":" + std::to_string(timeline.span()) + ",\"points\":[";
   bool first = true;
   for (const auto &bucket : timeline.buckets()) {
