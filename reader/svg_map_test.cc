@@ -611,12 +611,10 @@ std::set<std::string> paintsOf(const std::string &part,
   return paints;
 }
 
-TEST(SvgMap, TheLegendKeysEveryColourThePictureDraws) {
+TEST(SvgMap, TheLegendKeysWhatThePictureDrawsAndNothingElse) {
   const Region low{0x10000, 0x10000000};
   const Region wide64{0x1000, 0x555555554000};
   const Region top64{0x7FFFF0000000, 0x7FFFFFFFF000};
-  const std::set<std::string> always = {"#1a9850", "#006837", "#d9d9d9",
-                                        "#d73027", "#9ecae1", "#08519c"};
   struct Case {
     const char *name;
     std::vector<std::vector<Region>> rows;
@@ -639,12 +637,9 @@ TEST(SvgMap, TheLegendKeysEveryColourThePictureDraws) {
         paintsOf(mapOf(svg), {"<rect x=", "<polyline"});
     const std::set<std::string> keyed =
         paintsOf(legendOf(svg), {"<rect x=", "<line"});
-    std::set<std::string> expected = always;
-    if (c.hatched) expected.insert("url(#beyond)");
-    EXPECT_EQ(keyed, expected);
-    for (const std::string &paint : drawn) {
-      EXPECT_EQ(keyed.count(paint), 1u) << paint << " is drawn, not keyed";
-    }
+    // Keyed: what is drawn, and nothing else.
+    EXPECT_EQ(keyed, drawn);
+    const std::set<std::string> expected = drawn;
     EXPECT_EQ(drawn.count("#d73027"), c.whole ? 0u : 1u);
     EXPECT_EQ(drawn.count("url(#beyond)"), c.hatched ? 1u : 0u);
     // A key's words beside each swatch.
@@ -751,6 +746,44 @@ TEST(SvgMap, WhatARowKeepsAndThePictureStayBoundedHoweverLargeTheLog) {
     EXPECT_TRUE(largeShows);
     EXPECT_NE(svg.find("joined across the narrowest gaps"), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The sizes written on the map's regions, in the document's order: the
+// largest block's last.
+std::vector<std::string> sizesOn(const std::string &svg) {
+  std::vector<std::string> sizes;
+  const std::string map = mapOf(svg);
+  const std::string mark = "font-size=\"8\"";
+  for (size_t at = map.find(mark); at != std::string::npos;
+       at = map.find(mark, at + 1)) {
+    const size_t from = map.find('>', at) + 1;
+    sizes.push_back(map.substr(from, map.find('<', from) - from));
+  }
+  return sizes;
+}
+
+TEST(SvgMap, WritesEachRegionsSizeOnItWhereTheScaleIsNotLinear) {
+  const Region wide{0x1000, 0x555555554000};
+  const Region middle{0x555555600000, 0x555555600000 + 112 * kMiB};
+  const Region top{0x7FFFF0000000, 0x7FFFFFFFF000};
+  EXPECT_EQ(sizesOn(renderMap(bucketsOf({{wide, middle, top}}), "log")),
+            (std::vector<std::string>{"112.0 MiB", "256.0 MiB", "85.33 TiB"}));
+  // Where regions are too narrow for their sizes, the largest block's is
+  // still written, and the others' are not.
+  std::vector<Region> many = {wide};
+  for (uint64_t i = 0; i < 200; ++i) {
+    const uint64_t start = 0x600000000000 + i * 64 * kMiB;
+    many.push_back({start, start + 17 * kMiB});
+  }
+  EXPECT_EQ(sizesOn(renderMap(bucketsOf({many}), "log")),
+            std::vector<std::string>{"85.33 TiB"});
+  // On the linear scale, a region's width tells its size.
+  EXPECT_EQ(sizesOn(renderMap(bucketsOf({{{0x10000, 0x10000000}}}), "log")),
+            std::vector<std::string>{});
 }
 
 }  // namespace

@@ -586,8 +586,9 @@
   const T_FLOOR = T_BOTTOM - 8;
 
   // The value axis: from 0, or where every value lies far above 0 (their
-  // spread under half the lowest) from a round size under the lowest, so
-  // that their change shows; ticks at 1, 2 or 5 times a power of ten MiB,
+  // spread under a quarter of the lowest) from a round size under the
+  // lowest, so that their change shows; ticks at 1, 2 or 5 times a power of
+  // ten of the unit the top is written in,
   // each written as a size, or as how far above the floor it is where two
   // would read alike.
   function valueAxis() {
@@ -602,10 +603,13 @@
       low = Math.min(low, data.threshold);
     }
     const spread = high - low;
-    const fromZero = !(spread > 0 && spread * 2 < low);
+    const fromZero = !(spread > 0 && spread * 4 < low);
     const range = fromZero ? high : spread;
-    let step = MIB;
-    for (let power = MIB, i = 0; step * 5 < range;) {
+    // A round step in the unit its sizes are written in.
+    const unit = high < 10000 * MIB ? MIB : high < 1024 * 1024 * MIB ? 1024 * MIB
+                                                                  : 1024 * 1024 * MIB;
+    let step = unit === MIB ? MIB : unit / 100;
+    for (let power = step, i = 0; step * 5 < range;) {
       step = [1, 2, 5][i] * power;
       if (++i === 3) {
         i = 0;
