@@ -103,6 +103,12 @@ std::string mapData(const MapBuckets &map) {
     }
     data += row.whole ? ",\"whole\":true" : ",\"whole\":false";
     data += row.joined ? ",\"joined\":true" : ",\"joined\":false";
+    data += ",\"counts\":[";
+    for (size_t i = 0; i < row.joinedCounts.size(); ++i) {
+      if (i > 0) data += ',';
+      data += std::to_string(row.joinedCounts[i]);
+    }
+    data += ']';
     data += ",\"largest\":";
     if (row.largest > 0) {
       appendAddresses(&data, {row.largestRegion});

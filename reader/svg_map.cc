@@ -231,6 +231,19 @@ MapRow mapRow(const LogReport &report, const std::optional<LogTime> &time) {
   }
   row.time = time;
   row.spans = mapSpans(report.regions);
+  if (row.joined) {
+    // Both rise, and every region lies within one span.
+    size_t next = 0;
+    for (const Region &span : row.spans) {
+      uint64_t count = 0;
+      while (next < report.regions.size() &&
+             report.regions[next].end <= span.end) {
+        ++count;
+        ++next;
+      }
+      row.joinedCounts.push_back(count);
+    }
+  }
   return row;
 }
 

@@ -787,3 +787,34 @@ TEST(SvgMap, WritesEachRegionsSizeOnItWhereTheScaleIsNotLinear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SvgMap, AJoinedRowCountsTheRegionsOfEachSpan) {
+  LogReport report;
+  // Rising, with gaps of 47 MiB to 431 MiB between them.
+  uint64_t start = 0x600000000000;
+  for (uint64_t i = 0; i < 300; ++i) {
+    report.regions.push_back({start, start + 17 * kMiB});
+    start += (i % 7 + 1) * 64 * kMiB;
+  }
+  const MapRow row = mapRow(report);
+  ASSERT_TRUE(row.joined);
+  ASSERT_EQ(row.joinedCounts.size(), row.spans.size());
+  uint64_t sum = 0;
+  size_t next = 0;
+  for (size_t i = 0; i < row.spans.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(row.joinedCounts[i], 1u);
+    // The span runs from its first region's start to its last one's end.
+    EXPECT_EQ(row.spans[i].start, report.regions[next].start);
+    next += row.joinedCounts[i];
+    EXPECT_EQ(row.spans[i].end, report.regions[next - 1].end);
+    sum += row.joinedCounts[i];
+  }
+  EXPECT_EQ(sum, 300u);
+  report.regions.resize(kMapSpans);
+  EXPECT_TRUE(mapRow(report).joinedCounts.empty());
+}
+
+}  // namespace

@@ -82,6 +82,7 @@
       time: row.time,
       whole: row.whole,
       joined: row.joined,
+      counts: row.counts,
       largest: row.largest ? pairs(row.largest)[0] : null,
       spans: pairs(row.spans),
       before: row.before ? pairs(row.before) : null,
@@ -356,6 +357,21 @@
     return best;
   }
 
+  // A span's size, or, where it joins regions, how many and the largest
+  // block it holds.
+  function spanText(row, i) {
+    const span = row.spans[i];
+    const count = row.counts.length ? row.counts[i] : 1;
+    if (count <= 1) return personSize(span.end - span.start);
+    const holds = row.largest && row.largest.start >= span.start &&
+        row.largest.end <= span.end;
+    return count + ' regions, joined at this scale, across ' +
+        personSize(span.end - span.start) +
+        (holds ? '; the largest block inside: ' + addressText(row.largest.start) + ' to ' +
+                 addressText(row.largest.end) + ', ' +
+                 personSize(row.largest.end - row.largest.start) : '');
+  }
+
   function rowTitle(row) {
     return 'report ' + row.report + (row.time ? ', ' + row.time : '') +
         (row.label ? '\n' + row.label : '');
@@ -402,10 +418,8 @@
     const isLargest = row.largest && row.largest.start === span.start &&
         row.largest.end === span.end;
     showTip(event, addressText(span.start) + ' to ' + addressText(span.end) +
-            '\n' + personSize(span.end - span.start) +
-            (isLargest ? ', the largest block' : '') +
-            (row.joined ? '\n(regions joined across the narrowest gaps)' : '') +
-            '\n' + rowTitle(row));
+            '\n' + spanText(row, row.spans.indexOf(span)) +
+            (isLargest ? ', the largest block' : '') + '\n' + rowTitle(row));
   });
   map.addEventListener('mouseleave', function () {
     tip.style.display = 'none';
@@ -533,26 +547,29 @@
       reportBox.appendChild(element('p', 'The lowest largest block of the ' + row.count +
           ' reports from report ' + row.first + '.'));
     }
+    if (row.joined) {
+      reportBox.appendChild(element('p', 'It listed more regions than a row keeps: ' +
+          'they are joined across the narrowest gaps, and each joined span says so.'));
+    }
     const table = element('table');
     table.id = 'report-regions';
     const head = element('tr');
     for (const name of ['start', 'end', 'size', '']) head.appendChild(element('th', name));
     table.appendChild(head);
-    for (const span of row.spans) {
+    row.spans.forEach(function (span, i) {
       const line = element('tr');
       line.appendChild(element('td', addressText(span.start)));
       line.appendChild(element('td', addressText(span.end)));
-      line.appendChild(element('td', personSize(span.end - span.start)));
+      line.appendChild(element('td', spanText(row, i)));
       const isLargest = row.largest && row.largest.start === span.start &&
           row.largest.end === span.end;
-      line.appendChild(element('td', isLargest ? 'largest block' : ''));
+      const holds = !isLargest && row.largest && row.largest.start >= span.start &&
+          row.largest.end <= span.end;
+      line.appendChild(element('td', isLargest ? 'largest block'
+                                               : holds ? 'holds the largest block' : ''));
       table.appendChild(line);
-    }
+    });
     reportBox.appendChild(table);
-    if (row.joined) {
-      reportBox.appendChild(element('p', 'It listed more regions than a row keeps: ' +
-          'they are joined across the narrowest gaps.'));
-    }
     reportBox.appendChild(element('h2', 'Changes since the report before'));
     const changes = element('pre');
     changes.id = 'report-changes';

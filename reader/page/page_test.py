@@ -647,12 +647,41 @@ class ManyRegionsPageTest(unittest.TestCase, TimelineChecks):
 
     page = PageTest.page
 
-    def test_the_joined_report_is_said_to_be_joined(self):
+    map_point = PageTest.map_point
+    pointer = PageTest.pointer
+    click_row = PageTest.click_row
+
+    def test_a_joined_span_is_said_to_be_one(self):
+        report = json.loads(run("--format=json", os.path.join(WORKDIR, "many.log"))
+                            .splitlines()[1])
         row = self.page("rowOf(arguments[0])", 2)
-        self.assertGreaterEqual(row, 0)
-        self.assertTrue(self.driver.execute_script(
+        data = self.driver.execute_script(
             "return JSON.parse(document.getElementById('run-data').textContent)"
-            ".map.rows[arguments[0]].joined", row))
+            ".map.rows[arguments[0]]", row)
+        self.assertTrue(data["joined"])
+        self.assertEqual(sum(data["counts"]), 1000)
+        self.click_row(row)
+        texts, cells = self.driver.execute_script(
+            "const box = document.getElementById('report');"
+            "return [[...box.children].map(e => e.tagName + ' ' + e.textContent),"
+            " [...document.querySelectorAll('#report-regions tr')].slice(1)"
+            ".map(r => [...r.cells].map(c => c.textContent))];")
+        # The note comes before the list.
+        tags = [t.split(" ")[0] for t in texts]
+        self.assertLess(next(i for i, t in enumerate(texts) if "joined across" in t),
+                        tags.index("TABLE"))
+        self.assertEqual(len(cells), len(data["counts"]))
+        for count, cell in zip(data["counts"], cells):
+            if count > 1:
+                self.assertTrue(cell[2].startswith(f"{count} regions, joined at this scale, "),
+                                cell)
+        marked = [c for c in cells if c[3] in ("largest block", "holds the largest block")]
+        self.assertEqual(len(marked), 1, marked)
+        start = report["largest_start"]
+        self.assertLessEqual(int(marked[0][0], 16), start)
+        self.assertLess(start, int(marked[0][1], 16))
+        if marked[0][3] == "holds the largest block":
+            self.assertIn(f"the largest block inside: {address(start)} to ", marked[0][2])
 
 
 if __name__ == "__main__":
