@@ -808,7 +808,7 @@ TEST(SvgMap, AJoinedRowCountsTheRegionsOfEachSpan) {
     EXPECT_GE(row.joinedCounts[i], 1u);
     // The span runs from its first region's start to its last one's end.
     EXPECT_EQ(row.spans[i].start, report.regions[next].start);
-    next += row.joinedCounts[i];
+    next += static_cast<size_t>(row.joinedCounts[i]);
     EXPECT_EQ(row.spans[i].end, report.regions[next - 1].end);
     sum += row.joinedCounts[i];
   }
