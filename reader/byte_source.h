@@ -67,5 +67,8 @@ FileIdentity standardOutputIdentity();
 
 // Whether standard output is a terminal, which wants each row at once.
 bool standardOutputIsTerminal();
+// Whether standard input is a terminal, and the keys that end its input.
+bool standardInputIsTerminal();
+const char *terminalEndKeys();
 
 #endif  // TARQUELLON_READER_BYTE_SOURCE_H_

@@ -100,3 +100,7 @@ FileIdentity standardOutputIdentity() {
 }
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+const char *terminalEndKeys() { return "Ctrl-D at a line's start"; }

@@ -140,3 +140,7 @@ FileIdentity standardOutputIdentity() {
 }
 
 bool standardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
+
+bool standardInputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+
+const char *terminalEndKeys() { return "Ctrl-Z, then Enter,"; }

@@ -25,7 +25,7 @@ using ChartBuckets =
 ChartBuckets chartBuckets(size_t columns);
 
 // The chart, as wide as chartBuckets made room for: two panels, each with
-// its scale in MiB.
+// its scale as sizes (person_size.h).
 std::string renderChart(const ChartBuckets &buckets);
 
 // The same over time, where every report has one: a column for each

@@ -12,7 +12,7 @@
 namespace {
 
 TEST(ChartBuckets, KeepEachBucketsMinimumHoweverManyReportsCome) {
-  for (const uint64_t reports : {uint64_t{5}, uint64_t{59}, uint64_t{60},
+  for (const uint64_t reports : {uint64_t{5}, uint64_t{65}, uint64_t{66},
                                  uint64_t{1000}, uint64_t{4097}}) {
     SCOPED_TRACE(reports);
     ChartBuckets buckets = chartBuckets(80);
@@ -39,7 +39,7 @@ TEST(ChartBuckets, KeepEachBucketsMinimumHoweverManyReportsCome) {
       next += bucket.count;
     }
     EXPECT_EQ(next, reports + 1);
-    EXPECT_LE(buckets.buckets().size(), 80u - 21u);
+    EXPECT_LE(buckets.buckets().size(), 80u - 15u);
   }
 }
 
@@ -50,25 +50,56 @@ TEST(Chart, DrawsABarForEachBucketAgainstTheHighest) {
     buckets.add(i, ChartPoint{i * kMiB, 8 * kMiB});
   const std::string chart = renderChart(buckets);
   // Four columns, the last reaching the top row, the first two rows high.
-  EXPECT_NE(chart.find("Largest free block, MiB (one report a column)\n"
-                       "              4.000 |   #\n"
-                       "                    |   #\n"
-                       "                    |  ##\n"
-                       "                    |  ##\n"
-                       "                    | ###\n"
-                       "                    | ###\n"
-                       "                    |####\n"
-                       "                    |####\n"
-                       "              0.000 +----\n"),
+  EXPECT_NE(chart.find("Largest free block (one report a column)\n"
+                       "     4.00 MiB |   #\n"
+                       "              |   #\n"
+                       "              |  ##\n"
+                       "              |  ##\n"
+                       "              | ###\n"
+                       "              | ###\n"
+                       "              |####\n"
+                       "              |####\n"
+                       "     0.00 MiB +----\n"),
             std::string::npos)
       << chart;
   EXPECT_NE(chart.find("reports 1 to 4"), std::string::npos) << chart;
 }
 
+TEST(Chart, StartsItsAxisNearValuesFarAboveZero) {
+  // A 64-bit process's figures: 128 TiB less a few GiB, and a largest
+  // block near 0 for one report, which keeps that panel's axis at 0.
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  constexpr uint64_t kTop = uint64_t{128} << 40;
+  ChartBuckets buckets = chartBuckets(40);
+  for (uint64_t i = 1; i <= 4; ++i) {
+    buckets.add(i,
+                ChartPoint{i == 2 ? kGiB : kTop - i * kGiB, kTop - i * kGiB});
+  }
+  const std::string chart = renderChart(buckets);
+  // The top and the floor read alike: the top says how far above it is.
+  EXPECT_NE(chart.find("Total listed, the axis from 128.0 TiB, not 0\n"
+                       "    +3204 MiB |#\n"
+                       "              |#\n"
+                       "              |##\n"
+                       "              |##\n"
+                       "              |##\n"
+                       "              |###\n"
+                       "              |###\n"
+                       "              |####\n"
+                       "    128.0 TiB +----\n"),
+            std::string::npos)
+      << chart;
+  EXPECT_NE(chart.find("Largest free block (one report a column)\n"
+                       "    128.0 TiB |# ##\n"),
+            std::string::npos)
+      << chart;
+  EXPECT_NE(chart.find("     0.00 MiB +----\n"), std::string::npos) << chart;
+}
+
 TEST(Chart, OneReportAColumnUntilTheReportsOutnumberTheColumns) {
-  // 80 columns: 21 for the scale, 59 to plot.
+  // 80 columns: 15 for the scale, 65 to plot.
   constexpr size_t kColumns = 80;
-  constexpr size_t kPlot = 59;
+  constexpr size_t kPlot = 65;
   struct Case {
     uint64_t reports;
     std::string each;
@@ -85,11 +116,11 @@ TEST(Chart, OneReportAColumnUntilTheReportsOutnumberTheColumns) {
     for (uint64_t i = 1; i <= c.reports; ++i)
       buckets.add(i, ChartPoint{(i % 5 + 1) * 0x100000, 0x800000});
     const std::string chart = renderChart(buckets);
-    EXPECT_NE(chart.find("Largest free block, MiB (" + c.each + ")\n"),
+    EXPECT_NE(chart.find("Largest free block (" + c.each + ")\n"),
               std::string::npos)
         << chart;
     const std::string axis =
-        "              0.000 +" + std::string(c.plotted, '-') + "\n";
+        "     0.00 MiB +" + std::string(c.plotted, '-') + "\n";
     EXPECT_NE(chart.find(axis), std::string::npos) << chart;
     for (size_t at = 0, end; (end = chart.find('\n', at)) != std::string::npos;
          at = end + 1) {
@@ -128,8 +159,8 @@ TEST(TimeChartBuckets, KeepEachStretchsLowestInTheFewestColumnsThatHoldIt) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    // 80 columns: 59 to plot.
-    TimeChartBuckets buckets = timeChartBuckets(80);
+    // 74 columns: 59 to plot.
+    TimeChartBuckets buckets = timeChartBuckets(74);
     std::vector<uint64_t> largest;
     for (size_t i = 0; i < c.seconds.size(); ++i) {
       largest.push_back(1000 + (i * 7919) % 997);
@@ -163,7 +194,7 @@ TEST(TimeChartBuckets, KeepEachStretchsLowestInTheFewestColumnsThatHoldIt) {
 }
 
 TEST(Chart, DrawsTimeWithAGapWhereNoReportFell) {
-  TimeChartBuckets buckets = timeChartBuckets(30);  // 10 to plot
+  TimeChartBuckets buckets = timeChartBuckets(25);  // 10 to plot
   const uint64_t kMiB = 0x100000;
   LogTime first;
   first.local = 1797588000;
@@ -177,20 +208,20 @@ TEST(Chart, DrawsTimeWithAGapWhereNoReportFell) {
   }
   const LogTime last = timeAfter(first, 30);
   const std::string chart = renderTimeChart(buckets, first, last);
-  EXPECT_NE(chart.find("Largest free block, MiB (the lowest of each 10 "
+  EXPECT_NE(chart.find("Largest free block (the lowest of each 10 "
                        "seconds a column)\n"
-                       "             40.000 |   #\n"
-                       "                    |   #\n"
-                       "                    |   #\n"
-                       "                    |   #\n"
-                       "                    | # #\n"
-                       "                    | # #\n"
-                       "                    |## #\n"
-                       "                    |## #\n"
-                       "              0.000 +----\n"),
+                       "    40.00 MiB |   #\n"
+                       "              |   #\n"
+                       "              |   #\n"
+                       "              |   #\n"
+                       "              | # #\n"
+                       "              | # #\n"
+                       "              |## #\n"
+                       "              |## #\n"
+                       "     0.00 MiB +----\n"),
             std::string::npos)
       << chart;
-  EXPECT_NE(chart.find("\n                     2026-12-18T10:00:00+01:00 to "
+  EXPECT_NE(chart.find("\n               2026-12-18T10:00:00+01:00 to "
                        "2026-12-18T10:00:30+01:00\n"),
             std::string::npos)
       << chart;

@@ -53,7 +53,9 @@ std::string timelineData(const PageFigures &figures,
                          const TimelineBuckets &timeline) {
   std::string data = "{\"axis\":\"";
   data += figures.timeAxis ? "time" : "report";
-  data += "\",\"zoneMinutes\":" + std::to_string(figures.zoneMinutes) +
+  data += "\",\"zone\":";
+  appendJsonString(&data, figures.zone);
+  data += ",\"zoneMinutes\":" + std::to_string(figures.zoneMinutes) +
           ",\"span\":" + std::to_string(timeline.span()) + ",\"points\":[";
   bool first = true;
   for (const auto &bucket : timeline.buckets()) {
@@ -103,6 +105,12 @@ std::string mapData(const MapBuckets &map) {
     }
     data += row.whole ? ",\"whole\":true" : ",\"whole\":false";
     data += row.joined ? ",\"joined\":true" : ",\"joined\":false";
+    data += ",\"counts\":[";
+    for (size_t i = 0; i < row.joinedCounts.size(); ++i) {
+      if (i > 0) data += ',';
+      data += std::to_string(row.joinedCounts[i]);
+    }
+    data += ']';
     data += ",\"largest\":";
     if (row.largest > 0) {
       appendAddresses(&data, {row.largestRegion});

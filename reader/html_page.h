@@ -36,6 +36,7 @@ struct PageFigures {
   uint64_t threshold = 0;   // 0: none
   bool timeAxis = false;    // every report has a time
   int32_t zoneMinutes = 0;  // east of UTC, of the times shown
+  std::string zone;         // its name ("UTC", "+01:00"); "": the log's own
   // The forecast: from the last report's room (x a time or a report
   // number, as the axis) to the size it falls below.
   bool forecast = false;

@@ -83,10 +83,10 @@ TEST(HtmlPage, TheTimelineIsInTimeOnlyWhereEveryReportHasOne) {
   };
   const std::vector<Case> cases = {
       {"every report timed", true,
-       R"("axis":"time","zoneMinutes":0,"span":1,"points":[[100,5,6,7,1],)"
+       R"("axis":"time","zone":"","zoneMinutes":0,"span":1,"points":[[100,5,6,7,1],)"
        R"([300,5,6,7,3]])"},
       {"partly timed", false,
-       R"("axis":"report","zoneMinutes":0,"span":1,"points":[[1,5,6,7,1],)"
+       R"("axis":"report","zone":"","zoneMinutes":0,"span":1,"points":[[1,5,6,7,1],)"
        R"([2,5,6,7,2],[3,5,6,7,3]])"},
   };
   for (const Case &c : cases) {

@@ -43,9 +43,14 @@ const char *statusText(ReportStatus status) {
   return "?";
 }
 
+std::string linePlace(const std::string &file, uint64_t line) {
+  return (file == "-" ? std::string("stdin") : file) + ":" +
+         std::to_string(line);
+}
+
 std::string reportPlace(const LogReport &report) {
-  return "report " + std::to_string(report.number) + " (" + report.file + ":" +
-         std::to_string(report.line) + ")";
+  return "report " + std::to_string(report.number) + " (" +
+         linePlace(report.file, report.line) + ")";
 }
 
 uint64_t LogReport::total() const {
@@ -397,7 +402,7 @@ void LogReader::mark(ReportStatus status, const std::string &reason) {
 }
 
 void LogReader::complain(const std::string &what) {
-  sink_->problem(file_ + ":" + std::to_string(lineNumber_), what);
+  sink_->problem(linePlace(file_, lineNumber_), what);
 }
 
 void LogReader::finishReport() {

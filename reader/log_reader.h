@@ -42,6 +42,8 @@ struct LogReport {
 
 // A report as messages name it: "report N (FILE:LINE)".
 std::string reportPlace(const LogReport &report);
+// "FILE:LINE", "stdin:LINE" for standard input ("-").
+std::string linePlace(const std::string &file, uint64_t line);
 
 // What a sink works out of each report alone, without the reports before
 // it: worked out ahead, on the thread that read the report's block, and

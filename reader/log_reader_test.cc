@@ -299,7 +299,7 @@ TEST(LogReader, GivesAClosedReportOnceTheInputIsIdle) {
   reader.endFile();
   EXPECT_EQ(log.reports.size(), 1u);
   EXPECT_EQ(log.problems,
-            "-:4: an alert of a nearer limit, with no report before it\n");
+            "stdin:4: an alert of a nearer limit, with no report before it\n");
   EXPECT_EQ(reader.reportsInFile(), 1u);
   reader.beginFile("next");
   EXPECT_EQ(reader.reportsInFile(), 0u);

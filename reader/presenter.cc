@@ -2,6 +2,8 @@
 // picture and the threshold.
 #include "reader/presenter.h"
 
+#include <cstdio>
+
 #include "reader/changes.h"
 #include "reader/text_escape.h"
 
@@ -131,6 +133,7 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
                                  mebibytesText(figures.largestSize) + " MiB";
     std::string text = "tarquellon-read: " + reportPlace(report) + " ";
     appendForTerminal(&text, room, std::string::npos);
+    // Exact figures, as the threshold is weighed to the byte.
     err_(text + ", below " + mebibytesText(options_.failBelow) + " MiB\n");
   }
   summary_.add(report, figures);
@@ -299,6 +302,15 @@ std::string Presenter::page(const std::string &title) const {
   figures.timeAxis = reports_ > 0 && !untimed_;
   if (figures.timeAxis && lastTime_.zone == LogTime::Zone::offset) {
     figures.zoneMinutes = lastTime_.offsetMinutes;
+    const int32_t minutes =
+        figures.zoneMinutes < 0 ? -figures.zoneMinutes : figures.zoneMinutes;
+    char name[16];
+    std::snprintf(
+        name, sizeof name, "%c%02d:%02d", figures.zoneMinutes < 0 ? '-' : '+',
+        static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+    figures.zone = name;
+  } else if (figures.timeAxis && lastTime_.zone == LogTime::Zone::utc) {
+    figures.zone = "UTC";
   }
   // The forecast is drawn where it is told in the axis' own terms.
   if (forecast_.kind == Forecast::Kind::later &&

@@ -60,25 +60,24 @@ TEST(Presenter, PrintsARowForEachReportAndTheLowestAndTrend) {
   const std::vector<std::string> table = lines(printed.out);
   ASSERT_EQ(table.size(), 7u) << printed.out;
   EXPECT_EQ(table[0],
-            "report line   regs total MiB   max MiB largest at      frag "
+            "report line   regs     total       max largest at      frag "
             "limit   status      label");
   EXPECT_EQ(table[1],
-            "     1 1         2  1280.000  1024.000 0x40000000     0.200 "
+            "     1 1         2  1280 MiB  1024 MiB 0x40000000     0.200 "
             "-       whole       10:00");
   EXPECT_EQ(table[2],
-            "     2 5         2   768.000   512.000 0x40000000     0.333 "
+            "     2 5         2 768.0 MiB 512.0 MiB 0x40000000     0.333 "
             "-       whole       10:01 \"quoted\", lab\u2026");
   EXPECT_EQ(table[3],
-            "     3 9         0     0.000     0.000 -                  - "
+            "     3 9         0  0.00 MiB  0.00 MiB -                  - "
             "-       damaged");
-  EXPECT_EQ(table[4], "Lowest largest block: 0.000 MiB, report 3 (log.txt:9)");
-  EXPECT_EQ(
-      table[5],
-      "Largest block, first to last: 1024.000 MiB (report 1) to 0.000 MiB "
-      "(report 3), 1024.000 MiB less");
+  EXPECT_EQ(table[4], "Lowest largest block: 0.00 MiB, report 3 (log.txt:9)");
+  EXPECT_EQ(table[5],
+            "Largest block, first to last: 1024 MiB (report 1) to 0.00 MiB "
+            "(report 3), 1024 MiB less");
   EXPECT_EQ(table[6],
             "Trend of the room left to map: no clear trend over all 2 whole "
-            "reports (-512.000 MiB/report, 95% interval open: too few "
+            "reports (-512.0 MiB/report, 95% interval open: too few "
             "reports)");
   EXPECT_EQ(printed.err,
             "log.txt:10: size 99.000 MiB does not match 0x10000000..0x11000000 "
@@ -186,7 +185,7 @@ TEST(Presenter, NumbersTheFilesWhereSeveralAreRead) {
   EXPECT_EQ(table[1], "file 2: logs/host-b.log");
   EXPECT_EQ(table[2], "file 3: standard input");
   EXPECT_EQ(table[3], "file 4: \\x1B[2J.log");
-  EXPECT_EQ(table[4].substr(0, 20), "report line   regs t");
+  EXPECT_EQ(table[4].substr(0, 20), "report line   regs  ");
   EXPECT_EQ(table[5].substr(0, 19), "     1 1:1       2 ");
   EXPECT_EQ(table[6].substr(0, 19), "     2 1:5       2 ");
   EXPECT_EQ(table[7].substr(0, 19), "     3 1:9       0 ");
@@ -432,7 +431,11 @@ TEST(Presenter, ChartsInPlaceOfTheRows) {
   options.chart = true;
   const std::string out = present(options).out;
   EXPECT_EQ(out.find("report  line"), std::string::npos);
-  EXPECT_NE(out.find("Largest free block, MiB"), std::string::npos);
+  EXPECT_NE(out.find("Largest free block (one report a column)\n"
+                     "     1024 MiB |#\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find(" MiB\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Lowest largest block:"), std::string::npos);
 }
 
@@ -488,7 +491,7 @@ TEST(Presenter, ChartsOverTimeWhereEveryReportHasOne) {
     options.chart = true;
     const std::vector<std::string> chart = lines(present(options, c.log).out);
     ASSERT_GE(chart.size(), 23u);
-    EXPECT_EQ(chart[20], std::string(21, ' ') + c.axis);
+    EXPECT_EQ(chart[20], std::string(15, ' ') + c.axis);
   }
 }
 
@@ -542,10 +545,10 @@ TEST(Presenter, CarriesNearerLimitsIntoEveryFormat) {
       lines(present(ReadOptions{}, kLimitedLog).out);
   ASSERT_EQ(table.size(), 7u);
   EXPECT_EQ(table[1],
-            "     1 1         1  1024.000  1024.000 0x40000000     0.000 "
+            "     1 1         1  1024 MiB  1024 MiB 0x40000000     0.000 "
             "AS+maps whole");
   EXPECT_EQ(table[5],
-            "Least room left to map: 189.676 MiB, report 1 (log.txt:1), "
+            "Least room left to map: 189.7 MiB, report 1 (log.txt:1), "
             "RLIMIT_AS, vm.max_map_count");
 }
 
@@ -646,12 +649,11 @@ TEST(Presenter, TheFirstOfEqualReportsIsTheLowest) {
   const std::vector<std::string> table =
       lines(present(ReadOptions{}, report + report + report).out);
   ASSERT_EQ(table.size(), 7u);
-  EXPECT_EQ(table[4],
-            "Lowest largest block: 256.000 MiB, report 1 (log.txt:1)");
+  EXPECT_EQ(table[4], "Lowest largest block: 256.0 MiB, report 1 (log.txt:1)");
   // Neither more nor less.
   EXPECT_EQ(table[5],
-            "Largest block, first to last: 256.000 MiB (report 1) to 256.000 "
-            "MiB (report 3)");
+            "Largest block, first to last: 256.0 MiB (report 1) to 256.0 MiB "
+            "(report 3)");
 }
 
 }  // namespace

@@ -65,18 +65,26 @@ std::string readUsage() {
          "number and line, the regions listed, their total, the largest\n"
          "block and its start, fragmentation (1 - largest/total), its status\n"
          "and its label (the text before the report's words on its first\n"
-         "line). Then the lowest largest block, the first and last, and the\n"
-         "trend of the room left to map: the median slope between every two\n"
-         "whole reports (Theil-Sen), in MiB an hour over the hour before the\n"
-         "latest time read, in whatever order the times come (in MiB a\n"
-         "report over the last 100, where not every report has a time), or\n"
-         "no clear trend where its 95% interval holds zero.\n"
+         "line).\n"
+         "A report is whole when it has its closing line and every region\n"
+         "line is the module's own, with figures that agree; else it is\n"
+         "damaged, cut off (no closing line), or stops short (the module\n"
+         "ended its walk over the address space early, and the host's alert\n"
+         "said why). A nearer limit is one the host's alert told of that the\n"
+         "process meets before its largest free block is used up\n"
+         "(RLIMIT_AS, RLIMIT_DATA, vm.max_map_count, the commit limit).\n"
+         "The room left to map is the largest free block, or what a nearer\n"
+         "limit leaves where that is less; --fail-below and --fits use it.\n"
+         "Then the lowest largest block, the first and last, and the trend\n"
+         "of the room left to map: the median slope between every two whole\n"
+         "reports (Theil-Sen), in MiB an hour over the hour before the latest\n"
+         "time read, in whatever order the times come (in MiB a report over\n"
+         "the last 100, where not every report has a time), or no clear trend\n"
+         "where its 95% interval holds zero.\n"
+         "Sizes are MiB below 10000 MiB, GiB below 1 TiB, TiB above.\n"
          "CSV and JSON add the time the label tells (ISO 8601, syslog's, or\n"
-         "seconds since the epoch), as ISO 8601.\n"
+         "seconds since the epoch), as ISO 8601, and keep exact figures.\n"
          "A FILE may be UTF-8 or UTF-16 with a byte-order mark, and gzip.\n"
-         "The host's alerts of a nearer limit (RLIMIT_AS, RLIMIT_DATA,\n"
-         "vm.max_map_count) bound the room left to map, which --fail-below\n"
-         "and --fits use.\n"
          "\n"
          "  --format=FORMAT     table (the default), csv, or json (JSON "
          "Lines,\n"
@@ -128,10 +136,8 @@ std::string readUsage() {
          "RATE is SIZE/UNIT, UNIT one of s, min, h, d or report: 10M/h,\n"
          "1M/report (a rate in time needs every report to have a time).\n"
          "\n"
-         "A report is whole when it has its closing line and every region\n"
-         "line is the module's own, with figures that agree; else it is\n"
-         "damaged, cut off (no closing line), or stops short (the host said\n"
-         "so). Each damaged line is named on standard error as FILE:LINE.\n"
+         "Each damaged line is named on standard error as FILE:LINE\n"
+         "(stdin:LINE for standard input).\n"
          "\n"
          "Exit status: 0 when every report is whole and no threshold was\n"
          "crossed; 1 when a --fail-below threshold was crossed, or room was\n"
@@ -141,6 +147,12 @@ std::string readUsage() {
          "is not whole, or a --fail-trend that cannot be judged: a RATE in\n"
          "time where not every report has a time, or too few reports to\n"
          "bound the trend (before 1). Everything read is shown all the same.\n";
+}
+
+std::string terminalInputNotice(const std::string &endKeys) {
+  return "tarquellon-read: reading reports from standard input, a terminal, "
+         "as no FILE was named (" +
+         endKeys + " ends it; --help tells more)\n";
 }
 
 ReadCommand parseReadCommand(int argc, const char *const *argv,
@@ -271,7 +283,10 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
       (!written.svgPath.empty() && written.svgPath == written.summaryPath)) {
     return fail("--svg, --html and --summary each need a file of their own");
   }
-  if (command.files.empty()) command.files.push_back("-");
+  if (command.files.empty()) {
+    command.files.push_back("-");
+    command.noFileNamed = true;
+  }
   command.options.showFiles = command.files.size() > 1;
   if (command.options.showFiles) command.options.files = command.files;
   return command;

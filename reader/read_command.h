@@ -16,6 +16,7 @@ struct ReadCommand {
   ReadAction action = ReadAction::read;
   ReadOptions options;
   std::vector<std::string> files;  // "-": standard input; none: it alone
+  bool noFileNamed = false;        // standard input, as no FILE was named
   // The threads that read a file (not a pipe); 0: as many as there are
   // processors, at most kMostDefaultThreads.
   unsigned threads = 0;
@@ -30,5 +31,10 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
 
 // The text of --help.
 std::string readUsage();
+
+// What is said once on standard error where no FILE was named and standard
+// input is a terminal, which would otherwise wait in silence; endKeys: the
+// keys that end the input there ("Ctrl-D").
+std::string terminalInputNotice(const std::string &endKeys);
 
 #endif  // TARQUELLON_READER_READ_COMMAND_H_

@@ -58,6 +58,8 @@ TEST(ReadCommand, TakesValuesApartAndNamesCutShort) {
 TEST(ReadCommand, NoFileIsStandardInput) {
   const ReadCommand command = parse({}, nullptr);
   EXPECT_EQ(command.files, std::vector<std::string>{"-"});
+  EXPECT_TRUE(command.noFileNamed);
+  EXPECT_FALSE(parse({"-"}, nullptr).noFileNamed);
   EXPECT_FALSE(command.options.showFiles);
   EXPECT_EQ(command.options.columns, 80u);
   for (const char *columns : {"", "abc", "5", "19", "10001", "99999", "-30"}) {
@@ -65,6 +67,41 @@ TEST(ReadCommand, NoFileIsStandardInput) {
   }
   EXPECT_EQ(parse({}, "20").options.columns, 20u);
   EXPECT_EQ(parse({}, "10000").options.columns, 10000u);
+}
+
+// The words a newcomer meets, each said before it is used.
+TEST(ReadCommand, SaysWhatEachWordMeansBeforeItIsUsed) {
+  const std::string help = readUsage();
+  struct Word {
+    const char *word;
+    const char *meaning;  // the sentence that tells it
+  };
+  const std::vector<Word> words = {
+      {"whole", "A report is whole when it has its closing line"},
+      {"stops short", "or stops short (the module\nended its walk"},
+      {"nearer limit", "A nearer limit is one the host's alert told of"},
+      {"room left to map", "The room left to map is the largest free block"},
+  };
+  for (const Word &w : words) {
+    SCOPED_TRACE(w.word);
+    const size_t told = help.find(w.meaning);
+    ASSERT_NE(told, std::string::npos) << help;
+    // Its first use is within the sentence that tells it, as words may
+    // break across lines.
+    std::string flat = help;
+    for (char &c : flat) c = c == '\n' ? ' ' : c;
+    EXPECT_GE(flat.find(w.word), told) << help;
+  }
+  EXPECT_NE(help.find("Sizes are MiB below 10000 MiB, GiB below 1 TiB, TiB "
+                      "above."),
+            std::string::npos);
+}
+
+TEST(ReadCommand, SaysOnceThatATerminalIsRead) {
+  EXPECT_EQ(terminalInputNotice("Ctrl-D at a line's start"),
+            "tarquellon-read: reading reports from standard input, a "
+            "terminal, as no FILE was named (Ctrl-D at a line's start ends "
+            "it; --help tells more)\n");
 }
 
 TEST(ReadCommand, AsksForHelpAndTheVersion) {

@@ -54,7 +54,29 @@ case_name="standard input, and JSON Lines"
 status=$?
 [[ ${status} == 0 && $(grep -c '"status":"whole"' out) == 3 ]] ||
   fail "status ${status}: $(cat out err)"
+# A pipe, unlike a terminal, is read without a word.
+[[ ! -s err ]] || fail "said on a pipe: $(cat err)"
 end_case
+
+# A line of standard input is named stdin:LINE.
+case_name="standard input named in messages"
+printf '%s\n' 'Checking for free address space...' \
+  '  99.000Mb available from 0x10000000 to 0x50000000' \
+  'End of address space check' | "${runner[@]}" "${reader}" >out 2>err
+sed -i 's/\r$//' err
+grep -q '^stdin:2: size 99.000 MiB does not match' err || fail "$(cat err)"
+end_case
+
+# On a terminal with no FILE named, the reader says once what it reads.
+if [[ ${platform} == linux ]] && command -v script >/dev/null; then
+  case_name="a terminal on standard input"
+  script -qec "${reader}" /dev/null </dev/null >out 2>&1
+  [[ $(grep -c 'reading reports from standard input, a terminal' out) == 1 ]] ||
+    fail "$(cat out)"
+  script -qec "${reader} -" /dev/null </dev/null >out 2>&1
+  ! grep -q 'a terminal' out || fail "said with - named: $(cat out)"
+  end_case
+fi
 
 # A file is told in blocks on several threads: every form of output is the
 # same, byte for byte, with one thread or many, and a log of many blocks.
@@ -111,7 +133,7 @@ cat fixture.log | "${runner[@]}" "${reader}" >out 2>err
 status=$?
 if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
 expect 0 2
-grep -qE "^tarquellon-read: report 1 \(-:1\): times without a year are taken to be in [0-9]+, by today's date$" err ||
+grep -qE "^tarquellon-read: report 1 \(stdin:1\): times without a year are taken to be in [0-9]+, by today's date$" err ||
   fail "standard error: $(cat err)"
 end_case
 
@@ -136,7 +158,7 @@ case_name="the trend, with its forecast and its figures as CSV"
 trend_log 1024 20 8 >trend.log
 read_log --forecast=512M --summary=trend.csv trend.log
 expect 0 20
-[[ $(tail -1 out) == "Trend of the room left to map: -480.000 MiB/h over all 20 reports (95%: -480.000 to -480.000); below 512.000 MiB in 45 min, at 2026-12-18T11:04:00" ]] ||
+[[ $(tail -1 out) == "Trend of the room left to map: -480.0 MiB/h over all 20 reports (95%: -480.0 MiB to -480.0 MiB); below 512.0 MiB in 45 min, at 2026-12-18T11:04:00" ]] ||
   fail "trend line: $(tail -1 out)"
 sed -i 's/\r$//' trend.csv
 [[ $(head -1 trend.csv) == reports,trend_window,*,trend_unit,trend,*forecast_time,* &&
@@ -194,7 +216,7 @@ hour_log 61 5 >hour.log
 read_log --fail-trend=100M/h --forecast=16M hour.log
 [[ ${status} == 1 ]] || fail "one file: status ${status}: $(cat err)"
 grep 'lost faster than' err >one.err
-[[ $(cat one.err) == "tarquellon-read: room left to map lost faster than 100M/h: Trend of the room left to map: -300.000 MiB/h over all 61 reports "*", at 2026-12-18T1"*"+01:00" ]] ||
+[[ $(cat one.err) == "tarquellon-read: room left to map lost faster than 100M/h: Trend of the room left to map: -300.0 MiB/h over all 61 reports "*", at 2026-12-18T1"*"+01:00" ]] ||
   fail "one file: $(cat err)"
 head -n 90 hour.log >app.log.2
 gzip -f app.log.2
@@ -251,7 +273,7 @@ for row in 1 2 3; do
   [[ -n ${shown} ]] || { fail "no row ${row} in the README"; continue; }
   grep -qxF -- "${shown}" out || fail "the README's row ${row}, ${shown}, is not printed"
 done
-grep -qF "$(grep -m1 '^Lowest largest block: 38.000 MiB' "${readme}" | sed 's|docs/soak.log|-|')" out ||
+grep -qF "$(grep -m1 '^Lowest largest block: 38.00 MiB' "${readme}" | sed 's|docs/soak.log|stdin|')" out ||
   fail "the README's lowest block is not printed"
 "${runner[@]}" "${reader}" --forecast=16M - <"$(dirname "$0")/../docs/soak.log" >out 2>err
 sed -i 's/\r$//' out
@@ -260,7 +282,7 @@ grep -qxF "$(grep -m1 '^Trend of the room left to map: ' "${readme}")" out ||
 COLUMNS=60 "${runner[@]}" "${reader}" --chart - <"$(dirname "$0")/../docs/soak.log" >out 2>err
 sed -i 's/\r$//' out
 sed -n '/^\$ COLUMNS=60 build\/run\/tarquellon-read --chart docs\/soak.log$/,/^```$/p' "${readme}" |
-  sed '1d;$d' | sed 's|docs/soak.log|-|' | cmp -s - out || fail "the README's chart is not what the reader draws"
+  sed '1d;$d' | sed 's|docs/soak.log|stdin|' | cmp -s - out || fail "the README's chart is not what the reader draws"
 "${runner[@]}" "${reader}" --fail-trend=100M/h --forecast=16M - <"$(dirname "$0")/../docs/soak.log" >out 2>err
 status=$?
 sed -i 's/\r$//' err

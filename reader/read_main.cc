@@ -407,6 +407,9 @@ int main(int argc, char **argv) {
     case ReadAction::read:
       break;
   }
+  if (command.noFileNamed && standardInputIsTerminal()) {
+    writeError(terminalInputNotice(terminalEndKeys()));
+  }
   Output output;
   Presenter presenter(
       command.options,

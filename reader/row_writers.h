@@ -34,8 +34,8 @@ class RowWriter {
 // A table that fits a terminal: 100 columns with a label of 20
 // characters (more for a line number of six digits or more), where several
 // files are read "F:LINE", the file's number and the line, longer labels cut
-// with "…", control characters shown as \xNN, sizes in MiB below 1 TiB and in
-// TiB above.
+// with "…", control characters shown as \xNN, sizes with their units
+// (person_size.h).
 std::unique_ptr<RowWriter> tableWriter(const RowOptions &options);
 // RFC 4180 CSV with a header row, valid UTF-8.
 std::unique_ptr<RowWriter> csvWriter(const RowOptions &options);
@@ -45,14 +45,5 @@ std::unique_ptr<RowWriter> jsonWriter(const RowOptions &options);
 // The short name the table shows of a report's nearer limits: "AS" for
 // RLIMIT_AS, "maps" for a count of mappings, joined by "+"; "-" for none.
 std::string limitShortName(const NearerLimits &limits);
-
-// A size as a person reads it in a column 9 wide: MiB (as the report's
-// "%.3f", with fewer decimals from 100000 MiB) below 1 TiB, TiB above.
-void appendSizeForPerson(std::string *out, uint64_t bytes);
-// The same put at `at`, at most kMostDigits bytes (digits.h); answers the
-// end.
-char *putSizeForPerson(char *at, uint64_t bytes);
-// The same with its unit: "1248.000 MiB", "85.86 TiB".
-std::string sizeText(uint64_t bytes);
 
 #endif  // TARQUELLON_READER_ROW_WRITERS_H_

@@ -1,6 +1,7 @@
 // summary.cc: the figures over every report read.
 #include "reader/summary.h"
 
+#include "reader/person_size.h"
 #include "reader/row_writers.h"
 #include "reader/text_escape.h"
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reader/person_size.h"
 #include "reader/text_escape.h"
 
 namespace {
@@ -15,6 +16,10 @@ constexpr double kTop = 70;
 constexpr double kPanelGap = 30;
 constexpr double kPanelWidth = 160;
 constexpr double kWidth = kMapLeft + kMapWidth + kPanelGap + kPanelWidth + 20;
+// A row high enough for a size written on its regions, and the width of
+// one of its characters at font-size 8, taken wide.
+constexpr double kSizeTextRow = 9;
+constexpr double kSizeCharWidth = 5;
 constexpr double kFourGiB = 4294967296.0;
 constexpr uint64_t kTickStep = uint64_t{256} << 20;
 // The legend's two lines under the axis, four keys a line.
@@ -229,6 +234,19 @@ MapRow mapRow(const LogReport &report, const std::optional<LogTime> &time) {
   }
   row.time = time;
   row.spans = mapSpans(report.regions);
+  if (row.joined) {
+    // Both rise, and every region lies within one span.
+    size_t next = 0;
+    for (const Region &span : row.spans) {
+      uint64_t count = 0;
+      while (next < report.regions.size() &&
+             report.regions[next].end <= span.end) {
+        ++count;
+        ++next;
+      }
+      row.joinedCounts.push_back(count);
+    }
+  }
   return row;
 }
 
@@ -289,6 +307,38 @@ AddressScale addressScale(const MapBuckets &buckets) {
   }
   return scale;
 }
+
+namespace {
+
+// On the scale that is not linear a region's width does not tell its
+// size: each region is written its size where the text fits in it, and the
+// largest block always, over the row's middle at y.
+std::string sizeLabels(const AddressScale &scale, const MapRow &row, double y) {
+  std::string text;
+  const auto label = [&](const Region &region, bool always) {
+    const auto [from, to] = drawnAt(scale, region);
+    const std::string size = sizeText(region.size());
+    const double width = kSizeCharWidth * static_cast<double>(size.size());
+    const bool fits = to - from >= width + 4;
+    if (!fits && !always) return;
+    text += "<text x=\"" + number((from + to) / 2) + "\" y=\"" + number(y + 3) +
+            "\" font-size=\"8\" text-anchor=\"middle\" fill=\"" +
+            (fits ? "#ffffff"
+                  : "#000000\" stroke=\"#ffffff\" "
+                    "stroke-width=\"2\" paint-order=\"stroke") +
+            "\">" + size + "</text>\n";
+  };
+  for (const Region &span : row.spans) {
+    const bool largest = row.largest != 0 &&
+                         span.start == row.largestRegion.start &&
+                         span.end == row.largestRegion.end;
+    if (!largest) label(span, false);
+  }
+  if (row.largest != 0) label(row.largestRegion, true);
+  return text;
+}
+
+}  // namespace
 
 std::string renderMap(const MapBuckets &buckets, const std::string &title) {
   const auto &rows = buckets.buckets();
@@ -352,8 +402,7 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
   const double panelLeft = kMapLeft + kMapWidth + kPanelGap;
   svg += "<text x=\"" + number(panelLeft) + "\" y=\"50\" font-size=\"11\">" +
          "Largest block</text>\n<text x=\"" + number(panelLeft) +
-         "\" y=\"63\" font-size=\"11\">to " + mebibytesText(highest) +
-         " MiB</text>\n";
+         "\" y=\"63\" font-size=\"11\">to " + sizeText(highest) + "</text>\n";
 
   std::string line;
   double lastLabel = -100;
@@ -403,6 +452,9 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
       svg += "<rect x=\"" + number(from) + "\" y=\"" + number(y) +
              "\" width=\"" + number(to - from) + "\" height=\"" +
              number(rowHeight) + "\" fill=\"#006837\"/>\n";
+    }
+    if (!scale.linear && rowHeight >= kSizeTextRow) {
+      svg += sizeLabels(scale, row, y + rowHeight / 2);
     }
     if (!row.whole) {
       svg += "<rect x=\"" + number(kMapLeft - 8) + "\" y=\"" + number(y) +
@@ -464,18 +516,19 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
   }
   svg += "<path d=\"" + marks + "\" stroke=\"#000000\"/>\n";
 
-  // The legend: every colour the picture draws, and the hatch where a row
-  // has it. Each key is a swatch as the picture draws it, and its words.
-  std::vector<std::pair<std::string, const char *>> keys = {
+  // The legend: each colour, and the hatch, that the picture draws, and no
+  // other. Each key is a swatch as the picture draws it, and its words.
+  const std::pair<const char *, const char *> kKeys[] = {
       {"fill=\"#1a9850\"", "free region over 16 MiB"},
       {"fill=\"#006837\"", "the report's largest block"},
       {"fill=\"#d9d9d9\"", "used, or free under 16 MiB"},
+      {"fill=\"url(#beyond)\"", "not told: past the report's top, or used"},
       {"fill=\"#d73027\"", "report not whole"},
       {"fill=\"#9ecae1\"", "largest block, beside its row"},
       {"stroke=\"#08519c\"", "largest block, report to report"}};
-  if (beyond) {
-    keys.insert(keys.begin() + 3, {"fill=\"url(#beyond)\"",
-                                   "not told: past the report's top, or used"});
+  std::vector<std::pair<std::string, const char *>> keys;
+  for (const auto &[paint, words] : kKeys) {
+    if (svg.find(paint) != std::string::npos) keys.emplace_back(paint, words);
   }
   svg += "<g id=\"legend\" font-size=\"10\">\n";
   for (size_t i = 0; i < keys.size(); ++i) {

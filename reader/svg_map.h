@@ -36,6 +36,8 @@ struct MapRow {
   Region largestRegion{};       // that region; empty where none is listed
   std::optional<LogTime> time;  // the one its label tells
   std::vector<Region> spans;    // rising
+  // Where the report was joined: how many of its regions each span holds.
+  std::vector<uint64_t> joinedCounts;
   // For the page alone: the spans of the report before it, kept as its
   // own are; hasBefore is false for a log's first report.
   bool hasBefore = false;

@@ -639,12 +639,10 @@ std::set<std::string> paintsOf(const std::string &part,
   return paints;
 }
 
-TEST(SvgMap, TheLegendKeysEveryColourThePictureDraws) {
+TEST(SvgMap, TheLegendKeysWhatThePictureDrawsAndNothingElse) {
   const Region low{0x10000, 0x10000000};
   const Region wide64{0x1000, 0x555555554000};
   const Region top64{0x7FFFF0000000, 0x7FFFFFFFF000};
-  const std::set<std::string> always = {"#1a9850", "#006837", "#d9d9d9",
-                                        "#d73027", "#9ecae1", "#08519c"};
   struct Case {
     const char *name;
     std::vector<std::vector<Region>> rows;
@@ -667,12 +665,9 @@ TEST(SvgMap, TheLegendKeysEveryColourThePictureDraws) {
         paintsOf(mapOf(svg), {"<rect x=", "<polyline"});
     const std::set<std::string> keyed =
         paintsOf(legendOf(svg), {"<rect x=", "<line"});
-    std::set<std::string> expected = always;
-    if (c.hatched) expected.insert("url(#beyond)");
-    EXPECT_EQ(keyed, expected);
-    for (const std::string &paint : drawn) {
-      EXPECT_EQ(keyed.count(paint), 1u) << paint << " is drawn, not keyed";
-    }
+    // Keyed: what is drawn, and nothing else.
+    EXPECT_EQ(keyed, drawn);
+    const std::set<std::string> expected = drawn;
     EXPECT_EQ(drawn.count("#d73027"), c.whole ? 0u : 1u);
     EXPECT_EQ(drawn.count("url(#beyond)"), c.hatched ? 1u : 0u);
     // A key's words beside each swatch.
@@ -779,6 +774,75 @@ TEST(SvgMap, WhatARowKeepsAndThePictureStayBoundedHoweverLargeTheLog) {
     EXPECT_TRUE(largeShows);
     EXPECT_NE(svg.find("joined across the narrowest gaps"), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The sizes written on the map's regions, in the document's order: the
+// largest block's last.
+std::vector<std::string> sizesOn(const std::string &svg) {
+  std::vector<std::string> sizes;
+  const std::string map = mapOf(svg);
+  const std::string mark = "font-size=\"8\"";
+  for (size_t at = map.find(mark); at != std::string::npos;
+       at = map.find(mark, at + 1)) {
+    const size_t from = map.find('>', at) + 1;
+    sizes.push_back(map.substr(from, map.find('<', from) - from));
+  }
+  return sizes;
+}
+
+TEST(SvgMap, WritesEachRegionsSizeOnItWhereTheScaleIsNotLinear) {
+  const Region wide{0x1000, 0x555555554000};
+  const Region middle{0x555555600000, 0x555555600000 + 112 * kMiB};
+  const Region top{0x7FFFF0000000, 0x7FFFFFFFF000};
+  EXPECT_EQ(sizesOn(renderMap(bucketsOf({{wide, middle, top}}), "log")),
+            (std::vector<std::string>{"112.0 MiB", "256.0 MiB", "85.33 TiB"}));
+  // Where regions are too narrow for their sizes, the largest block's is
+  // still written, and the others' are not.
+  std::vector<Region> many = {wide};
+  for (uint64_t i = 0; i < 200; ++i) {
+    const uint64_t start = 0x600000000000 + i * 64 * kMiB;
+    many.push_back({start, start + 17 * kMiB});
+  }
+  EXPECT_EQ(sizesOn(renderMap(bucketsOf({many}), "log")),
+            std::vector<std::string>{"85.33 TiB"});
+  // On the linear scale, a region's width tells its size.
+  EXPECT_EQ(sizesOn(renderMap(bucketsOf({{{0x10000, 0x10000000}}}), "log")),
+            std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SvgMap, AJoinedRowCountsTheRegionsOfEachSpan) {
+  LogReport report;
+  // Rising, with gaps of 47 MiB to 431 MiB between them.
+  uint64_t start = 0x600000000000;
+  for (uint64_t i = 0; i < 300; ++i) {
+    report.regions.push_back({start, start + 17 * kMiB});
+    start += (i % 7 + 1) * 64 * kMiB;
+  }
+  const MapRow row = mapRow(report);
+  ASSERT_TRUE(row.joined);
+  ASSERT_EQ(row.joinedCounts.size(), row.spans.size());
+  uint64_t sum = 0;
+  size_t next = 0;
+  for (size_t i = 0; i < row.spans.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(row.joinedCounts[i], 1u);
+    // The span runs from its first region's start to its last one's end.
+    EXPECT_EQ(row.spans[i].start, report.regions[next].start);
+    next += static_cast<size_t>(row.joinedCounts[i]);
+    EXPECT_EQ(row.spans[i].end, report.regions[next - 1].end);
+    sum += row.joinedCounts[i];
+  }
+  EXPECT_EQ(sum, 300u);
+  report.regions.resize(kMapSpans);
+  EXPECT_TRUE(mapRow(report).joinedCounts.empty());
 }
 
 }  // namespace

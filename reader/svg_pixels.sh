@@ -86,12 +86,13 @@ expect_colour two 1224 70 "${white}" "past the top" 30 32
 grep -qF 'linear, 0 to 2 GiB' two.svg || fail "the note does not say 0 to 2 GiB"
 # The legend under the axis, four keys a line from x=200, 256 apart: its
 # swatches are the picture's colours, the last line within the picture.
+# Every report is whole: no key of the not-whole mark.
 expect_colour two 201 134 "${free}" "the free key" 10 8
 expect_colour two 457 134 "${largest}" "the largest block's key" 10 8
 expect_colour two 713 134 "${used}" "the used key" 10 8
-expect_colour two 969 134 "215 48 39" "the not-whole key" 10 8
-expect_colour two 201 150 "158 202 225" "the panel's bars' key" 10 8
-expect_colour two 457 153 "8 81 156" "the panel's line's key" 10 1
+expect_colour two 969 134 "158 202 225" "the panel's bars' key" 10 8
+expect_colour two 201 153 "8 81 156" "the panel's line's key" 10 1
+grep -qF 'report not whole' two.svg && fail "the not-whole mark is keyed, not drawn"
 end_case
 
 case_name="long labels: cut at the end, within the picture"
@@ -141,10 +142,11 @@ for row in 2 3; do
   y=$((70 + 16 * (row - 1)))
   ((edge > 200 && edge < 1200)) || fail "row ${row}'s grey ends at ${edge}"
   expect_colour mixed "${edge}" "${y}" "${hatch}" "past row ${row}'s top" $((1224 - edge)) 16
-  [[ $(colours mixed 200 "${y}" $((edge - 201)) 16) != *189* ]] ||
+  # The top 3 pixels of the row, above the sizes written on it.
+  [[ $(colours mixed 200 "${y}" $((edge - 201)) 3) != *189* ]] ||
     fail "row ${row} is hatched below its top"
 done
-[[ $(colours mixed 200 70 1024 16) != *189* ]] || fail "row 1 is hatched"
+[[ $(colours mixed 200 70 1024 3) != *189* ]] || fail "row 1 is hatched"
 # The hatch's key, the fourth, under three rows.
 expect_colour mixed 969 150 "${hatch}" "the hatch's key" 10 8
 end_case

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "reader/digits.h"
+#include "reader/person_size.h"
 #include "reader/row_writers.h"
 #include "reader/text_escape.h"
 
 namespace {
 
-constexpr uint64_t kTiB = uint64_t{1} << 40;
 constexpr size_t kLabelWidth = 20;
 
 // What a column shows of one report.
@@ -97,11 +97,11 @@ const std::vector<Column> &columns() {
        [](const Cell &cell, std::string *out) {
          return appendCount(out, cell.report.regions.size());
        }},
-      {"total MiB", 9, true, false,
+      {"total", 9, true, false,
        [](const Cell &cell, std::string *out) {
          return appendSize(out, cell.figures.total);
        }},
-      {"max MiB", 9, true, false,
+      {"max", 9, true, false,
        [](const Cell &cell, std::string *out) {
          return appendSize(out, cell.figures.largestSize);
        }},
@@ -351,51 +351,6 @@ std::string limitShortName(const NearerLimits &limits) {
     }
   }
   return shown;
-}
-
-char *putSizeForPerson(char *at, uint64_t bytes) {
-  constexpr size_t kWidth = 9;
-  // Below this every "%.3f" of MiB fits the width: the report's own figure.
-  constexpr uint64_t kExact = uint64_t{99999} << 20;
-  if (bytes < kExact) return putMebibytes(at, bytes);
-  const bool tebibytes = bytes >= kTiB;
-  if (tebibytes && bytes < (uint64_t{1} << 57)) {
-    // A 64-bit process's sizes, without printf: two decimals, or one from
-    // 100 TiB, as rounded.
-    const uint64_t hundredths = (bytes * 100 + kTiB / 2) / kTiB;
-    const bool two = hundredths < 10000;
-    const uint64_t shown = two ? hundredths : (bytes * 10 + kTiB / 2) / kTiB;
-    at = putDecimal(at, shown / (two ? 100 : 10));
-    *at++ = '.';
-    if (two) *at++ = static_cast<char>('0' + shown / 10 % 10);
-    *at++ = static_cast<char>('0' + shown % 10);
-    std::memcpy(at, " TiB", 4);
-    return at + 4;
-  }
-  const double value = static_cast<double>(bytes) /
-                       (tebibytes ? static_cast<double>(kTiB) : 1048576.0);
-  const char *unit = tebibytes ? " TiB" : "";
-  char text[48];
-  // As many decimals as fit, after rounding (99.999 TiB is "100.0 TiB").
-  int size = 0;
-  for (int decimals = tebibytes ? 2 : 3;; --decimals) {
-    size = std::snprintf(text, sizeof text, "%.*f%s", decimals, value, unit);
-    if (size <= static_cast<int>(kWidth) || decimals == 0) break;
-  }
-  std::memcpy(at, text, static_cast<size_t>(size));
-  return at + size;
-}
-
-void appendSizeForPerson(std::string *out, uint64_t bytes) {
-  char text[kMostDigits];
-  out->append(text, static_cast<size_t>(putSizeForPerson(text, bytes) - text));
-}
-
-std::string sizeText(uint64_t bytes) {
-  std::string text;
-  appendSizeForPerson(&text, bytes);
-  if (bytes < kTiB) text += " MiB";
-  return text;
 }
 
 std::unique_ptr<RowWriter> tableWriter(const RowOptions &options) {

@@ -246,8 +246,8 @@ TEST(Trend, OfASteadyLossWithItsForecast) {
                 static_cast<double>(kBelow), 60);
     EXPECT_NEAR(summary["forecast_in"].get<double>(), 407.67 / 60, 1.0 / 60);
     EXPECT_EQ(summary["forecast_below"], 100 * kMiB);
-    EXPECT_EQ(told.line.substr(0, 46),
-              "Trend of the room left to map: -180.000 MiB/h ");
+    EXPECT_EQ(told.line.substr(0, 44),
+              "Trend of the room left to map: -180.0 MiB/h ");
   }
 }
 
@@ -278,37 +278,38 @@ TEST(Trend, SaysWhatItFinds) {
   }
   const std::vector<Case> cases = {
       {"a steady loss", steadyLoss(), 60, 100 * kMiB, true,
-       "Trend of the room left to map: -180.000 MiB/h over all 60 reports "
-       "(95%: -180.000 to -180.000); below 100.000 MiB in 6 h 47 min, at "
+       "Trend of the room left to map: -180.0 MiB/h over all 60 reports "
+       "(95%: -180.0 MiB to -180.0 MiB); below 100.0 MiB in 6 h 47 min, at "
        "2026-12-18T17:46:40"},
       {"without times, per report", steadyLoss(), 0, 100 * kMiB, true,
-       "Trend of the room left to map: -3.000 MiB/report over all 60 reports "
-       "(95%: -3.000 to -3.000); below 100.000 MiB in 408 reports, at report "
+       "Trend of the room left to map: -3.00 MiB/report over all 60 reports "
+       "(95%: -3.00 MiB to -3.00 MiB); below 100.0 MiB in 408 reports, at "
+       "report "
        "468"},
       {"at the size: below it a report later", steadyLoss(), 0, 1323 * kMiB,
        true,
-       "Trend of the room left to map: -3.000 MiB/report over all 60 reports "
-       "(95%: -3.000 to -3.000); below 1323.000 MiB in 1 report, at report "
+       "Trend of the room left to map: -3.00 MiB/report over all 60 reports "
+       "(95%: -3.00 MiB to -3.00 MiB); below 1323 MiB in 1 report, at report "
        "61"},
       {"no size to forecast", steadyLoss(), 0, 0, true,
-       "Trend of the room left to map: -3.000 MiB/report over all 60 reports "
-       "(95%: -3.000 to -3.000)"},
+       "Trend of the room left to map: -3.00 MiB/report over all 60 reports "
+       "(95%: -3.00 MiB to -3.00 MiB)"},
       {"below the size already", steadyLoss(), 60, 1400 * kMiB, true,
-       "Trend of the room left to map: -180.000 MiB/h over all 60 reports "
-       "(95%: -180.000 to -180.000); below 1400.000 MiB already"},
+       "Trend of the room left to map: -180.0 MiB/h over all 60 reports "
+       "(95%: -180.0 MiB to -180.0 MiB); below 1400 MiB already"},
       {"rising", rising, 360, 100 * kMiB, true,
-       "Trend of the room left to map: 20.000 MiB/h over all 10 reports "
-       "(95%: 20.000 to 20.000); not below 100.000 MiB at this rate"},
+       "Trend of the room left to map: 20.00 MiB/h over all 10 reports "
+       "(95%: 20.00 MiB to 20.00 MiB); not below 100.0 MiB at this rate"},
       {"too slow to forecast", slow, 360, 16 * kMiB, true,
-       "Trend of the room left to map: -0.002 MiB/h over all 10 reports "
-       "(95%: -0.002 to -0.002); below 16.000 MiB in more than 100 years"},
+       "Trend of the room left to map: 0.00 MiB/h over all 10 reports "
+       "(95%: 0.00 MiB to 0.00 MiB); below 16.00 MiB in more than 100 years"},
       {"below the size in exactly an hour", hourly, 256, 1024393216, true,
-       "Trend of the room left to map: -14.062 MiB/h over all 10 reports "
-       "(95%: -14.062 to -14.062); below 976.938 MiB in 1 h, at "
+       "Trend of the room left to map: -14.06 MiB/h over all 10 reports "
+       "(95%: -14.06 MiB to -14.06 MiB); below 976.9 MiB in 1 h, at "
        "2026-12-18T11:38:24"},
       {"a loss too small to show", tiny, 360, 16 * kMiB, true,
-       "Trend of the room left to map: 0.000 MiB/h over all 10 reports "
-       "(95%: 0.000 to 0.000); below 16.000 MiB in more than 100 years"},
+       "Trend of the room left to map: 0.00 MiB/h over all 10 reports "
+       "(95%: 0.00 MiB to 0.00 MiB); below 16.00 MiB in more than 100 years"},
       {"a flat run with noise", noise, 60, 100 * kMiB, false,
        "Trend of the room left to map: no clear trend over all 60 reports "},
       {"too few reports to bound it",
@@ -317,7 +318,7 @@ TEST(Trend, SaysWhatItFinds) {
        100 * kMiB,
        false,
        "Trend of the room left to map: no clear trend over all 3 reports "
-       "(-6000.000 MiB/h, 95% interval open: too few reports)"},
+       "(-6000 MiB/h, 95% interval open: too few reports)"},
       {"one report",
        {900},
        60,
@@ -399,11 +400,11 @@ TEST(Trend, GatesOnItsRateAtTheBoundary) {
   }
   EXPECT_EQ(gate(steady, "14M/h").err,
             "tarquellon-read: room left to map lost faster than 14M/h: Trend "
-            "of the room left to map: -14.062 MiB/h over all 10 reports (95%: "
-            "-14.062 to -14.062)\n");
+            "of the room left to map: -14.06 MiB/h over all 10 reports (95%: "
+            "-14.06 MiB to -14.06 MiB)\n");
   const std::string perReport =
       "tarquellon-read: room left to map lost faster than 1048575/report: "
-      "Trend of the room left to map: -1.000 MiB/report over all 10 reports";
+      "Trend of the room left to map: -1.00 MiB/report over all 10 reports";
   EXPECT_EQ(gate(steady, "1048575/report").err.substr(0, perReport.size()),
             perReport);
 }
@@ -432,7 +433,7 @@ TEST(Trend, IsNoPassWhereTooFewReportsToJudge) {
       "room left to map: ";
   const std::vector<Case> cases = {
       {"three reports", logOf({1500, 1000, 500}, 60), "100M/h",
-       judged + "no clear trend over all 3 reports (-30000.000 MiB/h, 95% "
+       judged + "no clear trend over all 3 reports (-29.30 GiB/h, 95% "
                 "interval open: too few reports)\n"},
       {"one report", logOf({1500}, 60), "100M/h",
        judged + "too few reports to tell (1)\n"},
@@ -442,7 +443,7 @@ TEST(Trend, IsNoPassWhereTooFewReportsToJudge) {
       {"four a report", logOf({1600, 1200, 800, 400}, 0), "1M/report",
        "tarquellon-read: --fail-trend=1M/report: too few reports to judge "
        "the trend by: Trend of the room left to map: no clear trend over all "
-       "4 reports (-400.000 MiB/report, 95% interval open: too few "
+       "4 reports (-400.0 MiB/report, 95% interval open: too few "
        "reports)\n"},
       {"five", logOf({1500, 1000, 500, 400, 300}, 60), "100M/h", ""},
   };

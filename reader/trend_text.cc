@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nlohmann/json.hpp"
+#include "reader/person_size.h"
 #include "reader/region_line.h"
 
 namespace {
@@ -17,13 +18,6 @@ constexpr double kFarReports = 1e12;
 
 const char *unitName(TrendUnit unit) {
   return unit == TrendUnit::hour ? "hour" : "report";
-}
-
-std::string mebibytes(double bytes) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", bytes / 1048576);
-  const std::string shown = text;
-  return shown == "-0.000" ? "0.000" : shown;
 }
 
 // "1 h 32 min": the two largest units, each cut down.
@@ -122,8 +116,7 @@ Fields fieldsOf(uint64_t reports, const Trend &trend,
 }  // namespace
 
 std::string rateText(double bytes, TrendUnit unit) {
-  return mebibytes(bytes) +
-         (unit == TrendUnit::hour ? " MiB/h" : " MiB/report");
+  return signedSizeText(bytes) + (unit == TrendUnit::hour ? "/h" : "/report");
 }
 
 Forecast forecastOf(const Trend &trend, uint64_t below) {
@@ -168,16 +161,17 @@ std::string trendLine(const Trend &trend, const Forecast &forecast,
            pointsText(trend) + ")";
   }
   const std::string rate = rateText(fit.slope, trend.unit);
-  const std::string interval =
-      fit.bounded ? "95%: " + mebibytes(fit.low) + " to " + mebibytes(fit.high)
-                  : "95% interval open: too few reports";
+  const std::string interval = fit.bounded
+                                   ? "95%: " + signedSizeText(fit.low) +
+                                         " to " + signedSizeText(fit.high)
+                                   : "95% interval open: too few reports";
   if (!fit.clear()) {
     return text + "no clear trend over " + windowText(trend, wholeOnly) + " (" +
            rate + ", " + interval + ")";
   }
   text +=
       rate + " over " + windowText(trend, wholeOnly) + " (" + interval + ")";
-  const std::string size = mebibytesText(forecast.below) + " MiB";
+  const std::string size = sizeText(forecast.below);
   switch (forecast.kind) {
     case Forecast::Kind::none:
       break;

@@ -44,7 +44,7 @@ void appendTrendJson(std::string *out, uint64_t reports, const Trend &trend,
 std::string trendCsv(uint64_t reports, const Trend &trend,
                      const Forecast &forecast);
 
-// A rate in MiB a unit, to three decimals: "-20.500 MiB/h".
+// A rate as a person reads it: "-20.5 MiB/h", "1.20 TiB/report".
 std::string rateText(double bytes, TrendUnit unit);
 
 #endif  // TARQUELLON_READER_TREND_TEXT_H_

@@ -39,11 +39,13 @@ bool parseCount(const char *text, unsigned long most, unsigned long *value) {
   return true;
 }
 
+// what: how the value is told, "a whole number" or "milliseconds, as a
+// whole number".
 bool badNumber(HostOptionsError *error, const char *option, const char *value,
-               unsigned long most) {
+               unsigned long most, const char *what = "a whole number") {
   const QuotedArgument q = quoteArgument(value);
-  return sayUsage(error, "%s: '%.*s%s' is not a whole number from 0 to %lu",
-                  option, q.length, q.text, q.cut, most);
+  return sayUsage(error, "%s: '%.*s%s' is not %s from 0 to %lu", option,
+                  q.length, q.text, q.cut, what, most);
 }
 
 // Takes one option and its value into options.
@@ -55,7 +57,8 @@ bool take(HostOption option, const char *value, HostOptions *options,
              badNumber(error, "--fires", value, kMostFires);
     case kInterval:
       return parseCount(value, kLongestIntervalMs, &options->intervalMs) ||
-             badNumber(error, "--interval", value, kLongestIntervalMs);
+             badNumber(error, "--interval", value, kLongestIntervalMs,
+                       "milliseconds, as a whole number");
     case kInput:
       if (*value == '\0') return sayUsage(error, "--input needs a file name");
       options->hasInput = true;
@@ -118,12 +121,14 @@ const char *hostUsage() {
          "the module answered 0, else the last status it answered (3: an\n"
          "allocation failed); 1 when standard output could not be written\n"
          "(the firings stop there) or the host ran out of memory; 2 for a\n"
-         "bad command line. A report that stops short says why in an alert\n"
-         "on standard error; the status stays the module's.\n"
+         "bad command line. A report stops short when its walk over the\n"
+         "address space ends early (the system's list of mappings cannot\n"
+         "be read, say): it still has its closing line, an alert on\n"
+         "standard error says why, and the status stays the module's.\n"
          "\n"
          "  --fires=N        fire N times (0 to 1000000; default 1)\n"
-         "  --interval=MS    wait MS milliseconds between firings (0 to "
-         "3600000)\n"
+         "  --interval=MS    wait MS milliseconds, a whole number, between\n"
+         "                   firings (0 to 3600000)\n"
          "  --input=FILE     the datum on \"Dump\" is FILE's bytes, at most\n"
          "                   64 MiB (default: empty)\n"
          "  --alloc-error    report that the host failed to allocate data\n"

@@ -96,7 +96,11 @@ TEST(HostOptions, NamesTheOptionOrValueAtFault) {
        "--fires: '99999999999999999999999' is not a whole number from 0 to "
        "1000000"},
       {{"--interval=1.5"},
-       "--interval: '1.5' is not a whole number from 0 to 3600000"},
+       "--interval: '1.5' is not milliseconds, as a whole number from 0 to "
+       "3600000"},
+      {{"--interval=1s"},
+       "--interval: '1s' is not milliseconds, as a whole number from 0 to "
+       "3600000"},
       {{"--input="}, "--input needs a file name"},
       {{"--trace=yes"}, "--trace takes no value"},
       {{"--fires=2", "--nope"}, "unknown option '--nope'"},

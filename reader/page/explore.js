@@ -36,6 +36,30 @@
     return digits.slice(0, -3) + '.' + digits.slice(-3);
   }
 
+  // A size as the reader writes it for a person, with its unit: MiB below
+  // 10000 MiB, GiB below 1 TiB, TiB above, to four digits, half up.
+  function personSize(bytes) {
+    const unit = bytes < 10000n * 1048576n ? 20n : bytes < (1n << 40n) ? 30n : 40n;
+    const name = unit === 20n ? ' MiB' : unit === 30n ? ' GiB' : ' TiB';
+    const size = 1n << unit;
+    const scaled = function (power) {
+      return bytes / size * power + (bytes % size * power + size / 2n) / size;
+    };
+    let decimals = 2;
+    let shown = scaled(100n);
+    if (shown >= 10000n) {
+      decimals = 1;
+      shown = scaled(10n);
+      if (shown >= 10000n) {
+        decimals = 0;
+        shown = scaled(1n);
+      }
+    }
+    if (decimals === 0) return shown.toString() + name;
+    const digits = shown.toString().padStart(decimals + 1, '0');
+    return digits.slice(0, -decimals) + '.' + digits.slice(-decimals) + name;
+  }
+
   function addressText(address) {
     return '0x' + address.toString(16).toUpperCase().padStart(8, '0');
   }
@@ -58,6 +82,7 @@
       time: row.time,
       whole: row.whole,
       joined: row.joined,
+      counts: row.counts,
       largest: row.largest ? pairs(row.largest)[0] : null,
       spans: pairs(row.spans),
       before: row.before ? pairs(row.before) : null,
@@ -159,6 +184,10 @@
     return rowTop(row) < highestStop;
   });
   if (!hatched) document.getElementById('legend-beyond').remove();
+  // The legends key only what is drawn.
+  if (rows.every(function (row) { return row.whole; })) {
+    document.getElementById('legend-not-whole').remove();
+  }
   const beyond = (function () {
     const tile = document.createElement('canvas');
     tile.width = 6;
@@ -201,6 +230,7 @@
   }
 
   let selectedRow = -1;
+  let mapLabels = [];  // the boxes of the rows' labels, for the page's tests
   let dragFrom = null;  // x where a drag began
 
   function drawMap(dragTo) {
@@ -210,6 +240,7 @@
     mapContext.textAlign = 'right';
     mapContext.textBaseline = 'middle';
     let lastLabel = -100;
+    mapLabels = [];
     rows.forEach(function (row, i) {
       const y = i * rowHeight;
       const height = rowHeight - (rowHeight >= 6 ? 1 : 0);
@@ -240,7 +271,13 @@
         if (row.shown === undefined) {
           row.shown = fitted(mapContext, '#' + row.report + ' ' + row.label, LEFT - 16);
         }
-        mapContext.fillText(row.shown, LEFT - 12, y + rowHeight / 2);
+        // A label 10 pixels high stays inside the canvas, on rows fewer
+        // pixels high than it.
+        const labelY = Math.max(6, Math.min(map.height - 6, y + rowHeight / 2));
+        mapContext.fillText(row.shown, LEFT - 12, labelY);
+        const width = mapContext.measureText(row.shown).width;
+        mapLabels.push({ text: row.shown, left: LEFT - 12 - width, right: LEFT - 12,
+                         top: labelY - 6, bottom: labelY + 6 });
       }
     });
     if (dragFrom !== null && dragTo !== undefined) {
@@ -248,7 +285,18 @@
       mapContext.fillRect(Math.min(dragFrom, dragTo), 0, Math.abs(dragTo - dragFrom), map.height);
     }
     drawAxis();
-    wholeButton.disabled = view.from === 0 && view.to === 1;
+    const whole = view.from === 0 && view.to === 1;
+    wholeButton.disabled = whole;
+    // The caption tells the part in view.
+    const shownPart = whole ? '' : ' Shown: ' + addressText(addressAt(view.from)) + ' to ' +
+        addressText(addressAt(view.to)) + '.';
+    document.getElementById('map-note').textContent =
+        (top !== null ? 'Linear, 0 to ' + addressText(top) + '.'
+                      : 'Not linear: each stretch between region ends is as wide as the ' +
+                        'logarithm of its length.') + shownPart +
+        (data.map.span > 1 ? ' Each row: the report with the lowest largest block of ' +
+                             data.map.span + '.' : '') +
+        (whole ? ' Drag or scroll to zoom.' : ' Drag or scroll to zoom further.');
   }
 
   // The addresses under the map, as text a reader can select, where they
@@ -309,6 +357,21 @@
     return best;
   }
 
+  // A span's size, or, where it joins regions, how many and the largest
+  // block it holds.
+  function spanText(row, i) {
+    const span = row.spans[i];
+    const count = row.counts.length ? row.counts[i] : 1;
+    if (count <= 1) return personSize(span.end - span.start);
+    const holds = row.largest && row.largest.start >= span.start &&
+        row.largest.end <= span.end;
+    return count + ' regions, joined at this scale, across ' +
+        personSize(span.end - span.start) +
+        (holds ? '; the largest block inside: ' + addressText(row.largest.start) + ' to ' +
+                 addressText(row.largest.end) + ', ' +
+                 personSize(row.largest.end - row.largest.start) : '');
+  }
+
   function rowTitle(row) {
     return 'report ' + row.report + (row.time ? ', ' + row.time : '') +
         (row.label ? '\n' + row.label : '');
@@ -355,10 +418,8 @@
     const isLargest = row.largest && row.largest.start === span.start &&
         row.largest.end === span.end;
     showTip(event, addressText(span.start) + ' to ' + addressText(span.end) +
-            '\n' + mebibytes(span.end - span.start) + ' MiB' +
-            (isLargest ? ', the largest block' : '') +
-            (row.joined ? '\n(regions joined across the narrowest gaps)' : '') +
-            '\n' + rowTitle(row));
+            '\n' + spanText(row, row.spans.indexOf(span)) +
+            (isLargest ? ', the largest block' : '') + '\n' + rowTitle(row));
   });
   map.addEventListener('mouseleave', function () {
     tip.style.display = 'none';
@@ -486,26 +547,29 @@
       reportBox.appendChild(element('p', 'The lowest largest block of the ' + row.count +
           ' reports from report ' + row.first + '.'));
     }
+    if (row.joined) {
+      reportBox.appendChild(element('p', 'It listed more regions than a row keeps: ' +
+          'they are joined across the narrowest gaps, and each joined span says so.'));
+    }
     const table = element('table');
     table.id = 'report-regions';
     const head = element('tr');
-    for (const name of ['start', 'end', 'MiB', '']) head.appendChild(element('th', name));
+    for (const name of ['start', 'end', 'size', '']) head.appendChild(element('th', name));
     table.appendChild(head);
-    for (const span of row.spans) {
+    row.spans.forEach(function (span, i) {
       const line = element('tr');
       line.appendChild(element('td', addressText(span.start)));
       line.appendChild(element('td', addressText(span.end)));
-      line.appendChild(element('td', mebibytes(span.end - span.start)));
+      line.appendChild(element('td', spanText(row, i)));
       const isLargest = row.largest && row.largest.start === span.start &&
           row.largest.end === span.end;
-      line.appendChild(element('td', isLargest ? 'largest block' : ''));
+      const holds = !isLargest && row.largest && row.largest.start >= span.start &&
+          row.largest.end <= span.end;
+      line.appendChild(element('td', isLargest ? 'largest block'
+                                               : holds ? 'holds the largest block' : ''));
       table.appendChild(line);
-    }
+    });
     reportBox.appendChild(table);
-    if (row.joined) {
-      reportBox.appendChild(element('p', 'It listed more regions than a row keeps: ' +
-          'they are joined across the narrowest gaps.'));
-    }
     reportBox.appendChild(element('h2', 'Changes since the report before'));
     const changes = element('pre');
     changes.id = 'report-changes';
@@ -524,20 +588,127 @@
   const line = timeline.getContext('2d');
   const points = data.timeline.points;  // [x, largest, room, total]
   const timed = data.timeline.axis === 'time';
+  const sameRoom = points.every(function (point) { return point[2] === point[1]; });
+  if (sameRoom) {
+    document.getElementById('legend-room').lastChild.textContent =
+        'room left to map: the same as the largest block (no nearer limit), drawn dashed on it';
+    document.querySelector('#legend-room i').className = 'dashed';
+  }
+  if (!data.threshold) document.getElementById('legend-threshold').remove();
+  if (!data.forecast) document.getElementById('legend-forecast').remove();
   const T_LEFT = 70;
   const T_RIGHT = timeline.width - 20;
   const T_TOP = 10;
-  const T_BOTTOM = timeline.height - 30;
+  const T_BOTTOM = timeline.height - 34;
+  const T_FLOOR = T_BOTTOM - 8;
 
-  // The log's own wall clock, from seconds since the epoch.
-  function clockText(seconds, withDate) {
-    const shown = new Date((seconds + data.timeline.zoneMinutes * 60) * 1000);
-    const iso = shown.toISOString();
-    return withDate ? iso.slice(0, 10) + ' ' + iso.slice(11, 19) : iso.slice(11, 19);
+  // The value axis: from 0, or where every value lies far above 0 (their
+  // spread under a quarter of the lowest) from a round size under the
+  // lowest, so that their change shows; ticks at 1, 2 or 5 times a power of
+  // ten of the unit the top is written in,
+  // each written as a size, or as how far above the floor it is where two
+  // would read alike.
+  function valueAxis() {
+    let high = 1;
+    let low = Infinity;
+    for (const point of points) {
+      high = Math.max(high, point[1], point[2], point[3]);
+      low = Math.min(low, point[1], point[2], point[3]);
+    }
+    if (data.threshold) {
+      high = Math.max(high, data.threshold);
+      low = Math.min(low, data.threshold);
+    }
+    const spread = high - low;
+    const fromZero = !(spread > 0 && spread * 4 < low);
+    const range = fromZero ? high : spread;
+    // A round step in the unit its sizes are written in.
+    const unit = high < 10000 * MIB ? MIB : high < 1024 * 1024 * MIB ? 1024 * MIB
+                                                                  : 1024 * 1024 * MIB;
+    let step = unit === MIB ? MIB : unit / 100;
+    for (let power = step, i = 0; step * 5 < range;) {
+      step = [1, 2, 5][i] * power;
+      if (++i === 3) {
+        i = 0;
+        power *= 10;
+      }
+    }
+    const floor = fromZero ? 0 : Math.floor(low / step) * step;
+    const count = Math.max(1, Math.ceil((high - floor) / step));
+    const ticks = [];
+    for (let k = 0; k <= count; ++k) {
+      ticks.push({ value: floor + k * step,
+                   text: personSize(BigInt(Math.round(floor + k * step))) });
+    }
+    const texts = new Set(ticks.map(function (tick) { return tick.text; }));
+    if (texts.size < ticks.length) {
+      ticks.forEach(function (tick, k) {
+        if (k > 0) tick.text = '+' + personSize(BigInt(Math.round(k * step)));
+      });
+    }
+    return { floor: floor, top: floor + count * step, ticks: ticks };
+  }
+
+  // Ticks at round times: the fewest seconds of these that give at most
+  // seven ticks, at whole multiples of it in the log's own clock; a date
+  // at the first tick and wherever the day changes.
+  function timeTicks(from, to) {
+    const steps = [1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200,
+                   10800, 21600, 43200, 86400, 172800, 604800, 2592000, 7776000,
+                   31536000];
+    const zone = data.timeline.zoneMinutes * 60;
+    let step = steps[steps.length - 1];
+    for (const each of steps) {
+      if ((to - from) / each <= 7) {
+        step = each;
+        break;
+      }
+    }
+    const ticks = [];
+    let day = null;
+    for (let at = Math.ceil((from + zone) / step) * step; at <= to + zone; at += step) {
+      const iso = new Date(at * 1000).toISOString();
+      const date = iso.slice(0, 10);
+      const clock = step % 60 === 0 ? iso.slice(11, 16) : iso.slice(11, 19);
+      let text = clock;
+      if (step >= 86400) text = date;
+      else if (date !== day) text = date + ' ' + clock;
+      day = date;
+      ticks.push({ value: at - zone, text: text });
+    }
+    return ticks;
+  }
+
+  function reportTicks(from, to) {
+    let step = 1;
+    for (let power = 1, i = 0; (to - from) / step > 7;) {
+      step = [1, 2, 5][i] * power;
+      if (++i === 3) {
+        i = 0;
+        power *= 10;
+      }
+    }
+    const ticks = [];
+    for (let at = Math.ceil(from / step) * step; at <= to; at += step) {
+      ticks.push({ value: at, text: 'report ' + at });
+    }
+    return ticks;
+  }
+
+  // Where a text was drawn, for the page's tests: its box in the canvas.
+  function textBox(text, x, y, align, baseline) {
+    const width = line.measureText(text).width;
+    const left = align === 'right' ? x - width : align === 'center' ? x - width / 2 : x;
+    const top = baseline === 'middle' ? y - 6 : y;
+    return { text: text, left: left, right: left + width, top: top, bottom: top + 12 };
   }
 
   let timelineX = null;  // where drawTimeline puts an x of the data
+  let timelineY = null;
+  let shown = [];  // the boxes of the texts drawn
+  let shownTicks = [];
   function drawTimeline() {
+    shown = [];
     line.fillStyle = '#ffffff';
     line.fillRect(0, 0, timeline.width, timeline.height);
     if (points.length === 0) return;
@@ -555,23 +726,17 @@
       xHigh = Math.max(xHigh, forecastEnd);
     }
     if (xHigh === xLow) xHigh = xLow + 1;
-    let yHigh = 1;
-    for (const point of points) yHigh = Math.max(yHigh, point[1], point[2], point[3]);
-    if (data.threshold) yHigh = Math.max(yHigh, data.threshold);
-    // Ticks at a round number of MiB: 1, 2 or 5 times a power of ten.
-    let yStep = 1;
-    for (let power = 1, i = 0; yStep * 5 * MIB < yHigh;) {
-      yStep = [1, 2, 5][i] * power;
-      if (++i === 3) {
-        i = 0;
-        power *= 10;
-      }
-    }
-    const yTicks = Math.max(1, Math.ceil(yHigh / (yStep * MIB)));
-    yHigh = yTicks * yStep * MIB;
+    const axes = valueAxis();
+    const yLow = axes.floor;
+    const yHigh = axes.top;
     const px = function (x) { return T_LEFT + (x - xLow) / (xHigh - xLow) * (T_RIGHT - T_LEFT); };
     timelineX = px;
-    const py = function (y) { return T_BOTTOM - y / yHigh * (T_BOTTOM - T_TOP); };
+    // The floor lies a little above the frame, so that a line at it, or a
+    // threshold near it, is not drawn on the frame.
+    const py = function (y) {
+      return T_FLOOR - (y - yLow) / (yHigh - yLow) * (T_FLOOR - T_TOP);
+    };
+    timelineY = py;
 
     line.strokeStyle = '#bbbbbb';
     line.strokeRect(T_LEFT, T_TOP, T_RIGHT - T_LEFT, T_BOTTOM - T_TOP);
@@ -579,21 +744,48 @@
     line.font = '10px sans-serif';
     line.textAlign = 'right';
     line.textBaseline = 'middle';
-    for (let k = 0; k <= yTicks; ++k) {
-      line.fillText(k * yStep + ' MiB', T_LEFT - 6, py(k * yStep * MIB));
+    axes.ticks.forEach(function (tick) {
+      line.fillText(tick.text, T_LEFT - 6, py(tick.value));
+      shown.push(textBox(tick.text, T_LEFT - 6, py(tick.value), 'right', 'middle'));
+    });
+    if (yLow > 0) {
+      line.textAlign = 'left';
+      line.textBaseline = 'top';
+      const note = 'the axis starts at ' + personSize(BigInt(Math.round(yLow))) + ', not 0';
+      line.fillText(note, T_LEFT + 4, T_TOP + 3);
+      shown.push(textBox(note, T_LEFT + 4, T_TOP + 3, 'left', 'top'));
     }
-    line.textAlign = 'center';
     line.textBaseline = 'top';
-    for (let k = 0; k <= 5; ++k) {
-      const x = xLow + (xHigh - xLow) * k / 5;
-      line.textAlign = k === 0 ? 'left' : k === 5 ? 'right' : 'center';
-      line.fillText(timed ? clockText(x, k === 0) : 'report ' + Math.round(x), px(x), T_BOTTOM + 6);
+    const xTicks = timed ? timeTicks(xLow, xHigh) : reportTicks(xLow, xHigh);
+    xTicks.forEach(function (tick) {
+      const x = px(tick.value);
+      // The first and last stay inside the canvas.
+      let anchor = 'center';
+      const width = line.measureText(tick.text).width;
+      if (x - width / 2 < 0) anchor = 'left';
+      if (x + width / 2 > timeline.width) anchor = 'right';
+      line.textAlign = anchor;
+      line.fillText(tick.text, x, T_BOTTOM + 6);
+      shown.push(textBox(tick.text, x, T_BOTTOM + 6, anchor, 'top'));
+      line.strokeStyle = '#bbbbbb';
+      line.beginPath();
+      line.moveTo(x, T_BOTTOM);
+      line.lineTo(x, T_BOTTOM + 4);
+      line.stroke();
+    });
+    shownTicks = xTicks;
+    if (timed) {
+      line.textAlign = 'right';
+      const zone = data.timeline.zone ? 'times in ' + data.timeline.zone
+                                      : 'times as the log wrote them, in no zone';
+      line.fillText(zone, T_RIGHT, T_BOTTOM + 19);
+      shown.push(textBox(zone, T_RIGHT, T_BOTTOM + 19, 'right', 'top'));
     }
 
-    function series(index, colour, width) {
+    function series(index, colour, width, dashed) {
       line.strokeStyle = colour;
       line.lineWidth = width;
-      line.setLineDash([]);
+      if (!dashed) line.setLineDash([]);
       line.beginPath();
       points.forEach(function (point, i) {
         if (i === 0) line.moveTo(px(point[0]), py(point[index]));
@@ -605,7 +797,11 @@
     // drawn wider, under it, so that both show.
     series(3, TOTAL, 1.5);
     series(1, FREE, 4);
-    series(2, ROOM, 1.5);
+    // Where the room is the largest block at every report, its line lies
+    // on the block's: it is drawn dashed over it, and the legend says so.
+    if (sameRoom) line.setLineDash([5, 5]);
+    series(2, ROOM, 1.5, sameRoom);
+    line.setLineDash([]);
     line.lineWidth = 1.5;
     line.setLineDash([6, 4]);
     if (data.threshold) {
@@ -647,23 +843,21 @@
     };
   }
 
-  document.getElementById('map-note').textContent =
-      (top !== null ? 'Linear, 0 to ' + addressText(top) + '.'
-                    : 'Not linear: each stretch between region ends is as wide as the ' +
-                      'logarithm of its length.') +
-      (data.map.span > 1 ? ' Each row: the report with the lowest largest block of ' +
-                           data.map.span + '.' : '') +
-      ' Drag or scroll to zoom.';
   drawTimeline();
   drawMap();
 
   // For the page's own tests: where things are drawn, in the map's pixels.
   window.tarquellonPage = {
     mebibytes: function (bytes) { return mebibytes(BigInt(bytes)); },
+    personSize: function (bytes) { return personSize(BigInt(bytes)); },
     xOf: function (hex) { return xOf(BigInt(hex)); },
     rowMiddle: function (i) { return i * rowHeight + rowHeight / 2; },
     mapArea: function () { return { left: LEFT, width: WIDTH }; },
     timelineX: function (i) { return timelineX(points[i][0]); },
+    timelineY: function (bytes) { return timelineY(bytes); },
+    timelineTexts: function () { return shown; },
+    mapTexts: function () { return mapLabels; },
+    timeTicks: function () { return shownTicks; },
     rowOf: function (report) {
       return rows.findIndex(function (row) { return row.report === report; });
     },

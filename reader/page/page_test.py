@@ -38,6 +38,9 @@ CLOSING = "End of address space check"
 HOSTILE = "</script><script>document.title='taken'</script><!-- & \udcff"
 FORECAST = "--forecast=16M"
 FREE = (0x1A, 0x98, 0x50)
+ROOM = (0x08, 0x51, 0x9C)
+THRESHOLD = (0xD7, 0x30, 0x27)
+FORECAST_COLOUR = (0x7B, 0x32, 0x94)
 LARGEST = (0x00, 0x68, 0x37)
 USED = (0xD9, 0xD9, 0xD9)
 
@@ -50,13 +53,48 @@ def mebibytes(size):
     return f"{thousandths // 1000}.{thousandths % 1000:03d}"
 
 
+def person_size(size):
+    """A size as the reader writes it for a person (person_size.h)."""
+    unit, name = ((20, "MiB") if size < 10000 << 20 else
+                  (30, "GiB") if size < 1 << 40 else (40, "TiB"))
+
+    def scaled(power):
+        whole, rest = divmod(size, 1 << unit)
+        return whole * power + (rest * power + (1 << unit) // 2 >> unit)
+
+    for decimals, power in ((2, 100), (1, 10), (0, 1)):
+        shown = scaled(power)
+        if shown < 10000 or decimals == 0:
+            break
+    if decimals == 0:
+        return f"{shown} {name}"
+    text = str(shown).rjust(decimals + 1, "0")
+    return f"{text[:-decimals]}.{text[-decimals:]} {name}"
+
+
 def address(value):
     return f"0x{value:08X}"
+
+
+def near(colour, wanted, slack=40):
+    """A pixel of a line of that colour, blended a little at its edges."""
+    return all(abs(a - b) <= slack for a, b in zip(colour, wanted))
 
 
 def run(*arguments):
     return subprocess.run([READER, *arguments], check=True,
                           capture_output=True, text=True).stdout
+
+
+_BROWSER = []
+
+
+def shared_browser():
+    """The one Chromium every page of these tests opens in."""
+    if not _BROWSER:
+        _BROWSER.append(browser("profile"))
+        unittest.addModuleCleanup(_BROWSER[0].quit)
+    return _BROWSER[0]
 
 
 def browser(profile):
@@ -73,7 +111,70 @@ def browser(profile):
     return webdriver.Chrome(service=service, options=options)
 
 
-class PageTest(unittest.TestCase):
+class TimelineChecks:
+    """Checks of the timeline that hold for every log."""
+
+    def texts(self):
+        return self.driver.execute_script("return window.tarquellonPage.timelineTexts()")
+
+    def test_no_text_of_the_timeline_is_cut(self):
+        size = self.driver.execute_script(
+            "const c = document.getElementById('timeline'); return [c.width, c.height];")
+        texts = self.texts()
+        self.assertTrue(texts)
+        for box in texts:
+            with self.subTest(text=box["text"]):
+                self.assertGreaterEqual(box["left"], 0)
+                self.assertLessEqual(box["right"], size[0])
+                self.assertGreaterEqual(box["top"], 0)
+                self.assertLessEqual(box["bottom"], size[1])
+        # No two texts overlap.
+        for i, a in enumerate(texts):
+            for b in texts[i + 1:]:
+                apart = (a["right"] <= b["left"] or b["right"] <= a["left"] or
+                         a["bottom"] <= b["top"] or b["bottom"] <= a["top"])
+                self.assertTrue(apart, (a, b))
+
+    def test_no_label_of_the_map_is_cut(self):
+        height = self.driver.execute_script("return document.getElementById('map').height")
+        labels = self.driver.execute_script("return window.tarquellonPage.mapTexts()")
+        self.assertTrue(labels)
+        for box in labels:
+            self.assertGreaterEqual(box["left"], 0, box)
+            self.assertGreaterEqual(box["top"], 0, box)
+            self.assertLessEqual(box["bottom"], height, box)
+
+    def test_every_size_on_the_value_axis_has_its_unit(self):
+        sizes = [box["text"] for box in self.texts()
+                 if box["text"][-4:] in (" MiB", " GiB", " TiB")]
+        self.assertGreaterEqual(len(sizes), 2)
+        self.assertEqual(len(set(sizes)), len(sizes), sizes)
+
+    def ticks_are_round(self, zone_seconds=0):
+        ticks = self.page("timeTicks()")
+        self.assertGreaterEqual(len(ticks), 2)
+        steps = {b["value"] - a["value"] for a, b in zip(ticks, ticks[1:])}
+        self.assertEqual(len(steps), 1, ticks)
+        step = steps.pop()
+        self.assertIn(step, (60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600,
+                             43200, 86400, 172800, 604800))
+        for tick in ticks:
+            self.assertEqual((tick["value"] + zone_seconds) % step, 0, tick)
+        # A date at the first tick and wherever the day changes, else none.
+        day = None
+        for tick in ticks:
+            date = tick["text"][:10] if len(tick["text"]) >= 10 else None
+            if day is None:
+                self.assertIsNotNone(date, tick)
+            if date is not None:
+                self.assertNotEqual(date, day, tick)
+                day = date
+            else:
+                self.assertRegex(tick["text"], r"^\d\d:\d\d$")
+        return ticks
+
+
+class PageTest(unittest.TestCase, TimelineChecks):
     @classmethod
     def setUpClass(cls):
         lines = run("--format=json", FORECAST, LOG).splitlines()
@@ -85,16 +186,12 @@ class PageTest(unittest.TestCase):
         cls.page_path = os.path.join(WORKDIR, "page.html")
         run(f"--html={cls.page_path}", FORECAST, LOG)
 
-        cls.driver = browser("profile")
+        cls.driver = shared_browser()
         cls.url = "file://" + os.path.abspath(cls.page_path)
         # What the browser's own first tab fetched is not the page's.
         cls.driver.get("about:blank")
         cls.driver.get_log("performance")
         cls.driver.get(cls.url)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
 
     def setUp(self):
         self.driver.execute_script(
@@ -132,7 +229,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.figure("Reports"), str(len(self.reports)))
         lowest = min(self.reports, key=lambda r: r["largest"])  # first of equal
         self.assertTrue(self.figure("Lowest largest block").startswith(
-            f"{mebibytes(lowest['largest'])} MiB, report {lowest['report']} "))
+            f"{person_size(lowest['largest'])}, report {lowest['report']} "))
         trend = self.figure("Trend of the room left to map")
         self.assertIsNotNone(self.summary["forecast_time"])
         self.assertIn(f"at {self.summary['forecast_time']}", trend)
@@ -151,7 +248,7 @@ class PageTest(unittest.TestCase):
                 actions.perform()
                 tip = self.driver.find_element(By.ID, "tip").text
                 self.assertIn(f"{address(region['start'])} to {address(region['end'])}", tip)
-                self.assertIn(f"{mebibytes(region['end'] - region['start'])} MiB", tip)
+                self.assertIn(f"\n{person_size(region['end'] - region['start'])}", tip)
                 self.assertIn(f"report {report['report']}, {report['time']}", tip)
 
     def axis(self):
@@ -171,6 +268,10 @@ class PageTest(unittest.TestCase):
         zoomed = self.axis()
         self.assertNotEqual(zoomed, whole)
         self.assertGreaterEqual(len(zoomed), 3)
+        # The caption tells the part in view.
+        caption = self.driver.find_element(By.ID, "map-note").text
+        self.assertIn("Linear, 0 to 0x80000000. Shown: 0x2", caption)
+        self.assertIn(" to 0x30", caption)
         ticks = [int(text, 16) for text in zoomed]
         # A pixel's slack either side of the dragged range.
         slack = 0x80000000 // 990
@@ -181,6 +282,7 @@ class PageTest(unittest.TestCase):
         self.assertTrue(button.is_enabled())
         button.click()
         self.assertEqual(self.axis(), whole)
+        self.assertNotIn("Shown:", self.driver.find_element(By.ID, "map-note").text)
 
         # Scrolling up over the map zooms in.
         origin = ScrollOrigin.from_element(self.driver.find_element(By.ID, "map"))
@@ -207,7 +309,7 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(heading, f"Report {report['report']}, {report['time']}")
                 self.assertEqual([c[:3] for c in cells],
                                  [[address(r["start"]), address(r["end"]),
-                                   mebibytes(r["end"] - r["start"])]
+                                   person_size(r["end"] - r["start"])]
                                   for r in report["regions"]])
                 largest = [c[0] for c in cells if c[3] == "largest block"]
                 self.assertEqual(largest, [address(report["largest_start"])])
@@ -307,8 +409,65 @@ class PageTest(unittest.TestCase):
                 heading = self.driver.find_element(By.CSS_SELECTOR, "#report h2").text
                 self.assertTrue(heading.startswith(f"Report {index + 1}, "), heading)
 
+    def timeline_picture(self):
+        canvas = self.driver.find_element(By.ID, "timeline")
+        return Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
+
+    def test_time_ticks_are_round_with_the_date_first(self):
+        ticks = self.ticks_are_round()
+        self.assertTrue(ticks[0]["text"].startswith("2026-12-18 "), ticks)
+        self.assertIn("times as the log wrote them", [b["text"][:27] for b in self.texts()][-1])
+
+    def test_a_line_under_another_is_drawn_and_said(self):
+        # In this log the room is the largest block at every report.
+        self.assertIn("the same as the largest block",
+                      self.driver.find_element(By.ID, "legend-room").text)
+        picture = self.timeline_picture()
+        room = [(x, y) for x in range(70, picture.width - 20) for y in range(10, 200)
+                if near(picture.getpixel((x, y)), ROOM)]
+        self.assertGreater(len(room), 50)
+
+    def test_the_threshold_and_forecast_are_drawn_above_the_floor(self):
+        picture = self.timeline_picture()
+        threshold = self.page("timelineY(arguments[0])", 16 << 20)
+        floor = self.page("timelineY(arguments[0])", 0)
+        bottom = self.driver.execute_script(
+            "return document.getElementById('timeline').height") - 34
+        self.assertLess(threshold, bottom - 6)
+        self.assertLessEqual(threshold, floor)
+        y = int(round(threshold))
+        self.assertTrue(any(near(picture.getpixel((x, yy)), THRESHOLD)
+                            for x in range(72, 80) for yy in (y - 1, y, y + 1)),
+                        [picture.getpixel((x, y)) for x in range(72, 80)])
+        # The forecast: from the last report, on to where it crosses 16 MiB.
+        last = self.page("timelineX(arguments[0])", len(self.reports) - 1)
+        room = self.page("timelineY(arguments[0])", self.reports[-1]["largest"])
+        found = [x for x in range(int(last), picture.width - 20)
+                 for y in range(int(room) - 3, int(threshold) + 3)
+                 if near(picture.getpixel((x, y)), FORECAST_COLOUR)]
+        self.assertTrue(found, "no forecast drawn")
+        self.assertGreater(max(found) - min(found), 5)
+
+    def test_legends_key_only_what_is_drawn(self):
+        self.assertEqual(self.driver.find_elements(By.ID, "legend-not-whole"), [])
+        self.assertEqual(len(self.driver.find_elements(By.ID, "legend-threshold")), 1)
+        self.assertEqual(len(self.driver.find_elements(By.ID, "legend-forecast")), 1)
+
     def test_a_log_of_one_top_has_no_hatch(self):
         self.assertEqual(self.driver.find_elements(By.ID, "legend-beyond"), [])
+
+    def test_sizes_are_written_for_a_person_as_the_reader_writes_them(self):
+        for size in (0, 0x147AE, 0x147AF, 99 << 20, (100 << 20) - 0x1000, 17 << 20,
+                     (1 << 32) - 1, 10000 << 20, (1 << 40) - 1, 1 << 40,
+                     0x7FFFFFFFF000, (1 << 64) - 1):
+            with self.subTest(size=size):
+                self.assertEqual(self.page("personSize(arguments[0])", str(size)),
+                                 person_size(size))
+        # The table's own: its max column, as the reader writes it.
+        table = run(LOG).splitlines()[1:len(self.reports) + 1]
+        for line, report in zip(table, self.reports):
+            self.assertIn(" " + self.page("personSize(arguments[0])",
+                                          str(report["largest"])) + " ", line)
 
     def test_sizes_are_written_as_the_reader_writes_them(self):
         # Exact halves of a thousandth go to the even, as printf's do.
@@ -333,7 +492,7 @@ def region_line(start, end):
     return f"  {(end - start) / (1 << 20):.3f}Mb available from 0x{start:08X} to 0x{end:08X}\n"
 
 
-class LongLogPageTest(unittest.TestCase):
+class LongLogPageTest(unittest.TestCase, TimelineChecks):
     """A page of 900 reports of a 64-bit process, 4 a row, with labels that
     would end the page's script were they not escaped."""
 
@@ -360,12 +519,8 @@ class LongLogPageTest(unittest.TestCase):
                        run("--format=json", log).splitlines()][:-1]
         page = os.path.join(WORKDIR, "long.html")
         run(f"--html={page}", log)
-        cls.driver = browser("profile-long")
+        cls.driver = shared_browser()
         cls.driver.get("file://" + os.path.abspath(page))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
 
     setUp = PageTest.setUp
     page = PageTest.page
@@ -412,6 +567,11 @@ class LongLogPageTest(unittest.TestCase):
             self.assertEqual(picture.getpixel((x, int(self.page("rowMiddle(223)")))), USED, x)
         self.assertEqual(picture.getpixel((int(self.page("xOf('0x08000000')")), last)), USED)
 
+    def test_the_value_axis_starts_near_its_values(self):
+        # The totals, 64 TiB and more, are far above 0; the 32-bit report's
+        # block is not, and keeps the axis at 0.
+        self.assertTrue(any(b["text"] == "0.00 MiB" for b in self.texts()))
+
     def test_a_64_bit_region_is_found_and_zoomed_into(self):
         report = self.reports[3]
         region = report["regions"][1]
@@ -433,6 +593,95 @@ class LongLogPageTest(unittest.TestCase):
         zoomed = self.axis()
         self.assertNotEqual(zoomed, whole)
         self.assertIn(start, zoomed)
+
+
+class ThreeDayPageTest(unittest.TestCase, TimelineChecks):
+    """A report an hour for three days, in a zone an hour east of UTC."""
+
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(WORKDIR, exist_ok=True)
+        log = os.path.join(WORKDIR, "three-days.log")
+        with open(log, "w", encoding="utf-8") as out:
+            for hour in range(72):
+                day, clock = divmod(hour + 10, 24)
+                stamp = f"2026-12-{18 + day:02d}T{clock:02d}:17:00+01:00"
+                out.write(f"{stamp} {OPENING}\n")
+                out.write(f"{stamp} " + region_line(0x10000000, 0x10000000 + (900 - hour) * (1 << 20)))
+                out.write(f"{stamp} {CLOSING}\n")
+        page = os.path.join(WORKDIR, "three-days.html")
+        run(f"--html={page}", log)
+        cls.driver = shared_browser()
+        cls.driver.get("file://" + os.path.abspath(page))
+
+    page = PageTest.page
+
+    def test_ticks_are_round_hours_with_a_date_where_the_day_changes(self):
+        ticks = self.ticks_are_round(zone_seconds=3600)
+        dated = [t["text"] for t in ticks if len(t["text"]) > 5]
+        self.assertGreaterEqual(len(dated), 3, ticks)
+        self.assertTrue(dated[0].startswith("2026-12-18 "), dated)
+        self.assertIn("2026-12-19 00:00", dated + [t["text"] for t in ticks])
+        self.assertIn("times in +01:00", [b["text"] for b in self.texts()])
+
+
+class ManyRegionsPageTest(unittest.TestCase, TimelineChecks):
+    """Two reports of a 64-bit process, one of 1,000 regions."""
+
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(WORKDIR, exist_ok=True)
+        log = os.path.join(WORKDIR, "many.log")
+        mib = 1 << 20
+        with open(log, "w", encoding="utf-8") as out:
+            for count in (3, 1000):
+                out.write(f"2026-12-18 10:0{count % 10}:00 {OPENING}\n")
+                for i in range(count):
+                    start = 0x7F0000000000 + i * 64 * mib
+                    out.write(region_line(start, start + (17 + i % 40) * mib))
+                out.write(CLOSING + "\n")
+        page = os.path.join(WORKDIR, "many.html")
+        run(f"--html={page}", log)
+        cls.driver = shared_browser()
+        cls.driver.get("file://" + os.path.abspath(page))
+
+    page = PageTest.page
+
+    map_point = PageTest.map_point
+    pointer = PageTest.pointer
+    click_row = PageTest.click_row
+
+    def test_a_joined_span_is_said_to_be_one(self):
+        report = json.loads(run("--format=json", os.path.join(WORKDIR, "many.log"))
+                            .splitlines()[1])
+        row = self.page("rowOf(arguments[0])", 2)
+        data = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('run-data').textContent)"
+            ".map.rows[arguments[0]]", row)
+        self.assertTrue(data["joined"])
+        self.assertEqual(sum(data["counts"]), 1000)
+        self.click_row(row)
+        texts, cells = self.driver.execute_script(
+            "const box = document.getElementById('report');"
+            "return [[...box.children].map(e => e.tagName + ' ' + e.textContent),"
+            " [...document.querySelectorAll('#report-regions tr')].slice(1)"
+            ".map(r => [...r.cells].map(c => c.textContent))];")
+        # The note comes before the list.
+        tags = [t.split(" ")[0] for t in texts]
+        self.assertLess(next(i for i, t in enumerate(texts) if "joined across" in t),
+                        tags.index("TABLE"))
+        self.assertEqual(len(cells), len(data["counts"]))
+        for count, cell in zip(data["counts"], cells):
+            if count > 1:
+                self.assertTrue(cell[2].startswith(f"{count} regions, joined at this scale, "),
+                                cell)
+        marked = [c for c in cells if c[3] in ("largest block", "holds the largest block")]
+        self.assertEqual(len(marked), 1, marked)
+        start = report["largest_start"]
+        self.assertLessEqual(int(marked[0][0], 16), start)
+        self.assertLess(start, int(marked[0][1], 16))
+        if marked[0][3] == "holds the largest block":
+            self.assertIn(f"the largest block inside: {address(start)} to ", marked[0][2])
 
 
 if __name__ == "__main__":
