@@ -261,6 +261,11 @@ TEST(ContainerLines, NamesEachRecordItCannotReadAtItsLine) {
        "a journal record whose __REALTIME_TIMESTAMP is not microseconds since "
        "the epoch"},
       {journalOpening,
+       "{\"__REALTIME_TIMESTAMP\":\"99999999999999999999\",\"MESSAGE\":\"x\"}"
+       "\n",
+       "a journal record whose __REALTIME_TIMESTAMP is not microseconds since "
+       "the epoch"},
+      {journalOpening,
        "{\"__REALTIME_TIMESTAMP\":\"253402300800000000\",\"MESSAGE\":\"x\"}\n",
        "a journal record whose __REALTIME_TIMESTAMP is not microseconds since "
        "the epoch"},
@@ -287,6 +292,38 @@ TEST(ContainerLines, NamesEachRecordItCannotReadAtItsLine) {
     // The report may lack the line: it is damaged, not cut off.
     EXPECT_EQ(summary(read.log.reports[0]), "1 [] damaged 0: " + item.named);
   }
+}
+
+TEST(ContainerLines, ReadsRecordsUpToTheLongestWhole) {
+  const std::string opening =
+      "{\"log\":\"Checking for free address space...\\n\",\"time\":"
+      "\"2026-12-18T10:00:00Z\"}\n";
+  const std::string head = "{\"log\":\"app: ";
+  const std::string tail = "\\n\",\"time\":\"2026-12-18T10:00:00Z\"}";
+  for (const size_t size :
+       {ContainerLines::kLongestRecord, ContainerLines::kLongestRecord + 1}) {
+    SCOPED_TRACE(size);
+    const std::string record =
+        head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    const Read read = readContainer(opening + record + "\n", 4096);
+    EXPECT_EQ(read.log.problems,
+              size > ContainerLines::kLongestRecord
+                  ? "log.txt:2: a record longer than 1 MiB: not read\n"
+                  : "");
+  }
+}
+
+TEST(ContainerLines, ReadsAJournalMessageOfSeveralLinesAsItsLines) {
+  const Read read = readContainer(
+      "{\"__REALTIME_TIMESTAMP\":\"1797588000000000\",\"MESSAGE\":\"Checking "
+      "for free address space...\\n!app: a line of its own\\n  256.000Mb "
+      "available from 0x40000000 to "
+      "0x50000000\\nEnd of address space check\\n\"}\n",
+      10);
+  EXPECT_EQ(summaries(read.log), std::vector<std::string>{"1 [] whole 1"});
+  EXPECT_EQ(read.log.problems, "");
+  EXPECT_EQ(lineTimes(read.log),
+            std::vector<std::string>{"2026-12-18T10:00:00.000000Z"});
 }
 
 TEST(ContainerLines, PassesAPlainLogOnAsItIs) {
