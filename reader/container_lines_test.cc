@@ -96,7 +96,10 @@ Read readContainer(const std::string &text, size_t piece, unsigned threads = 0,
   size_t givenSize = 0;
   ContainerLines containers(
       [&](const char *data, size_t size) {
-        if (data < given || data + size > given + givenSize) ++read.copied;
+        if (given == nullptr || data < given ||
+            data + size > given + givenSize) {
+          ++read.copied;
+        }
         if (threads == 0) {
           reader.feed(data, size);
         } else {
