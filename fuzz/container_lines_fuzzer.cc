@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "reader/container_lines.h"
+#include "reader/json_record.h"
 #include "reader/log_reader.h"
 #include "reader/threaded_lines.h"
 
@@ -58,6 +61,33 @@ std::string readIn(const char *text, size_t size, size_t piece,
   return said.text;
 }
 
+// Each line's fields, read at a glance where it can be, are the full
+// parser's.
+void checkQuickScan(const char *text, size_t size) {
+  static const std::vector<std::string> kNames = {
+      "log", "stream", "time", "MESSAGE", "__REALTIME_TIMESTAMP"};
+  std::vector<JsonField> quick;
+  std::vector<JsonField> full;
+  for (size_t at = 0; at <= size;) {
+    const void *found = std::memchr(text + at, '\n', size - at);
+    const size_t end =
+        found == nullptr
+            ? size
+            : static_cast<size_t>(static_cast<const char *>(found) - text);
+    std::string quickProblem;
+    std::string fullProblem;
+    const bool read =
+        readJsonRecord(text + at, end - at, kNames, &quick, &quickProblem);
+    check(readJsonRecordFully(text + at, end - at, kNames, &full,
+                              &fullProblem) == read);
+    check(quickProblem == fullProblem);
+    for (size_t i = 0; read && i < kNames.size(); ++i) {
+      check(quick[i].kind == full[i].kind && quick[i].value == full[i].value);
+    }
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -70,5 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string whole = readIn(text, size - 1, size, 0, 0);
   check(readIn(text, size - 1, piece, 0, 0) == whole);
   check(readIn(text, size - 1, piece, 2, blockBytes) == whole);
+  checkQuickScan(text, size - 1);
   return 0;
 }

@@ -412,6 +412,43 @@ TEST(ContainerLines, ReadsTimesAsRfc3339WritesThem) {
   }
 }
 
+TEST(JsonRecord, ReadsTheCommonRecordAtAGlanceAsTheFullParserDoes) {
+  const std::vector<std::string> names = {"log", "n", "t", "x"};
+  for (const std::string line : {
+           R"({"log":"a\"\\\/\b\f\n\r\t z","n":123,"t":true,"x":null})",
+           R"( { "log" : "a" , "n" : 0 , "log" : "b" } )",
+           R"({"n":1234567890123456789,"log":"\u00e9"})",
+           R"({"n":007})",
+           R"({"n":1.5,"t":-1,"x":[1],"log":{"a":1}})",
+           "{\"log\":\"\xC3\xA9\"}",
+           "{\"log\":\"a\tb\"}",
+           R"({"log":"a\x"})",
+           R"({"log":"a"} x)",
+           R"({"log":"a",})",
+           R"({"log" "a"})",
+           R"({"log":nul})",
+           R"({})",
+           R"({"log":"cut)",
+           "",
+       }) {
+    SCOPED_TRACE(line);
+    std::vector<JsonField> quick;
+    std::vector<JsonField> full;
+    std::string quickProblem;
+    std::string fullProblem;
+    const bool read =
+        readJsonRecord(line.data(), line.size(), names, &quick, &quickProblem);
+    EXPECT_EQ(readJsonRecordFully(line.data(), line.size(), names, &full,
+                                  &fullProblem),
+              read);
+    EXPECT_EQ(quickProblem, fullProblem);
+    for (size_t i = 0; read && i < names.size(); ++i) {
+      EXPECT_EQ(quick[i].kind, full[i].kind) << names[i];
+      EXPECT_EQ(quick[i].value, full[i].value) << names[i];
+    }
+  }
+}
+
 TEST(JsonRecord, TakesTheTopLevelFieldsAsked) {
   std::vector<JsonField> fields;
   std::string problem;

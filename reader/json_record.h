@@ -22,5 +22,10 @@ struct JsonField {
 bool readJsonRecord(const char *line, size_t size,
                     const std::vector<std::string> &names,
                     std::vector<JsonField> *fields, std::string *problem);
+// The same through the full parser alone, which readJsonRecord leaves all
+// but the common records to: what its quick scan is checked against.
+bool readJsonRecordFully(const char *line, size_t size,
+                         const std::vector<std::string> &names,
+                         std::vector<JsonField> *fields, std::string *problem);
 
 #endif  // TARQUELLON_READER_JSON_RECORD_H_
