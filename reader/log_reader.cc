@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "reader/line_frame.h"
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -75,6 +77,7 @@ void LogReader::beginFile(const std::string &name) {
   lineNumber_ = 0;
   reportsInFile_ = 0;
   partial_.clear();
+  framed_ = false;
 }
 
 void LogReader::feed(const char *data, size_t size) {
@@ -169,13 +172,26 @@ void classifyBlock(ClassifiedBlock *block) {
     size_t size =
         length < LogReader::kLongestLine ? length : LogReader::kLongestLine;
     if (size > 0 && data[size - 1] == '\r') --size;
-    const LineClass kind = classifyLine(data, size);
+    FramedLine framed;
+    LineClass kind;
+    if (!block->framed) {
+      kind = classifyLine(data, size);
+    } else {
+      framed = unframeLine(data, size);
+      if (framed.note) {
+        kind.kind = LineClass::note;
+      } else {
+        kind = classifyLine(data + framed.at, size - framed.at);
+      }
+    }
     block->openings += kind.kind == LineClass::opening;
     if (kind.kind != LineClass::other) {
-      block->lines.push_back({static_cast<uint32_t>(number),
-                              static_cast<uint32_t>(data - begin),
-                              static_cast<uint32_t>(size), kind.kind, kind.at,
-                              kind.parsed.milliMebibytes, kind.parsed.region});
+      block->lines.push_back(
+          {static_cast<uint32_t>(number),
+           static_cast<uint32_t>(data + framed.at - begin),
+           static_cast<uint32_t>(size - framed.at), kind.kind,
+           static_cast<uint8_t>(framed.timeSize < 256 ? framed.timeSize : 0),
+           kind.at, kind.parsed.milliMebibytes, kind.parsed.region});
     }
     ++number;
     if (newline == nullptr) break;
@@ -194,6 +210,10 @@ void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
     kind.kind = line.kind;
     kind.at = line.at;
     kind.parsed = RegionLine{line.milliMebibytes, line.region, 0};
+    if (line.kind == LineClass::opening && line.timeSize > 0) {
+      openingTime_ = frameTime(
+          block.text.data() + line.begin - 1 - line.timeSize, line.timeSize);
+    }
     apply(kind, block.text.data() + line.begin, line.size);
   }
 }
@@ -217,6 +237,7 @@ class BlockSink : public LogSink {
     kept.reason = report.reason;
     kept.regions = report.regions;
     kept.limits = report.limits;
+    kept.lineTime = report.lineTime;
     if (block.prepared != nullptr) block.prepared->add(kept);
     block.events.push_back({true, block.reportCount++});
   }
@@ -294,7 +315,27 @@ void LogReader::feedAssembled(ClassifiedBlock *block) {
 void LogReader::onLine(const char *text, size_t size) {
   ++lineNumber_;
   if (size > 0 && text[size - 1] == '\r') --size;
+  if (framed_) {
+    onFramedLine(text, size);
+    return;
+  }
   apply(classifyLine(text, size), text, size);
+}
+
+void LogReader::onFramedLine(const char *line, size_t size) {
+  const FramedLine framed = unframeLine(line, size);
+  const char *text = line + framed.at;
+  size -= framed.at;
+  LineClass kind;
+  if (framed.note) {
+    kind.kind = LineClass::note;
+  } else {
+    kind = classifyLine(text, size);
+  }
+  if (kind.kind == LineClass::opening && framed.timeSize > 0) {
+    openingTime_ = frameTime(line + 1, framed.timeSize);
+  }
+  apply(kind, text, size);
 }
 
 void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
@@ -324,6 +365,14 @@ void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
     case LineClass::strayRegion:
       onStrayRegion(text, size);
       return;
+    case LineClass::note: {
+      // A line the log held and that could not be read: the report it
+      // falls in may lack a line.
+      const std::string what(text, size);
+      complain(what);
+      if (state_ == State::open) mark(ReportStatus::damaged, what);
+      return;
+    }
     case LineClass::other:
       return;  // the application's own
   }
@@ -368,6 +417,8 @@ void LogReader::onOpening(const char *text, size_t labelEnd) {
   current_.reason.clear();
   current_.regions.clear();
   current_.limits = NearerLimits{};
+  current_.lineTime = openingTime_;
+  openingTime_.reset();
   ++reportsInFile_;
   state_ = State::open;
 }

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "reader/limit_alert.h"
+#include "reader/log_time.h"
 #include "reader/region_line.h"
 #include "survey/report_words.h"
 
@@ -34,6 +36,8 @@ struct LogReport {
   std::string reason;  // why it is not whole; empty when it is
   std::vector<Region> regions;
   NearerLimits limits;  // what the host's alert told of nearer limits
+  // The time its opening line carries of its own (line_frame.h), if any.
+  std::optional<LogTime> lineTime;
 
   uint64_t total() const;
   // The largest region (the first of equals); none where no region is.
@@ -92,6 +96,7 @@ struct LineClass {
     stopsShort,   // at: where the alert's words begin
     limits,       // an alert of nearer limits
     strayRegion,  // the region line's words in a line not of its form
+    note,         // a framed line's note (line_frame.h): named as it is
   };
   Kind kind = other;
   uint32_t at = 0;
@@ -145,6 +150,7 @@ struct ClassifiedBlock {
     uint32_t begin;
     uint32_t size;  // CR taken off, cut to LogReader::kLongestLine
     LineClass::Kind kind;
+    uint8_t timeSize;  // a framed line's time, just before its separator
     uint32_t at;
     uint64_t milliMebibytes;
     Region region;
@@ -153,6 +159,7 @@ struct ClassifiedBlock {
   std::vector<Line> lines;
   uint64_t lineCount = 0;
   uint64_t openings = 0;  // the lines that open a report
+  bool framed = false;    // its lines are framed (line_frame.h)
 
   // Once the lines and reports before the block are known, its reports,
   // from its first opening line on, are read where it was told
@@ -202,6 +209,11 @@ class LogReader {
   explicit LogReader(LogSink *sink) : sink_(sink) {}
 
   void beginFile(const std::string &name);
+  // The file's lines from here on are framed (line_frame.h): each one's
+  // text is read without its frame, a report takes its opening line's time,
+  // and a note is named as the line's problem.
+  void setFramed(bool framed) { framed_ = framed; }
+  bool framed() const { return framed_; }
   void feed(const char *data, size_t size);
   // A block of lines told elsewhere (classifyBlock), whose own reports
   // were read where it was told (assembleBlock, given lineNumber() and
@@ -226,6 +238,7 @@ class LogReader {
 
  private:
   void onLine(const char *text, size_t size);
+  void onFramedLine(const char *line, size_t size);
   void apply(const LineClass &kind, const char *text, size_t size);
   void onRegion(const RegionLine &line, bool agrees);
   void onOpening(const char *text, size_t labelEnd);
@@ -250,6 +263,8 @@ class LogReader {
   uint64_t reportsInFile_ = 0;
   State state_ = State::none;
   LogReport current_;
+  bool framed_ = false;
+  std::optional<LogTime> openingTime_;  // the framed opening line's
 };
 
 #endif  // TARQUELLON_READER_LOG_READER_H_

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "reader/changes.h"
+#include "reader/found_time.h"
 #include "reader/text_escape.h"
 
 namespace {
@@ -72,7 +73,7 @@ class PresenterPrepared : public PreparedReports {
   void add(const LogReport &report) override {
     Item item;
     item.figures = figuresOf(report, fits_);
-    item.found = findLabelTime(report.label);
+    item.found = foundTime(report);
     // A time without a year takes the year of the reports before it.
     if (rows_ != nullptr && item.found.kind != LabelTime::Kind::yearless) {
       if (item.found.kind == LabelTime::Kind::dated) {

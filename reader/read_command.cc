@@ -20,6 +20,7 @@ enum ReadOption : int {
   kSvg,
   kHtml,
   kThreads,
+  kTime,
   kHelp,
   kVersion,
 };
@@ -36,6 +37,7 @@ constexpr OptionEntry kReadOptions[] = {
     {"svg", '\0', OptionValue::required, kSvg},
     {"html", '\0', OptionValue::required, kHtml},
     {"threads", '\0', OptionValue::required, kThreads},
+    {"time", '\0', OptionValue::required, kTime},
     {"help", 'h', OptionValue::none, kHelp},
     {"version", '\0', OptionValue::none, kVersion},
 };
@@ -82,9 +84,12 @@ std::string readUsage() {
          "the last 100, where not every report has a time), or no clear trend\n"
          "where its 95% interval holds zero.\n"
          "Sizes are MiB below 10000 MiB, GiB below 1 TiB, TiB above.\n"
-         "CSV and JSON add the time the label tells (ISO 8601, syslog's, or\n"
-         "seconds since the epoch), as ISO 8601, and keep exact figures.\n"
-         "A FILE may be UTF-8 or UTF-16 with a byte-order mark, and gzip.\n"
+         "CSV and JSON add the report's time, as ISO 8601: its line's own in\n"
+         "a container's or the journal's log, else the one its label tells\n"
+         "(ISO 8601, syslog's, or seconds since the epoch); they keep exact\n"
+         "figures.\n"
+         "A FILE may be UTF-8 or UTF-16 with a byte-order mark, and gzip; and\n"
+         "Docker's JSON log, journalctl -o json, or a CRI (Kubernetes) log.\n"
          "\n"
          "  --format=FORMAT     table (the default), csv, or json (JSON "
          "Lines,\n"
@@ -120,6 +125,10 @@ std::string readUsage() {
          "processors,\n"
          "                      at most 8); a pipe's rows are still shown as\n"
          "                      each read of it comes\n"
+         "  --time=arrival      time each report by when its opening line was\n"
+         "                      read, for a pipe or a terminal (a file is\n"
+         "                      refused); --time=log (the default): the\n"
+         "                      log's own\n"
          "  -h, --help          show this and exit\n"
          "  --version           show the version and exit\n"
          "\n"
@@ -245,6 +254,12 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
         command.threads = static_cast<unsigned>(threads);
         break;
       }
+      case kTime:
+        if (value != "arrival" && value != "log") {
+          return fail("--time: '" + value + "' is neither arrival nor log");
+        }
+        command.timeByArrival = value == "arrival";
+        break;
       case kSvg:
         if (!takeFile(&command.options.svgPath)) {
           return fail(option + " needs a file");

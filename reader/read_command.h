@@ -20,6 +20,9 @@ struct ReadCommand {
   // The threads that read a file (not a pipe); 0: as many as there are
   // processors, at most kMostDefaultThreads.
   unsigned threads = 0;
+  // --time=arrival: each report timed by when its opening line was read,
+  // from a pipe or a terminal.
+  bool timeByArrival = false;
   std::string error;  // for usageError: one line, what is wrong
 };
 

@@ -18,7 +18,7 @@ TEST(ReadCommand, ReadsOptionsAndFiles) {
   const ReadCommand command = parse(
       {"--format=json", "--fits=16M", "--fail-below=1.5G", "--forecast=64M",
        "--fail-trend=10M/h", "--svg=map.svg", "--summary=trend.csv",
-       "--html=run.html", "a.log", "-", "--", "--odd-name"},
+       "--html=run.html", "--time=arrival", "a.log", "-", "--", "--odd-name"},
       "120");
   ASSERT_EQ(command.action, ReadAction::read) << command.error;
   EXPECT_EQ(command.options.format, OutputFormat::json);
@@ -30,6 +30,8 @@ TEST(ReadCommand, ReadsOptionsAndFiles) {
   EXPECT_EQ(command.options.svgPath, "map.svg");
   EXPECT_EQ(command.options.summaryPath, "trend.csv");
   EXPECT_EQ(command.options.htmlPath, "run.html");
+  EXPECT_TRUE(command.timeByArrival);
+  EXPECT_FALSE(parse({"--time=arrival", "--time=log"}).timeByArrival);
   EXPECT_EQ(command.files,
             (std::vector<std::string>{"a.log", "-", "--odd-name"}));
   EXPECT_TRUE(command.options.showFiles);
@@ -163,6 +165,8 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
        "--fail-trend or --forecast)"},
       {{"--fo=csv"}, "ambiguous option '--fo' (--format or --forecast)"},
       {{"--cha"}, "ambiguous option '--cha' (--changes or --chart)"},
+      {{"--time=now"}, "--time: 'now' is neither arrival nor log"},
+      {{"--t=log"}, "ambiguous option '--t' (--threads or --time)"},
       {{"--svg=-", "--format=csv"}, kPictureAlone},
       {{"--svg", "-", "--changes"}, kPictureAlone},
       {{"--chart", "--svg=-"}, kPictureAlone},

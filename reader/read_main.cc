@@ -18,6 +18,7 @@
 #include "command_line/usage_message.h"
 #include "command_line/whole_number.h"
 #include "reader/byte_source.h"
+#include "reader/container_lines.h"
 #include "reader/log_decoder.h"
 #include "reader/log_reader.h"
 #include "reader/output_file.h"
@@ -117,6 +118,21 @@ unsigned defaultThreads() {
   return processors < kMostDefaultThreads ? processors : kMostDefaultThreads;
 }
 
+// The time on the system's clock, to the millisecond, in UTC.
+LogTime clockTime(std::chrono::system_clock::time_point at) {
+  const int64_t milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          at.time_since_epoch())
+          .count();
+  LogTime time;
+  time.local = milliseconds / 1000 - (milliseconds % 1000 < 0);
+  time.nanoseconds =
+      static_cast<uint32_t>(milliseconds - time.local * 1000) * 1000000;
+  time.fractionDigits = 3;
+  time.zone = LogTime::Zone::utc;
+  return time;
+}
+
 // A pipe read on a thread of its own, into one buffer while what the read
 // before gave, in the other, is told: each read is still given whole and
 // in order, and its rows are shown without waiting for the next read, while
@@ -166,6 +182,10 @@ class ReadAhead {
     taken_ = true;
     return ReadResult::data;
   }
+  // When the read that next() gave last came.
+  std::chrono::system_clock::time_point arrival() const {
+    return slots_[head_].at;
+  }
   // Whether the read after the one given is there already, with at least
   // `bytes` of text: the writer is that far ahead of the reader.
   bool backlogged(size_t bytes) {
@@ -184,6 +204,7 @@ class ReadAhead {
     size_t got = 0;
     ReadResult result = ReadResult::data;
     std::string error;
+    std::chrono::system_clock::time_point at;
   };
 
   void run() {
@@ -197,6 +218,7 @@ class ReadAhead {
       for (bool stop = false; result == ReadResult::idle && !stop;) {
         result = source_->read(slot.buffer.data(), slot.buffer.size(),
                                kStopLook, &slot.got, &slot.error);
+        slot.at = std::chrono::system_clock::now();
         const std::lock_guard<std::mutex> look(mutex_);
         stop = stopping_;
       }
@@ -226,12 +248,22 @@ std::string shownName(const std::string &path) {
 
 // Reads the file at path into reader, as it comes. False with a line on
 // standard error where it cannot be read whole.
-bool readFile(const std::string &path, unsigned threads, LogReader *reader,
-              Presenter *presenter, Output *output, std::vector<char> *block) {
+bool readFile(const std::string &path, unsigned threads, bool byArrival,
+              LogReader *reader, Presenter *presenter, Output *output,
+              std::vector<char> *block) {
   ByteSource source;
   std::string error;
   if (!source.open(path, &error)) {
     writeError("tarquellon-read: cannot open " + path + ": " + error + "\n");
+    return false;
+  }
+  if (byArrival && source.regular()) {
+    writeError(
+        "tarquellon-read: --time=arrival times the lines of a pipe or "
+        "a terminal as they come: " +
+        shownName(path) +
+        " is a file, all there at once (stamp a log's lines as they "
+        "are written: see the README)\n");
     return false;
   }
   output->setLive(!source.regular() || standardOutputIsTerminal());
@@ -249,12 +281,18 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
   const bool catchUp = threaded && !source.regular();
   ThreadedLines lines(reader, threads,
                       catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
-  LogDecoder decoder([reader, threaded, &lines](const char *text, size_t size) {
-    if (threaded) {
-      lines.feed(text, size);
-    } else {
-      reader->feed(text, size);
-    }
+  ContainerLines containers(
+      [reader, threaded, &lines](const char *text, size_t size) {
+        if (threaded) {
+          lines.feed(text, size);
+        } else {
+          reader->feed(text, size);
+        }
+      },
+      [reader] { reader->setFramed(true); });
+  if (byArrival) containers.timeByArrival();
+  LogDecoder decoder([&containers](const char *text, size_t size) {
+    containers.feed(text, size);
   });
   std::unique_ptr<ReadAhead> ahead;
   if (catchUp) ahead = std::make_unique<ReadAhead>(&source, block->size());
@@ -266,7 +304,8 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
     // Plain text is read straight into the block it is told in.
     char *into = block->data();
     size_t room = block->size();
-    if (threaded && !catchUp && decoder.passesThrough()) {
+    if (threaded && !catchUp && decoder.passesThrough() &&
+        containers.passesThrough()) {
       size_t space = 0;
       char *at = lines.space(&space);
       if (space > 0) {
@@ -288,6 +327,10 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
       failed = true;
       break;
     }
+    if (byArrival) {
+      containers.arrived(clockTime(ahead ? ahead->arrival()
+                                         : std::chrono::system_clock::now()));
+    }
     decoded = decoder.feed(text, got);
     // While the writer is a whole read ahead, the blocks are told as a
     // file's are, with no wait between reads; the rows wait at most for
@@ -297,6 +340,7 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
     output->readDone();
   }
   if (decoded && !failed && !output->lost()) decoded = decoder.finish();
+  containers.finish();
   lines.finish();
   reader->endFile();
   if (failed) {
@@ -426,7 +470,8 @@ int main(int argc, char **argv) {
   std::string title;
   for (const std::string &path : command.files) {
     if (output.lost()) break;
-    if (!readFile(path, threads, &reader, &presenter, &output, &block)) {
+    if (!readFile(path, threads, command.timeByArrival, &reader, &presenter,
+                  &output, &block)) {
       allRead = false;
     }
     title += (title.empty() ? "" : ", ") + shownName(path);

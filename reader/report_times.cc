@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "reader/found_time.h"
+
 namespace {
 
 constexpr int64_t kDay = 86400;
@@ -64,7 +66,7 @@ int64_t ReportTimes::yearOf(const YearlessTime &time, const LogReport &report) {
 }
 
 std::optional<LogTime> ReportTimes::timeOf(const LogReport &report) {
-  return timeOf(report, findLabelTime(report.label));
+  return timeOf(report, foundTime(report));
 }
 
 std::optional<LogTime> ReportTimes::timeOf(const LogReport &report,

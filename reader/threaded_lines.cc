@@ -165,6 +165,7 @@ void ThreadedLines::send(size_t size) {
   next->text.append(text.data() + size, text.size() - size);
   text.resize(size);
   auto job = std::make_unique<Job>();
+  filling_->framed = reader_->framed();
   job->block = std::move(filling_);
   filling_ = std::move(next);
   {
