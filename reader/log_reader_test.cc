@@ -6,6 +6,7 @@
 
 #include "gtest/gtest.h"
 #include "reader/reader_test_util.h"
+#include "reader/reference_reading.h"
 
 namespace {
 
@@ -472,6 +473,15 @@ TEST(LogReader, AccountsForEveryLine) {
     const ReadLog bytes = readLog(c.text, 1);
     EXPECT_EQ(summaries(bytes), c.reports);
     EXPECT_EQ(bytes.problems, c.problems);
+    // Where the plain reading finds a report not whole, so does the
+    // reader.
+    bool whole = true;
+    for (const LogReport &report : log.reports) {
+      whole = whole && report.status == ReportStatus::whole;
+    }
+    if (readReference(c.text, 0) == ReferenceVerdict::fails) {
+      EXPECT_FALSE(whole);
+    }
   }
 }
 
