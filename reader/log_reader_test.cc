@@ -330,6 +330,20 @@ TEST(LogReader, KeepsBothEndsOfALineLongerThanItKeeps) {
   }
 }
 
+// Once output is lost, the line begun and the report begun are not read.
+TEST(LogReader, NamesNothingOfAFileAbandoned) {
+  ReadLog log;
+  LogReader reader(&log);
+  reader.beginFile("log.txt");
+  const std::string text =
+      kReport + kOpening + kFirst + "  256.000Mb available from 0x1";
+  reader.feed(text.data(), text.size());
+  reader.abandonFile();
+  reader.endFile();
+  EXPECT_EQ(summaries(log), std::vector<std::string>{"1 [] whole 2"});
+  EXPECT_EQ(log.problems, "");
+}
+
 const std::string kLost = "its opening line is lost";
 
 // Every line is a line of a report, the application's own, or named: a
