@@ -529,9 +529,12 @@ end_case
 
 # A report is shown once the pipe falls quiet for a moment (0.2 s), not
 # when the next one comes: two reports 3 s apart, and the first row within
-# a second of its closing line, with one thread and with the default.
+# a second of its closing line, with one thread and with the default
+# (under Wine, the default only: see the README).
 case_name="a report shown once the pipe falls quiet"
-for threads in 1 0; do
+quiet_threads=(1 0)
+[[ ${platform} == windows ]] && quiet_threads=(0)
+for threads in "${quiet_threads[@]}"; do
   args=()
   ((threads)) && args=(--threads="${threads}")
   { "${runner[@]}" "${program}" --fires=2 --interval=3000 2>/dev/null </dev/null; } |
@@ -540,7 +543,7 @@ done
 declare -A closed=() shown=()
 for _ in $(seq 1 300); do
   sleep 0.05
-  for threads in 1 0; do
+  for threads in "${quiet_threads[@]}"; do
     [[ -n ${shown[${threads}]:-} ]] && continue
     if [[ -z ${closed[${threads}]:-} ]] && grep -q 'End of address space check' "quiet${threads}.log"; then
       closed[${threads}]=${EPOCHREALTIME/./}
@@ -551,10 +554,10 @@ for _ in $(seq 1 300); do
         fail "threads ${threads}: row 1 only once report 2 came"
     fi
   done
-  [[ -n ${shown[1]:-} && -n ${shown[0]:-} ]] && break
+  [[ ${#shown[@]} == "${#quiet_threads[@]}" ]] && break
 done
 wait
-for threads in 1 0; do
+for threads in "${quiet_threads[@]}"; do
   [[ -n ${shown[${threads}]:-} && -n ${closed[${threads}]:-} ]] ||
     fail "threads ${threads}: no row 1: $(cat "quiet${threads}.out")"
   waited=$(((${shown[${threads}]:-0} - ${closed[${threads}]:-0}) / 1000))
