@@ -76,7 +76,11 @@ bool withinOneEdit(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool nearRegionLine(std::string_view line) {
-  if (line.find_first_of("xX") == std::string_view::npos) return false;
+  // Both addresses' "0x": no x, no region line.
+  if (std::memchr(line.data(), 'x', line.size()) == nullptr &&
+      std::memchr(line.data(), 'X', line.size()) == nullptr) {
+    return false;
+  }
   const std::string shape = folded(line);
   // Its words, and "0x" and digits for each address, a space between
   // each two or none (where a NUL or CR stood for one).
@@ -166,13 +170,16 @@ bool cutAlert(std::string_view line) {
     }
     return end == 3 || rest.substr(end, 2) != ": " || rest.size() == end + 2;
   }
-  // Cut within the words: at least "The free address" of them, at the
-  // line's end.
-  static constexpr size_t kShortest = 16;
-  size_t end = line.size();
-  while (end > 0 && line[end - 1] == ' ') --end;
-  for (size_t size = kShortest; size < kStops.size() && size <= end; ++size) {
-    if (line.substr(end - size, size) == kStops.substr(0, size)) return true;
+  // Cut within the words: at least "The free address" of them, and then
+  // only blanks.
+  static constexpr std::string_view kFront = kStops.substr(0, 16);
+  for (size_t front = line.find(kFront); front != std::string_view::npos;
+       front = line.find(kFront, front + 1)) {
+    size_t end = line.size();
+    while (end > front && line[end - 1] == ' ') --end;
+    if (kStops.substr(0, end - front) == line.substr(front, end - front)) {
+      return true;
+    }
   }
   // An alert of a nearer limit, its figures cut.
   return line.find(") leaves ") != std::string_view::npos ||

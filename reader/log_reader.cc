@@ -269,7 +269,8 @@ void classifyBlock(ClassifiedBlock *block) {
     const auto *newline = static_cast<char *>(std::memchr(data, '\n', left));
     const size_t length =
         newline == nullptr ? left : static_cast<size_t>(newline - data);
-    size_t size = keepEnds(data, length);
+    size_t size =
+        length <= LogReader::kLongestLine ? length : keepEnds(data, length);
     if (size > 0 && data[size - 1] == '\r') --size;
     const LineClass kind = classifyLine(data, size);
     if (kind.kind != LineClass::other) {
@@ -284,23 +285,49 @@ void classifyBlock(ClassifiedBlock *block) {
     left -= length + 1;
   }
   block->lineCount = number;
-  // What the block does to a reader in each state it may find it in.
-  for (int from = 0; from < 3; ++from) {
-    auto state = static_cast<ReportState>(from);
-    uint64_t begun = 0;
-    bool headDone = false;
-    for (const ClassifiedBlock::Line &line : block->lines) {
-      if (!headDone && opensReport(line.kind)) {
-        block->headBegun[from] = begun;
-        headDone = true;
-      }
-      bool begins = false;
-      state = nextState(line.kind, state, &begins);
-      begun += begins;
+  // What the block does to a reader in each state it may find it in: the
+  // three readings agree from the first region, opening or closing line
+  // on (mostly the block's first), and are one from there.
+  ReportState states[3] = {ReportState::none, ReportState::open,
+                           ReportState::closed};
+  uint64_t begun[3] = {};
+  bool headDone = false;
+  const std::vector<ClassifiedBlock::Line> &lines = block->lines;
+  size_t i = 0;
+  const auto agree = [&states] {
+    return states[0] == states[1] && states[1] == states[2];
+  };
+  for (; i < lines.size() && !agree(); ++i) {
+    if (!headDone && opensReport(lines[i].kind)) {
+      for (int from = 0; from < 3; ++from) block->headBegun[from] = begun[from];
+      headDone = true;
     }
-    if (!headDone) block->headBegun[from] = begun;
-    block->begun[from] = begun;
-    block->after[from] = state;
+    for (int from = 0; from < 3; ++from) {
+      bool begins = false;
+      states[from] = nextState(lines[i].kind, states[from], &begins);
+      begun[from] += begins;
+    }
+  }
+  uint64_t more = 0;
+  ReportState state = states[0];
+  for (; i < lines.size(); ++i) {
+    const LineClass::Kind kind = lines[i].kind;
+    if (kind == LineClass::region && state == ReportState::open) continue;
+    if (!headDone && opensReport(kind)) {
+      for (int from = 0; from < 3; ++from) {
+        block->headBegun[from] = begun[from] + more;
+      }
+      headDone = true;
+    }
+    bool begins = false;
+    state = nextState(kind, state, &begins);
+    more += begins;
+  }
+  const bool agreed = agree();
+  for (int from = 0; from < 3; ++from) {
+    if (!headDone) block->headBegun[from] = begun[from] + more;
+    block->begun[from] = begun[from] + more;
+    block->after[from] = agreed ? state : states[from];
   }
 }
 
@@ -418,6 +445,11 @@ void LogReader::onLine(const char *text, size_t size) {
 }
 
 void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
+  // Most lines: a region line of the report being read.
+  if (kind.kind == LineClass::region && state_ == ReportState::open) {
+    onRegion(kind.parsed, true);
+    return;
+  }
   bool begins = false;
   const ReportState after = nextState(kind.kind, state_, &begins);
   if (begins && !opensReport(kind.kind)) beginLost(kind.kind);
