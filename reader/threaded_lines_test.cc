@@ -248,4 +248,34 @@ TEST(ThreadedLines, PresentsAsLineByLineWhateverTheCutting) {
   }
 }
 
+// A pipe gone quiet: the reader gives the closed report on its own, and
+// the alert that comes after it makes a report of its own, numbered after
+// it, as line by line.
+TEST(ThreadedLines, NumbersOnAfterThePipeWentQuiet) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string report =
+      "Checking for free address space...\n"
+      "  256.000Mb available from 0x10000000 to 0x20000000\n"
+      "End of address space check\n";
+  const std::string later =
+      "tarquellon: alert: The free address-space report stops short at "
+      "0x90000000: cannot read\n" +
+      report;
+  ReadLog log;
+  LogReader reader(&log);
+  reader.beginFile("-");
+  ThreadedLines lines(&reader, 2, 64);
+  lines.feed(report.data(), report.size());
+  lines.catchUp();
+  reader.idle();
+  lines.feed(later.data(), later.size());
+  lines.finish();
+  reader.endFile();
+  std::vector<uint64_t> numbers;
+  for (const LogReport &one : log.reports) numbers.push_back(one.number);
+  EXPECT_EQ(numbers, (std::vector<uint64_t>{1, 2, 3}));
+}
+
 }  // namespace
