@@ -1,29 +1,47 @@
 // log_reader_fuzzer.cc: feeds tarquellon-read's log reader arbitrary bytes
-// in arbitrary pieces.
+// in arbitrary pieces, and checks its verdict against a plain reading.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "reader/log_reader.h"
+#include "reader/reference_reading.h"
+#include "reader/report_figures.h"
 #include "reader/threaded_lines.h"
 
 namespace {
 
-void check(bool holds) {
-  if (!holds) std::abort();
+// Aborts, saying which check failed, where one does.
+void check(bool holds, const char *what = "a report's regions as read") {
+  if (holds) return;
+  std::fprintf(stderr, "check failed: %s\n", what);
+  std::abort();
 }
 
 // Everything the reader said, as one text to compare.
 struct Said : LogSink {
   std::string text;
+  uint64_t threshold = 0;
+  // What tarquellon-read's status would say: a report not whole, or with
+  // less room than the threshold, or none.
+  bool fails = true;
+  bool anyReport = false;
   void report(const LogReport &report) override {
+    if (!anyReport) fails = false;
+    anyReport = true;
+    if (report.status != ReportStatus::whole ||
+        figuresOf(report, 0).mappable < threshold) {
+      fails = true;
+    }
     text += std::to_string(report.number) + " " + report.file + ":" +
             std::to_string(report.line) + " [" + report.label + "] " +
             statusText(report.status) + " " + report.reason + "\n";
-    check((report.status == ReportStatus::whole) == report.reason.empty());
+    check((report.status == ReportStatus::whole) == report.reason.empty(),
+          "a reason where not whole");
     for (size_t i = 0; i < report.regions.size(); ++i) {
       const Region &region = report.regions[i];
       // What passed the checks is the module's: larger than 16 MiB, rising.
@@ -38,14 +56,17 @@ struct Said : LogSink {
   }
 };
 
-std::string readIn(const char *text, size_t size, size_t piece) {
+std::string readIn(const char *text, size_t size, size_t piece,
+                   uint64_t threshold = 0, bool *fails = nullptr) {
   Said said;
+  said.threshold = threshold;
   LogReader reader(&said);
   reader.beginFile("log");
   for (size_t at = 0; at < size; at += piece) {
     reader.feed(text + at, piece < size - at ? piece : size - at);
   }
   reader.endFile();
+  if (fails != nullptr) *fails = said.fails;
   return said.text;
 }
 
@@ -81,11 +102,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   const size_t piece = 1 + data[0] % 64;
   const size_t blockBytes = 1 + data[0] * 7 % 300;
+  // None, or 256, 512 or 768 MiB.
+  const uint64_t threshold = static_cast<uint64_t>(data[0] >> 6) << 28;
   const char *text = reinterpret_cast<const char *>(data + 1);
+  // Where the plain reading finds a report not whole, or below the
+  // threshold, the reader never passes the log.
+  bool fails = false;
+  const std::string whole = readIn(text, size - 1, size, threshold, &fails);
+  check(fails || readReference(std::string(text, size - 1), threshold) !=
+                     ReferenceVerdict::fails,
+        "the reader passes a log that the plain reading fails");
   // However the log is cut into pieces, it reads the same as whole, and
   // so it does in blocks on threads.
-  const std::string whole = readIn(text, size - 1, size);
-  check(readIn(text, size - 1, piece) == whole);
-  check(readThreaded(text, size - 1, piece, blockBytes) == whole);
+  check(readIn(text, size - 1, piece) == whole, "read in pieces");
+  check(readThreaded(text, size - 1, piece, blockBytes) == whole,
+        "read on threads");
   return 0;
 }

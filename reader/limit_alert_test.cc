@@ -72,6 +72,10 @@ TEST(NearerLimits, ReadsWhatTheModuleWrites) {
       {"a count that is not one",
        "1 of the 2 mappings that vm.max_map_count allows are in use, x left",
        "", 0, -1},
+      {"no count",
+       "1 of the 2 mappings that vm.max_map_count allows are in "
+       "use,  left",
+       "", 0, -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -109,6 +109,8 @@ TEST(LogDecoder, ReadsTheSameTextHoweverTheLogIsKept) {
       {"gzip of two members, as logrotate and cat leave them",
        gzipped(kText.substr(0, 50)) + gzipped(kText.substr(50))},
       {"UTF-16LE inside gzip", gzipped(utf16(kText, true))},
+      {"UTF-8 with a byte-order mark inside gzip",
+       gzipped("\xEF\xBB\xBF" + kText)},
   };
   for (const Case &c : cases) {
     for (const size_t piece :
@@ -204,7 +206,7 @@ TEST(LogDecoder, NamesWhatItCannotRead) {
 TEST(LogDecoder, KeepsEveryCharacterOfUtf16AndMarksWhatIsBroken) {
   struct Case {
     std::string name;
-    std::string bytes;  // UTF-16LE
+    std::string bytes;  // UTF-16, its byte-order mark first
     std::string text;
   };
   const std::string mark = "\xFF\xFE";
@@ -224,6 +226,18 @@ TEST(LogDecoder, KeepsEveryCharacterOfUtf16AndMarksWhatIsBroken) {
        "\xEF\xBF\xBD"
        "a"},
       {"an odd last byte", mark + std::string("a\0b", 3), "a\xEF\xBF\xBD"},
+      {"a big-endian log cut after a 0x00 byte",
+       std::string("\xFE\xFF\0a\0", 5), "a\xEF\xBF\xBD"},
+      {"the last low surrogate, U+DFFF, alone",
+       mark + std::string("\xFF\xDF"
+                          "a\0",
+                          4),
+       "\xEF\xBF\xBD"
+       "a"},
+      {"U+E000, just past the surrogates", mark + std::string("\x00\xE0", 2),
+       "\xEE\x80\x80"},
+      {"U+07FF and U+0800, two bytes and three",
+       mark + std::string("\xFF\x07\x00\x08", 4), "\xDF\xBF\xE0\xA0\x80"},
       {"NULs after the first line, as a crash can leave them",
        std::string("line\n\0\0\0", 8), std::string("line\n\0\0\0", 8)},
       {"a NUL past the bytes looked through",

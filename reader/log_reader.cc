@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "reader/line_forms.h"
 #include "reader/line_frame.h"
 
 namespace {
@@ -29,7 +30,69 @@ std::string excerpt(const char *text, size_t size) {
   return shown;
 }
 
+constexpr size_t kCutMarkSize = sizeof kCutMark - 1;
+constexpr size_t kKeptBack =
+    LogReader::kLongestLine - kKeptFront - kCutMarkSize;
+
+bool opensReport(LineClass::Kind kind) {
+  return kind == LineClass::opening || kind == LineClass::nearOpening;
+}
+
+// A line of a report as messages name it.
+const char *lineName(LineClass::Kind kind) {
+  switch (kind) {
+    case LineClass::closing:
+    case LineClass::nearClosing:
+      return "a closing line";
+    case LineClass::stopsShort:
+    case LineClass::limits:
+    case LineClass::cutAlert:
+      return "an alert";
+    default:
+      return "a region line";
+  }
+}
+
 }  // namespace
+
+size_t keepEnds(char *line, size_t size) {
+  if (size <= LogReader::kLongestLine) return size;
+  std::memmove(line + kKeptFront + kCutMarkSize, line + size - kKeptBack,
+               kKeptBack);
+  std::memcpy(line + kKeptFront, kCutMark, kCutMarkSize);
+  return LogReader::kLongestLine;
+}
+
+ReportState nextState(LineClass::Kind kind, ReportState state, bool *begins) {
+  switch (kind) {
+    case LineClass::other:
+    case LineClass::note:
+      *begins = false;
+      return state;
+    case LineClass::opening:
+    case LineClass::nearOpening:
+      *begins = true;
+      return ReportState::open;
+    case LineClass::closing:
+    case LineClass::nearClosing:
+      *begins = state != ReportState::open;
+      return ReportState::closed;
+    case LineClass::region:
+    case LineClass::badRegion:
+    case LineClass::strayRegion:
+      *begins = state != ReportState::open;
+      return ReportState::open;
+    case LineClass::stopsShort:
+    case LineClass::limits:
+    case LineClass::cutAlert:
+      // An alert comes after its report's closing line: one with no report
+      // before it makes one, closed.
+      *begins = state == ReportState::none;
+      return *begins ? ReportState::closed : state;
+  }
+  *begins = false;
+  return state;
+}
 
 const char *statusText(ReportStatus status) {
   switch (status) {
@@ -86,20 +149,51 @@ void LogReader::feed(const char *data, size_t size) {
         static_cast<const char *>(std::memchr(data, '\n', size));
     const size_t length =
         newline == nullptr ? size : static_cast<size_t>(newline - data);
-    const size_t room = kLongestLine - partial_.size();
     if (newline == nullptr) {
-      partial_.append(data, length < room ? length : room);
+      appendLinePart(data, length);
       return;
     }
-    if (partial_.empty()) {
-      onLine(data, length < kLongestLine ? length : kLongestLine);
+    if (partial_.empty() && length <= kLongestLine) {
+      onLine(data, length);
     } else {
-      partial_.append(data, length < room ? length : room);
+      appendLinePart(data, length);
       onLine(partial_.data(), partial_.size());
       partial_.clear();
+      partialCut_ = false;
     }
     data += length + 1;
     size -= length + 1;
+  }
+}
+
+void LogReader::appendLinePart(const char *data, size_t size) {
+  if (!partialCut_ && partial_.size() + size <= kLongestLine) {
+    partial_.append(data, size);
+    return;
+  }
+  if (!partialCut_) {
+    // Its front is kept as it came; what follows, by its last bytes.
+    if (partial_.size() < kKeptFront) {
+      const size_t take = kKeptFront - partial_.size();
+      partial_.append(data, take);
+      data += take;
+      size -= take;
+    }
+    const std::string back = partial_.substr(kKeptFront);
+    partial_.resize(kKeptFront);
+    partial_ += kCutMark;
+    partial_ += back;
+    partialCut_ = true;
+  }
+  const size_t backAt = kKeptFront + kCutMarkSize;
+  if (size >= kKeptBack) {
+    partial_.resize(backAt);
+    partial_.append(data + size - kKeptBack, kKeptBack);
+  } else {
+    partial_.append(data, size);
+    if (partial_.size() > kLongestLine) {
+      partial_.erase(backAt, partial_.size() - kLongestLine);
+    }
   }
 }
 
@@ -107,16 +201,23 @@ void LogReader::endFile() {
   if (!partial_.empty()) {
     const std::string last = std::move(partial_);
     partial_.clear();
+    partialCut_ = false;
     onLine(last.data(), last.size());
   }
-  if (state_ == State::open) {
+  if (state_ == ReportState::open) {
     mark(ReportStatus::cutOff, "the input ends before its closing line");
   }
-  if (state_ != State::none) finishReport();
+  if (state_ != ReportState::none) finishReport();
+}
+
+void LogReader::abandonFile() {
+  partial_.clear();
+  partialCut_ = false;
+  state_ = ReportState::none;
 }
 
 void LogReader::idle() {
-  if (state_ == State::closed) finishReport();
+  if (state_ == ReportState::closed) finishReport();
 }
 
 LineClass classifyLine(const char *text, size_t size) {
@@ -136,10 +237,19 @@ LineClass classifyLine(const char *text, size_t size) {
   } else if ((at = line.find(kStopsShortWords)) != std::string_view::npos) {
     kind.kind = LineClass::stopsShort;
     kind.at = static_cast<uint32_t>(at);
+    if (cutAlert(line.substr(at))) kind.kind = LineClass::cutAlert;
   } else if (NearerLimits limits; readNearerLimits(line, &limits)) {
     kind.kind = LineClass::limits;
-  } else if (line.find(kRegionMarker) != std::string_view::npos) {
+  } else if (line.find(kRegionMarker) != std::string_view::npos ||
+             nearRegionLine(line)) {
     kind.kind = LineClass::strayRegion;
+  } else if (nearWords(line, kOpeningWords, &at)) {
+    kind.kind = LineClass::nearOpening;
+    kind.at = static_cast<uint32_t>(at);
+  } else if (nearWords(line, kClosingWords, &at)) {
+    kind.kind = LineClass::nearClosing;
+  } else if (cutAlert(line)) {
+    kind.kind = LineClass::cutAlert;
   }
   return kind;
 }
@@ -159,18 +269,16 @@ void reserveBlock(ClassifiedBlock *block, size_t textBytes) {
 
 void classifyBlock(ClassifiedBlock *block) {
   block->lines.clear();
-  block->openings = 0;
-  const char *const begin = block->text.data();
-  const char *data = begin;
+  char *const begin = block->text.data();
+  char *data = begin;
   size_t left = block->text.size();
   uint64_t number = 0;
   while (left > 0) {
-    const auto *newline =
-        static_cast<const char *>(std::memchr(data, '\n', left));
+    const auto *newline = static_cast<char *>(std::memchr(data, '\n', left));
     const size_t length =
         newline == nullptr ? left : static_cast<size_t>(newline - data);
     size_t size =
-        length < LogReader::kLongestLine ? length : LogReader::kLongestLine;
+        length <= LogReader::kLongestLine ? length : keepEnds(data, length);
     if (size > 0 && data[size - 1] == '\r') --size;
     FramedLine framed;
     LineClass kind;
@@ -184,7 +292,6 @@ void classifyBlock(ClassifiedBlock *block) {
         kind = classifyLine(data + framed.at, size - framed.at);
       }
     }
-    block->openings += kind.kind == LineClass::opening;
     if (kind.kind != LineClass::other) {
       block->lines.push_back(
           {static_cast<uint32_t>(number),
@@ -199,6 +306,50 @@ void classifyBlock(ClassifiedBlock *block) {
     left -= length + 1;
   }
   block->lineCount = number;
+  // What the block does to a reader in each state it may find it in: the
+  // three readings agree from the first region, opening or closing line
+  // on (mostly the block's first), and are one from there.
+  ReportState states[3] = {ReportState::none, ReportState::open,
+                           ReportState::closed};
+  uint64_t begun[3] = {};
+  bool headDone = false;
+  const std::vector<ClassifiedBlock::Line> &lines = block->lines;
+  size_t i = 0;
+  const auto agree = [&states] {
+    return states[0] == states[1] && states[1] == states[2];
+  };
+  for (; i < lines.size() && !agree(); ++i) {
+    if (!headDone && opensReport(lines[i].kind)) {
+      for (int from = 0; from < 3; ++from) block->headBegun[from] = begun[from];
+      headDone = true;
+    }
+    for (int from = 0; from < 3; ++from) {
+      bool begins = false;
+      states[from] = nextState(lines[i].kind, states[from], &begins);
+      begun[from] += begins;
+    }
+  }
+  uint64_t more = 0;
+  ReportState state = states[0];
+  for (; i < lines.size(); ++i) {
+    const LineClass::Kind kind = lines[i].kind;
+    if (kind == LineClass::region && state == ReportState::open) continue;
+    if (!headDone && opensReport(kind)) {
+      for (int from = 0; from < 3; ++from) {
+        block->headBegun[from] = begun[from] + more;
+      }
+      headDone = true;
+    }
+    bool begins = false;
+    state = nextState(kind, state, &begins);
+    more += begins;
+  }
+  const bool agreed = agree();
+  for (int from = 0; from < 3; ++from) {
+    if (!headDone) block->headBegun[from] = begun[from] + more;
+    block->begun[from] = begun[from] + more;
+    block->after[from] = agreed ? state : states[from];
+  }
 }
 
 void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
@@ -262,11 +413,11 @@ void assembleBlock(ClassifiedBlock *block, const std::string &file,
   block->problemCount = 0;
   if (block->prepared != nullptr) block->prepared->clear();
   size_t head = 0;
-  while (head < block->lines.size() &&
-         block->lines[head].kind != LineClass::opening) {
+  while (head < block->lines.size() && !opensReport(block->lines[head].kind)) {
     ++head;
   }
   block->head = head;
+  block->fromHead = 0;
   if (head == block->lines.size()) return;
   // From an opening line on, what came before changes nothing but the
   // numbers.
@@ -276,7 +427,8 @@ void assembleBlock(ClassifiedBlock *block, const std::string &file,
   reader.current_.file = file;
   reader.reports_ = firstReport;
   reader.applyLines(*block, head, block->lines.size(), firstLine);
-  block->tailClosed = reader.state_ == LogReader::State::closed;
+  block->tailState = reader.state_;
+  block->fromHead = reader.reports_ - firstReport;
   std::swap(block->tail, reader.current_);
 }
 
@@ -287,12 +439,12 @@ void LogReader::feedAssembled(ClassifiedBlock *block) {
     // The block's first opening line ends the report before it, as
     // onOpening would.
     lineNumber_ = first + block->lines[block->head].number + 1;
-    if (state_ == State::open) {
+    if (state_ == ReportState::open) {
       mark(ReportStatus::cutOff,
            "no closing line before the next report, at line " +
                std::to_string(lineNumber_));
     }
-    if (state_ != State::none) finishReport();
+    if (state_ != ReportState::none) finishReport();
     for (const ClassifiedBlock::Event &event : block->events) {
       if (!event.report) {
         const auto &[where, what] = block->problems[event.index];
@@ -305,9 +457,9 @@ void LogReader::feedAssembled(ClassifiedBlock *block) {
       }
     }
     std::swap(current_, block->tail);
-    state_ = block->tailClosed ? State::closed : State::open;
-    reports_ += block->openings;
-    reportsInFile_ += block->openings;
+    state_ = block->tailState;
+    reports_ += block->fromHead;
+    reportsInFile_ += block->fromHead;
   }
   lineNumber_ = first + block->lineCount;
 }
@@ -332,13 +484,27 @@ void LogReader::onFramedLine(const char *line, size_t size) {
   } else {
     kind = classifyLine(text, size);
   }
-  if (kind.kind == LineClass::opening && framed.timeSize > 0) {
+  if (opensReport(kind.kind) && framed.timeSize > 0) {
     openingTime_ = frameTime(line + 1, framed.timeSize);
   }
   apply(kind, text, size);
 }
 
 void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
+  // Most lines: a region line of the report being read.
+  if (kind.kind == LineClass::region && state_ == ReportState::open) {
+    onRegion(kind.parsed, true);
+    return;
+  }
+  bool begins = false;
+  const ReportState after = nextState(kind.kind, state_, &begins);
+  if (begins && !opensReport(kind.kind)) beginLost(kind.kind);
+  applyKind(kind, text, size);
+  state_ = after;
+}
+
+void LogReader::applyKind(const LineClass &kind, const char *text,
+                          size_t size) {
   switch (kind.kind) {
     case LineClass::region:
     case LineClass::badRegion:
@@ -347,21 +513,29 @@ void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
     case LineClass::opening:
       onOpening(text, kind.at);
       return;
+    case LineClass::nearOpening:
+      onOpening(text, kind.at);
+      damagedBy("not the opening line as the report prints it: " +
+                excerpt(text, size));
+      return;
     case LineClass::closing:
       onClosing();
+      return;
+    case LineClass::nearClosing:
+      onClosing();
+      damagedBy("not the closing line as the report prints it: " +
+                excerpt(text, size));
+      return;
+    case LineClass::cutAlert:
+      damagedBy("an alert cut short: " +
+                excerpt(text + kind.at, size - kind.at));
       return;
     case LineClass::stopsShort:
       onStopsShort(text + kind.at, size - kind.at);
       return;
-    case LineClass::limits: {
-      NearerLimits unattached;
-      readNearerLimits(std::string_view(text, size),
-                       state_ == State::none ? &unattached : &current_.limits);
-      if (state_ == State::none) {
-        complain("an alert of a nearer limit, with no report before it");
-      }
+    case LineClass::limits:
+      readNearerLimits(std::string_view(text, size), &current_.limits);
       return;
-    }
     case LineClass::strayRegion:
       onStrayRegion(text, size);
       return;
@@ -370,7 +544,7 @@ void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
       // falls in may lack a line.
       const std::string what(text, size);
       complain(what);
-      if (state_ == State::open) mark(ReportStatus::damaged, what);
+      if (state_ == ReportState::open) mark(ReportStatus::damaged, what);
       return;
     }
     case LineClass::other:
@@ -379,10 +553,6 @@ void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
 }
 
 void LogReader::onRegion(const RegionLine &line, bool agrees) {
-  if (state_ != State::open) {
-    complain("a region line outside a report");
-    return;
-  }
   std::string problem = agrees ? std::string() : regionLineProblem(line);
   if (problem.empty() && !current_.regions.empty() &&
       line.region.start < current_.regions.back().end) {
@@ -393,26 +563,30 @@ void LogReader::onRegion(const RegionLine &line, bool agrees) {
               addressText(before.start) + ".." + addressText(before.end);
   }
   if (!problem.empty()) {
-    complain(problem);
-    mark(ReportStatus::damaged, problem);
+    damagedBy(problem);
     return;
   }
   current_.regions.push_back(line.region);
 }
 
 void LogReader::onOpening(const char *text, size_t labelEnd) {
-  if (state_ == State::open) {
+  if (state_ == ReportState::open) {
     mark(ReportStatus::cutOff,
          "no closing line before the next report, at line " +
              std::to_string(lineNumber_));
   }
-  if (state_ != State::none) finishReport();
+  if (state_ != ReportState::none) finishReport();
+  startReport();
   size_t begin = 0;
   while (begin < labelEnd && isBlank(text[begin])) ++begin;
   while (labelEnd > begin && isBlank(text[labelEnd - 1])) --labelEnd;
+  current_.label.assign(text + begin, labelEnd - begin);
+}
+
+void LogReader::startReport() {
   current_.number = ++reports_;
   current_.line = lineNumber_;
-  current_.label.assign(text + begin, labelEnd - begin);
+  current_.label.clear();
   current_.status = ReportStatus::whole;
   current_.reason.clear();
   current_.regions.clear();
@@ -420,30 +594,33 @@ void LogReader::onOpening(const char *text, size_t labelEnd) {
   current_.lineTime = openingTime_;
   openingTime_.reset();
   ++reportsInFile_;
-  state_ = State::open;
+  state_ = ReportState::open;
 }
 
-void LogReader::onClosing() {
-  if (state_ != State::open) {
-    complain("a closing line outside a report");
-    return;
-  }
-  state_ = State::closed;
+void LogReader::beginLost(LineClass::Kind kind) {
+  // A closed report before it is done with; an open one takes the line.
+  if (state_ != ReportState::none) finishReport();
+  startReport();
+  complain(std::string(lineName(kind)) +
+           " with no opening line before it: a report whose opening line is "
+           "lost");
+  mark(ReportStatus::damaged, "its opening line is lost");
 }
+
+void LogReader::onClosing() { state_ = ReportState::closed; }
 
 void LogReader::onStopsShort(const char *reason, size_t size) {
-  if (state_ == State::none) {
-    complain("an alert that a report stops short, with no report before it");
-    return;
-  }
   mark(ReportStatus::stopsShort, std::string(reason, size));
 }
 
 void LogReader::onStrayRegion(const char *text, size_t size) {
-  const std::string what =
-      "not a region line as the report prints it: " + excerpt(text, size);
+  damagedBy("not a region line as the report prints it: " +
+            excerpt(text, size));
+}
+
+void LogReader::damagedBy(const std::string &what) {
   complain(what);
-  if (state_ == State::open) mark(ReportStatus::damaged, what);
+  mark(ReportStatus::damaged, what);
 }
 
 void LogReader::mark(ReportStatus status, const std::string &reason) {
@@ -458,5 +635,5 @@ void LogReader::complain(const std::string &what) {
 
 void LogReader::finishReport() {
   sink_->report(current_);
-  state_ = State::none;
+  state_ = ReportState::none;
 }

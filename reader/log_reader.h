@@ -21,7 +21,7 @@ enum class ReportStatus {
   whole,       // opened, closed, every line checked
   stopsShort,  // the host's alert said the walk ended early
   cutOff,      // no closing line before the next report or the input's end
-  damaged,     // a region line that is not the module's
+  damaged,     // a line that is not the module's, or its opening line lost
 };
 
 // "whole", "stops short", "cut off" or "damaged".
@@ -95,7 +95,10 @@ struct LineClass {
     closing,
     stopsShort,   // at: where the alert's words begin
     limits,       // an alert of nearer limits
-    strayRegion,  // the region line's words in a line not of its form
+    strayRegion,  // a region line's words or shape, not in its form
+    nearOpening,  // the opening words with a byte changed; at: as opening
+    nearClosing,  // the closing words with a byte changed
+    cutAlert,     // an alert of the host's, cut short
     note,         // a framed line's note (line_frame.h): named as it is
   };
   Kind kind = other;
@@ -106,6 +109,22 @@ struct LineClass {
 // The class of one line: its bytes up to, not including, the line end, with
 // a CR before it already taken off.
 LineClass classifyLine(const char *text, size_t size);
+
+// Where a reader stands between lines: in no report, in one still taking
+// region lines, or after one's closing line (where an alert may follow).
+enum class ReportState : uint8_t { none, open, closed };
+
+// What a line of this kind does to a reader in this state: the state
+// after it, and in *begins whether it begins a report (an opening line, or
+// a line of a report with no opening before it, whose opening is lost).
+ReportState nextState(LineClass::Kind kind, ReportState state, bool *begins);
+
+// A line longer than LogReader::kLongestLine, at line[0, size), kept as its
+// first kKeptFront bytes, kCutMark and its last bytes, kLongestLine in all,
+// in place: its new size. A line no longer than that is left as it is.
+constexpr size_t kKeptFront = 32 * 1024;
+constexpr char kCutMark[] = "\xE2\x80\xA6";  // U+2026, the ellipsis
+size_t keepEnds(char *line, size_t size);
 
 // Bytes kept at a capacity fixed beforehand, which may be filled where they
 // are kept (a read straight into them): resize() does not clear them, and
@@ -158,8 +177,13 @@ struct ClassifiedBlock {
   TextBuffer text;
   std::vector<Line> lines;
   uint64_t lineCount = 0;
-  uint64_t openings = 0;  // the lines that open a report
-  bool framed = false;    // its lines are framed (line_frame.h)
+  // For each state a reader may be in before the block (by ReportState's
+  // value): the reports the block begins, those begun before its first
+  // opening line (lines[0, head)), and the state after the block.
+  uint64_t begun[3] = {};
+  uint64_t headBegun[3] = {};
+  ReportState after[3] = {};
+  bool framed = false;  // its lines are framed (line_frame.h)
 
   // Once the lines and reports before the block are known, its reports,
   // from its first opening line on, are read where it was told
@@ -181,7 +205,8 @@ struct ClassifiedBlock {
   size_t problemCount = 0;
   std::unique_ptr<PreparedReports> prepared;  // null: none
   LogReport tail;
-  bool tailClosed = false;
+  ReportState tailState = ReportState::none;
+  uint64_t fromHead = 0;  // the reports begun from the head on
 };
 
 // Room for a block of up to textBytes bytes of text, and for as many lines,
@@ -201,7 +226,11 @@ void assembleBlock(ClassifiedBlock *block, const std::string &file,
 // Reads logs in pieces of any size: lines may end in LF or CR LF, carry
 // text (a timestamp, a journal's prefix) before the report's words, and
 // have the application's own lines between them. Memory stays that of one
-// report and one line (a line is kept to its first kLongestLine bytes).
+// report and one line (a line is kept to kLongestLine bytes: keepEnds).
+// Every line is a line of a report, the application's own, or named to the
+// sink: a line of a report's shape not in its exact form damages its
+// report, and lines of a report with no opening line before them make a
+// report of their own, damaged, whose opening is lost.
 class LogReader {
  public:
   static constexpr size_t kLongestLine = 64 * 1024;
@@ -217,17 +246,21 @@ class LogReader {
   void feed(const char *data, size_t size);
   // A block of lines told elsewhere (classifyBlock), whose own reports
   // were read where it was told (assembleBlock, given lineNumber() and
-  // reports()), in its order in the file; not to be mixed with feed()
-  // within a line. The head's lines, then what the block's reports gave,
+  // reports() and state()), in its order in the file; not to be mixed with
+  // feed() within a line. The head's lines, then what the block's reports gave,
   // then its last report goes on here. The block's tail is taken.
   void feedAssembled(ClassifiedBlock *block);
   // The last line, even without its line end, and the last report.
   void endFile();
+  // The file is read no further (its output is lost): the line begun and
+  // the report begun are dropped, unnamed.
+  void abandonFile();
   // The input has nothing more for now: a report that has its closing line
   // is given to the sink, as an alert after it would have come with it.
   void idle();
   // Whether idle() would give the sink a report.
-  bool holdsClosedReport() const { return state_ == State::closed; }
+  bool holdsClosedReport() const { return state_ == ReportState::closed; }
+  ReportState state() const { return state_; }
   // The reports begun in the file being read.
   uint64_t reportsInFile() const { return reportsInFile_; }
   // The reports begun, across every file; the lines read of this one.
@@ -240,11 +273,16 @@ class LogReader {
   void onLine(const char *text, size_t size);
   void onFramedLine(const char *line, size_t size);
   void apply(const LineClass &kind, const char *text, size_t size);
+  void applyKind(const LineClass &kind, const char *text, size_t size);
+  void startReport();
+  void damagedBy(const std::string &what);
   void onRegion(const RegionLine &line, bool agrees);
   void onOpening(const char *text, size_t labelEnd);
   void onClosing();
   void onStopsShort(const char *reason, size_t size);
   void onStrayRegion(const char *text, size_t size);
+  void beginLost(LineClass::Kind kind);
+  void appendLinePart(const char *data, size_t size);
   void mark(ReportStatus status, const std::string &reason);
   void complain(const std::string &what);
   void finishReport();
@@ -253,15 +291,14 @@ class LogReader {
   friend void assembleBlock(ClassifiedBlock *block, const std::string &file,
                             uint64_t firstLine, uint64_t firstReport);
 
-  enum class State { none, open, closed };
-
   LogSink *sink_;
   std::string file_;
   uint64_t lineNumber_ = 0;
   std::string partial_;
+  bool partialCut_ = false;  // partial_ is kept by its ends (keepEnds)
   uint64_t reports_ = 0;
   uint64_t reportsInFile_ = 0;
-  State state_ = State::none;
+  ReportState state_ = ReportState::none;
   LogReport current_;
   bool framed_ = false;
   std::optional<LogTime> openingTime_;  // the framed opening line's

@@ -6,6 +6,7 @@
 
 #include "gtest/gtest.h"
 #include "reader/reader_test_util.h"
+#include "reader/reference_reading.h"
 
 namespace {
 
@@ -92,11 +93,6 @@ TEST(LogReader, ReadsLogsAsPeopleKeepThem) {
            "tarquellon: alert: The free address-space report stops "
            "short at 0x1: other\n",
        {"1 [] stops short 2: " + kReason}},
-      {"an alert with no report",
-       kAlert + kReport,
-       {"2 [] whole 2"},
-       "log.txt:1: an alert that a report stops short, with no report before "
-       "it\n"},
       {"cut off by the next report",
        kOpening + kFirst + kReport,
        {"1 [] cut off 1: no closing line before the next report, at line 3",
@@ -106,14 +102,6 @@ TEST(LogReader, ReadsLogsAsPeopleKeepThem) {
        {"1 [] whole 2",
         "5 [] cut off 1: the input ends before its closing "
         "line"}},
-      {"a region line outside a report",
-       kFirst + kReport,
-       {"2 [] whole 2"},
-       "log.txt:1: a region line outside a report\n"},
-      {"a closing line outside a report",
-       kReport + kClosing,
-       {"1 [] whole 2"},
-       "log.txt:5: a closing line outside a report\n"},
       {"a report that lists no region", kOpening + kClosing, {"1 [] whole 0"}},
       {"a label ended by a tab", "10:00\t" + kReport, {"1 [10:00] whole 2"}},
       {"a nearer limit after the closing line",
@@ -122,10 +110,6 @@ TEST(LogReader, ReadsLogsAsPeopleKeepThem) {
       {"a nearer limit inside the report, and another after it",
        kOpening + kFirst + kLimitAlert + kClosing + kMappingsAlert,
        {"1 [] whole 1 {RLIMIT_AS, vm.max_map_count room 198889701 maps 4095}"}},
-      {"a nearer limit with no report",
-       kLimitAlert + kReport,
-       {"2 [] whole 2"},
-       "log.txt:1: an alert of a nearer limit, with no report before it\n"},
       {"regions that touch do not overlap",
        kOpening + kFirst +
            "  512.000Mb available from 0x20000000 to 0x40000000\n" + kClosing,
@@ -295,21 +279,223 @@ TEST(LogReader, GivesAClosedReportOnceTheInputIsIdle) {
   ASSERT_EQ(log.reports.size(), 1u);
   EXPECT_EQ(log.reports[0].status, ReportStatus::whole);
   EXPECT_FALSE(reader.holdsClosedReport());
+  // An alert after the pause has no report to belong to: its own.
   reader.feed(kLimitAlert.data(), kLimitAlert.size());
   reader.endFile();
-  EXPECT_EQ(log.reports.size(), 1u);
+  ASSERT_EQ(log.reports.size(), 2u);
+  EXPECT_EQ(summary(log.reports[1]),
+            "4 [] damaged 0: its opening line is lost {RLIMIT_AS room "
+            "198889701}");
   EXPECT_EQ(log.problems,
-            "stdin:4: an alert of a nearer limit, with no report before it\n");
-  EXPECT_EQ(reader.reportsInFile(), 1u);
+            "stdin:4: an alert with no opening line before it: a report whose "
+            "opening line is lost\n");
+  EXPECT_EQ(reader.reportsInFile(), 2u);
   reader.beginFile("next");
   EXPECT_EQ(reader.reportsInFile(), 0u);
 }
 
-TEST(LogReader, KeepsTheFrontOfALineLongerThanItKeeps) {
+// A line longer than the reader keeps is kept by its ends: the report's
+// words after a long label are read, and the label says it was cut.
+TEST(LogReader, KeepsBothEndsOfALineLongerThanItKeeps) {
   const std::string longLine(LogReader::kLongestLine * 3, 'x');
-  for (const size_t piece : {size_t{0}, size_t{4096}}) {
-    const ReadLog log = readLog(longLine + "\n" + kReport, piece);
+  std::string cutLabel = std::string(kKeptFront, 'x') + kCutMark;
+  cutLabel += std::string(
+      LogReader::kLongestLine - cutLabel.size() - (kOpening.size() - 1) - 1,
+      'y');
+  const std::string label = std::string(LogReader::kLongestLine * 2, 'x') +
+                            std::string(LogReader::kLongestLine, 'y');
+  for (const size_t piece :
+       {size_t{0}, size_t{1000}, size_t{4096}, LogReader::kLongestLine + 1}) {
+    SCOPED_TRACE(piece);
+    ReadLog log = readLog(longLine + "\n" + kReport, piece);
     EXPECT_EQ(summaries(log), std::vector<std::string>{"2 [] whole 2"});
+    log = readLog(label + " " + kReport, piece);
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].label, cutLabel);
+    EXPECT_EQ(log.reports[0].status, ReportStatus::whole);
+    EXPECT_EQ(log.problems, "");
+  }
+  // Each length about the cut.
+  for (size_t size = LogReader::kLongestLine - 2;
+       size <= LogReader::kLongestLine + 2; ++size) {
+    SCOPED_TRACE(size);
+    const std::string line =
+        std::string(size - kOpening.size(), 'z') + kOpening;
+    const ReadLog whole = readLog(line + kFirst + kClosing);
+    const ReadLog pieces = readLog(line + kFirst + kClosing, 7);
+    ASSERT_EQ(whole.reports.size(), 1u);
+    EXPECT_EQ(summaries(pieces), summaries(whole));
+    EXPECT_EQ(whole.reports[0].label.size() + kOpening.size() - 1,
+              std::min(size - 1, LogReader::kLongestLine));
+  }
+}
+
+// Once output is lost, the line begun and the report begun are not read.
+TEST(LogReader, NamesNothingOfAFileAbandoned) {
+  ReadLog log;
+  LogReader reader(&log);
+  reader.beginFile("log.txt");
+  const std::string text =
+      kReport + kOpening + kFirst + "  256.000Mb available from 0x1";
+  reader.feed(text.data(), text.size());
+  reader.abandonFile();
+  reader.endFile();
+  EXPECT_EQ(summaries(log), std::vector<std::string>{"1 [] whole 2"});
+  EXPECT_EQ(log.problems, "");
+}
+
+const std::string kLost = "its opening line is lost";
+
+// Every line is a line of a report, the application's own, or named: a
+// line in a report's shape but not its form damages its report, and the
+// lines of a report whose opening line is lost make a report of their own.
+TEST(LogReader, AccountsForEveryLine) {
+  const auto stray = [](const std::string &line, int at) {
+    return "log.txt:" + std::to_string(at) +
+           ": not a region line as the report prints it: " + line + "\n";
+  };
+  const std::string noOpening =
+      " with no opening line before it: a report whose opening line is "
+      "lost\n";
+  const std::vector<LogCase> cases = {
+      {"a region line with no opening",
+       kFirst + kReport,
+       {"1 [] damaged 1: " + kLost, "2 [] whole 2"},
+       "log.txt:1: a region line" + noOpening},
+      {"region lines after a closing line",
+       kReport + kFirst + kSecond + kClosing,
+       {"1 [] whole 2", "5 [] damaged 2: " + kLost},
+       "log.txt:5: a region line" + noOpening},
+      {"a closing line with no report",
+       kReport + kClosing,
+       {"1 [] whole 2", "5 [] damaged 0: " + kLost},
+       "log.txt:5: a closing line" + noOpening},
+      {"an alert with no report",
+       kAlert + kReport,
+       {"1 [] damaged 0: " + kLost, "2 [] whole 2"},
+       "log.txt:1: an alert" + noOpening},
+      {"a nearer limit with no report",
+       kLimitAlert + kReport,
+       {"1 [] damaged 0: " + kLost + " {RLIMIT_AS room 198889701}",
+        "2 [] whole 2"},
+       "log.txt:1: an alert" + noOpening},
+      {"an opening line cut off by another writer",
+       "Checking for free add" + kFirst + kClosing + kReport,
+       {"1 [] damaged 1: " + kLost, "3 [] whole 2"},
+       "log.txt:1: a region line" + noOpening},
+      {"the opening words with a byte removed",
+       "Checking for free adress space...\n" + kFirst + kClosing,
+       {"1 [] damaged 1: not the opening line as the report prints it: "
+        "Checking for free adress space..."},
+       "log.txt:1: not the opening line as the report prints it: Checking "
+       "for free adress space...\n"},
+      {"the opening words with a NUL for a space, after a label",
+       std::string("10:00 Checking for free\0address space...\n", 41) + kFirst +
+           kClosing,
+       {"1 [10:00] damaged 1: not the opening line as the report prints it: "
+        "10:00 Checking for free\\x00address space..."},
+       "log.txt:1: not the opening line as the report prints it: 10:00 "
+       "Checking for free\\x00address space...\n"},
+      {"the opening words with a no-break space",
+       "Checking for free\xC2\xA0"
+       "address space...\n" +
+           kFirst + kClosing,
+       {"1 [] damaged 1: not the opening line as the report prints it: "
+        "Checking for free\\xC2\\xA0address space..."},
+       "log.txt:1: not the opening line as the report prints it: Checking "
+       "for free\\xC2\\xA0address space...\n"},
+      {"the closing words with a byte changed",
+       kOpening + kFirst + "End of address spice check\n",
+       {"1 [] damaged 1: not the closing line as the report prints it: End "
+        "of address spice check"},
+       "log.txt:3: not the closing line as the report prints it: End of "
+       "address spice check\n"},
+      {"MB for Mb",
+       kOpening + "  256.000MB available from 0x10000000 to 0x20000000\n" +
+           kSecond + kClosing,
+       {"1 [] damaged 1: not a region line as the report prints it:   "
+        "256.000MB available from 0x10000000 to 0x20000000"},
+       stray("  256.000MB available from 0x10000000 to 0x20000000", 2)},
+      {"another case",
+       kOpening + "  256.000Mb Available From 0X10000000 TO 0x20000000\n" +
+           kClosing,
+       {"1 [] damaged 0: not a region line as the report prints it:   "
+        "256.000Mb Available From 0X10000000 TO 0x20000000"},
+       stray("  256.000Mb Available From 0X10000000 TO 0x20000000", 2)},
+      {"a no-break space",
+       kOpening +
+           "  256.000Mb available\xC2\xA0"
+           "from 0x10000000 to "
+           "0x20000000\n" +
+           kClosing,
+       {"1 [] damaged 0: not a region line as the report prints it:   "
+        "256.000Mb available\\xC2\\xA0from 0x10000000 to 0x20000000"},
+       stray("  256.000Mb available\\xC2\\xA0from 0x10000000 to 0x20000000",
+             2)},
+      {"a NUL inside a word",
+       kOpening +
+           std::string("  256.000Mb avail\0able from 0x10000000 to "
+                       "0x20000000\n",
+                       53) +
+           kClosing,
+       {"1 [] damaged 0: not a region line as the report prints it:   "
+        "256.000Mb avail\\x00able from 0x10000000 to 0x20000000"},
+       stray("  256.000Mb avail\\x00able from 0x10000000 to 0x20000000", 2)},
+      {"a CR inside",
+       kOpening + "  256.000Mb available from 0x10000000\r to 0x20000000\n" +
+           kClosing,
+       {"1 [] damaged 0: not a region line as the report prints it:   "
+        "256.000Mb available from 0x10000000\\x0D to 0x20000000"},
+       stray("  256.000Mb available from 0x10000000\\x0D to 0x20000000", 2)},
+      {"no size",
+       kOpening + "  available from 0x10000000 to 0x20000000\n" + kClosing,
+       {"1 [] damaged 0: not a region line as the report prints it:   "
+        "available from 0x10000000 to 0x20000000"},
+       stray("  available from 0x10000000 to 0x20000000", 2)},
+      {"the stops-short alert cut within its words",
+       kReport + "tarquellon: alert: The free address-space report stops sh\n",
+       {"1 [] damaged 2: an alert cut short: tarquellon: alert: The free "
+        "address-space report stops sh"},
+       "log.txt:5: an alert cut short: tarquellon: alert: The free "
+       "address-space report stops sh\n"},
+      {"the stops-short alert cut before its reason",
+       kReport +
+           "tarquellon: alert: The free address-space report stops short at "
+           "0x9000\n",
+       {"1 [] damaged 2: an alert cut short: The free address-space report "
+        "stops short at 0x9000"},
+       "log.txt:5: an alert cut short: The free address-space report stops "
+       "short at 0x9000\n"},
+      {"a nearer limit's alert cut",
+       kReport + "tarquellon: alert: 61435 of the 65530 mappings that "
+                 "vm.max_map_count allows are in use, 40\n",
+       {"1 [] damaged 2: an alert cut short: tarquellon: alert: 61435 of the "
+        "65530 mappings that vm.max_map_c..."},
+       "log.txt:5: an alert cut short: tarquellon: alert: 61435 of the "
+       "65530 mappings that vm.max_map_c...\n"},
+      {"application lines that share a word",
+       kReport + "update available from mirror 3\nChecking for updates...\n"
+                 "End of disk space check\nthe free address space is low\n"
+                 "0x10 to 0x20 available\nuser has 3 free address spaces\n",
+       {"1 [] whole 2"}},
+  };
+  for (const LogCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadLog log = readLog(c.text);
+    EXPECT_EQ(summaries(log), c.reports);
+    EXPECT_EQ(log.problems, c.problems);
+    const ReadLog bytes = readLog(c.text, 1);
+    EXPECT_EQ(summaries(bytes), c.reports);
+    EXPECT_EQ(bytes.problems, c.problems);
+    // Where the plain reading finds a report not whole, so does the
+    // reader.
+    bool whole = true;
+    for (const LogReport &report : log.reports) {
+      whole = whole && report.status == ReportStatus::whole;
+    }
+    if (readReference(c.text, 0) == ReferenceVerdict::fails) {
+      EXPECT_FALSE(whole);
+    }
   }
 }
 

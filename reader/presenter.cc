@@ -12,6 +12,8 @@ namespace {
 
 constexpr size_t kMapRows = 400;
 constexpr size_t kTimelinePoints = 1000;
+// The reports not whole that the last line names; the rest are counted.
+constexpr uint64_t kNamedNotWhole = 5;
 
 std::unique_ptr<RowWriter> rowWriter(const ReadOptions &options) {
   const RowOptions rows{options.fits != 0, options.showFiles, options.files};
@@ -120,7 +122,22 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
   figures.time =
       found != nullptr ? times_.timeOf(report, *found) : times_.timeOf(report);
   if (report.status != ReportStatus::whole) {
-    ++notWhole_;
+    const std::string place = report.file + ":" + std::to_string(report.line);
+    // A damaged report's lines were named as they came; a report cut off
+    // or stopped short has no line to name but its own.
+    if (report.status != ReportStatus::damaged) {
+      std::string text = "tarquellon-read: " + reportPlace(report) + " ";
+      appendForTerminal(
+          &text, std::string(statusText(report.status)) + ": " + report.reason,
+          std::string::npos);
+      err_(text + "\n");
+    }
+    if (notWhole_++ < kNamedNotWhole) {
+      if (!notWholePlaces_.empty()) notWholePlaces_ += ", ";
+      appendForTerminal(&notWholePlaces_,
+                        place + " " + statusText(report.status),
+                        std::string::npos);
+    }
   } else {
     trendPoints_.add(TrendPoint{report.number, figures.time, figures.mappable});
   }
@@ -219,6 +236,15 @@ void Presenter::finish() {
   forecast_ = forecastOf(trend_, forecastSize());
   if (!options_.pictureOnStandardOutput()) writeClosing();
   gateTrend();
+  if (notWhole_ > 0) {
+    std::string text = "tarquellon-read: " + std::to_string(notWhole_) +
+                       (notWhole_ == 1 ? " report" : " reports") +
+                       " not whole: " + notWholePlaces_;
+    if (notWhole_ > kNamedNotWhole) {
+      text += ", and " + std::to_string(notWhole_ - kNamedNotWhole) + " more";
+    }
+    err_(text + "\n");
+  }
 }
 
 void Presenter::writeClosing() {

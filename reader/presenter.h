@@ -47,7 +47,8 @@ class Presenter : public LogSink {
               size_t index) override;
   // The table's closing lines, after the chart where one was asked for,
   // with the trend's, none where the picture takes the table's place; JSON's
-  // last object, of the trend; then the trend's gate, on standard error.
+  // last object, of the trend; then the trend's gate, on standard error,
+  // and last there the reports not whole, by their places.
   void finish();
   // The trend as CSV, once finished.
   std::string summaryCsv() const;
@@ -82,6 +83,7 @@ class Presenter : public LogSink {
   std::unique_ptr<RowWriter> rows_;  // null: no rows (the chart)
   uint64_t reports_ = 0;
   uint64_t notWhole_ = 0;
+  std::string notWholePlaces_;  // the first kNamedNotWhole, ", " between
   uint64_t belowThreshold_ = 0;
   Summary summary_;
   std::string row_;  // the row's text, kept to spare an allocation a row

@@ -81,8 +81,65 @@ TEST(Presenter, PrintsARowForEachReportAndTheLowestAndTrend) {
             "reports)");
   EXPECT_EQ(printed.err,
             "log.txt:10: size 99.000 MiB does not match 0x10000000..0x11000000 "
-            "(16.000 MiB)\n");
+            "(16.000 MiB)\n"
+            "tarquellon-read: 1 report not whole: log.txt:9 damaged\n");
   EXPECT_TRUE(printed.notWhole);
+}
+
+// Whatever goes to standard output, standard error says why a run fails:
+// each report not whole by its place, and last a line that sums them up.
+TEST(Presenter, NamesEveryReportNotWholeOnStandardError) {
+  const std::string report =
+      "Checking for free address space...\n"
+      "  256.000Mb available from 0x10000000 to 0x20000000\n"
+      "End of address space check\n";
+  const std::string opening = "Checking for free address space...\n";
+  const std::string alert =
+      "tarquellon: alert: The free address-space report stops short at "
+      "0x90000000: cannot read\n";
+  struct Case {
+    const char *name;
+    std::string log;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"whole", report, ""},
+      {"cut off at the end, below the threshold",
+       report + opening +
+           "  16.500Mb available from 0x10000000 to 0x11080000\n",
+       "tarquellon-read: report 2 (log.txt:4) cut off: the input ends before "
+       "its closing line\n"
+       "tarquellon-read: report 2 (log.txt:4) has a largest free region of "
+       "16.500 MiB, below 100.000 MiB\n"
+       "tarquellon-read: 1 report not whole: log.txt:4 cut off\n"},
+      {"stopped short, cut off by the next, and damaged",
+       report + alert + opening + report +
+           "  16.500Mb available from 0x10000000 to 0x11080000\n",
+       "tarquellon-read: report 1 (log.txt:1) stops short: The free "
+       "address-space report stops short at 0x90000000: cannot read\n"
+       "tarquellon-read: report 2 (log.txt:5) cut off: no closing line before "
+       "the next report, at line 6\n"
+       "tarquellon-read: report 2 (log.txt:5) has a largest free region of "
+       "0.000 MiB, below 100.000 MiB\n"
+       "log.txt:9: a region line with no opening line before it: a report "
+       "whose opening line is lost\n"
+       "tarquellon-read: 3 reports not whole: log.txt:1 stops short, "
+       "log.txt:5 cut off, log.txt:9 damaged\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOptions options;
+    options.format = OutputFormat::csv;
+    options.failBelow = 100u << 20;
+    EXPECT_EQ(present(options, c.log).err, c.err);
+  }
+  // Past five, the rest are counted.
+  std::string log;
+  for (int i = 0; i < 7; ++i) log += opening;
+  EXPECT_EQ(lines(present(ReadOptions{}, log).err).back(),
+            "tarquellon-read: 7 reports not whole: log.txt:1 cut off, "
+            "log.txt:2 cut off, log.txt:3 cut off, log.txt:4 cut off, "
+            "log.txt:5 cut off, and 2 more");
 }
 
 // The number of characters a terminal shows of text.

@@ -246,6 +246,43 @@ head -n 7 fixture.log >cut.log
 read_log --fail-below=1G cut.log
 expect 2 1
 grep -q ' cut off ' out || fail "no row cut off: $(cat out)"
+# In CI the table goes to a file: standard error says why.
+tail -n 1 err | grep -qE '^tarquellon-read: 1 report not whole: cut\.log:6 cut off$' ||
+  fail "standard error: $(cat err)"
+end_case
+
+# Every line accounted for: a report whose opening line is lost (cut by
+# another writer, or past what a long line keeps) is weighed as any other,
+# and shown damaged; a region line almost right damages its report.
+case_name="a report whose opening line is lost"
+{
+  cat fixture.log
+  printf 'Checking for free addr'
+  printf '  50.000Mb available from 0x10000000 to 0x13200000\n'
+  printf 'End of address space check\n'
+} >lost.log
+read_log --fail-below=100M lost.log
+expect 2 2
+grep -qE '^ +3 +10 .* damaged' out || fail "no damaged row 3: $(cat out)"
+grep -qxF 'lost.log:10: a region line with no opening line before it: a report whose opening line is lost' err &&
+  grep -qF 'report 3 (lost.log:10) has a largest free region of 50.000 MiB, below 100.000 MiB' err &&
+  tail -n 1 err | grep -qxF 'tarquellon-read: 1 report not whole: lost.log:10 damaged' ||
+  fail "standard error: $(cat err)"
+{
+  head -c 70000 /dev/zero | tr '\0' 'L'
+  cat fixture.log
+} >long.log
+read_log --format=csv long.log
+[[ ${status} == 0 && $(grep -c ',whole,' out) == 2 ]] && grep -qF 'LLL…LLL' out ||
+  fail "a label over 64 KiB: status ${status}: $(cut -c 1-200 out)"
+sed '3s/Mb available/MB available/' fixture.log >near.log
+read_log near.log
+expect 2 1
+grep -qF 'near.log:3: not a region line as the report prints it' err ||
+  fail "standard error: $(cat err)"
+printf 'update available from mirror 3\n' | cat - fixture.log >harmless.log
+read_log harmless.log
+expect 0 2
 end_case
 
 case_name="a file that is missing, beside one that is not"
@@ -374,6 +411,18 @@ if [[ -w /dev/full ]]; then
   "${runner[@]}" "${reader}" fixture.log >/dev/full 2>err
   status=$?
   expect_lost "/dev/full"
+  # Lost after some reads of a log larger than a read: nothing more is
+  # read or named, not even the line that straddles the last read.
+  cp fixture.log full.log
+  for _ in $(seq 1 14); do cat full.log full.log >twice.log && mv twice.log full.log; done
+  for threads in 1 4; do
+    "${runner[@]}" "${reader}" --threads="${threads}" full.log >/dev/full 2>err
+    status=$?
+    expect_lost "/dev/full, a large log"
+    [[ $(grep -vc 'cannot write standard output' err) == 0 ]] ||
+      fail "named after output was lost: $(head -c 500 err)"
+  done
+  rm -f full.log
 else
   skip "no /dev/full"
 fi
@@ -621,6 +670,44 @@ kill -0 "${live}" 2>/dev/null || fail "the writer had ended before the first row
 ((seen)) || fail "no row while the writer runs: $(cat live.out live.err)"
 wait "${live}"
 [[ $(grep -cE '^ +[0-9]+ .* whole' live.out) == 8 ]] || fail "$(cat live.out)"
+end_case
+
+# A report is shown once the pipe falls quiet for a moment (0.2 s), not
+# when the next one comes: two reports 3 s apart, and the first row within
+# a second of its closing line, with one thread and with the default
+# (under Wine, the default only: see the README).
+case_name="a report shown once the pipe falls quiet"
+quiet_threads=(1 0)
+[[ ${platform} == windows ]] && quiet_threads=(0)
+for threads in "${quiet_threads[@]}"; do
+  args=()
+  ((threads)) && args=(--threads="${threads}")
+  { "${runner[@]}" "${program}" --fires=2 --interval=3000 2>/dev/null </dev/null; } |
+    tee "quiet${threads}.log" | "${runner[@]}" "${reader}" "${args[@]}" >"quiet${threads}.out" 2>&1 &
+done
+declare -A closed=() shown=()
+for _ in $(seq 1 300); do
+  sleep 0.05
+  for threads in "${quiet_threads[@]}"; do
+    [[ -n ${shown[${threads}]:-} ]] && continue
+    if [[ -z ${closed[${threads}]:-} ]] && grep -q 'End of address space check' "quiet${threads}.log"; then
+      closed[${threads}]=${EPOCHREALTIME/./}
+    fi
+    if grep -qE '^ +1 .* whole' "quiet${threads}.out"; then
+      shown[${threads}]=${EPOCHREALTIME/./}
+      [[ $(grep -c 'Checking for free address space' "quiet${threads}.log") == 1 ]] ||
+        fail "threads ${threads}: row 1 only once report 2 came"
+    fi
+  done
+  [[ ${#shown[@]} == "${#quiet_threads[@]}" ]] && break
+done
+wait
+for threads in "${quiet_threads[@]}"; do
+  [[ -n ${shown[${threads}]:-} && -n ${closed[${threads}]:-} ]] ||
+    fail "threads ${threads}: no row 1: $(cat "quiet${threads}.out")"
+  waited=$(((${shown[${threads}]:-0} - ${closed[${threads}]:-0}) / 1000))
+  ((waited <= 1500)) || fail "threads ${threads}: row 1 ${waited} ms after its closing line"
+done
 end_case
 
 # The program under an address-space limit: the host's alert says what it

@@ -339,7 +339,13 @@ bool readFile(const std::string &path, unsigned threads, bool byArrival,
     if (catchUp && !ahead->backlogged(kPipeBlock)) lines.catchUp();
     output->readDone();
   }
-  if (decoded && !failed && !output->lost()) decoded = decoder.finish();
+  if (output->lost()) {
+    // Nothing more is read: the line that straddles the last read is not
+    // a line to name, nor the report it is in one to show.
+    reader->abandonFile();
+    return false;
+  }
+  if (decoded && !failed) decoded = decoder.finish();
   containers.finish();
   lines.finish();
   reader->endFile();
@@ -348,7 +354,7 @@ bool readFile(const std::string &path, unsigned threads, bool byArrival,
   } else if (!decoded) {
     writeError("tarquellon-read: cannot read " + shownName(path) + ": " +
                decoder.problem() + "\n");
-  } else if (reader->reportsInFile() == 0 && !output->lost()) {
+  } else if (reader->reportsInFile() == 0) {
     writeError("tarquellon-read: " + shownName(path) + " holds no report\n");
   }
   return !failed && decoded && reader->reportsInFile() > 0;
@@ -459,8 +465,8 @@ int main(int argc, char **argv) {
       command.options,
       [&output](const std::string &text) { output.write(text); },
       [&output](const std::string &text) {
-        output.flush();
-        writeError(text);
+        // Once output is lost, its loss is the one thing named.
+        if (output.flush()) writeError(text);
       });
   LogReader reader(&presenter);
   std::vector<char> block(kBlock);

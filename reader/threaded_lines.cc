@@ -13,7 +13,8 @@ ThreadedLines::ThreadedLines(LogReader *reader, unsigned threads,
       filling_(spareBlock()),
       file_(reader->file()),
       nextLine_(reader->lineNumber()),
-      nextReport_(reader->reports()) {}
+      nextReport_(reader->reports()),
+      nextState_(reader->state()) {}
 
 ThreadedLines::~ThreadedLines() {
   {
@@ -40,7 +41,8 @@ void ThreadedLines::work() {
     try {
       if (assemble) {
         assembleBlock(job->block.get(), file_, job->firstLine,
-                      job->firstReport);
+                      job->firstReport +
+                          job->block->headBegun[static_cast<int>(job->state)]);
       } else {
         classifyBlock(job->block.get());
       }
@@ -66,8 +68,11 @@ void ThreadedLines::release() {
     job->based = true;
     job->firstLine = nextLine_;
     job->firstReport = nextReport_;
+    job->state = nextState_;
+    const auto from = static_cast<int>(nextState_);
     nextLine_ += job->block->lineCount;
-    nextReport_ += job->block->openings;
+    nextReport_ += job->block->begun[from];
+    nextState_ = job->block->after[from];
     assembling_.push_back(job.get());
     sent = true;
   }
@@ -93,13 +98,16 @@ void ThreadedLines::reserve(ClassifiedBlock *block) const {
 
 void ThreadedLines::feed(const char *data, size_t size) {
   while (size > 0) {
-    if (skipping_) {
+    if (cutting_) {
       const auto *newline =
           static_cast<const char *>(std::memchr(data, '\n', size));
+      const size_t length =
+          newline == nullptr ? size : static_cast<size_t>(newline - data);
+      keepLast(data, length);
       if (newline == nullptr) return;
-      size -= static_cast<size_t>(newline - data);
+      size -= length;
       data = newline;
-      skipping_ = false;
+      cutting_ = false;
     }
     // A block is filled up to its size and no further, or past it only to
     // end a line begun before (which is kept to kLongestLine), so that it
@@ -126,9 +134,22 @@ char *ThreadedLines::space(size_t *room) {
   return text.data() + text.size();
 }
 
+void ThreadedLines::keepLast(const char *data, size_t size) {
+  // As LogReader keeps a line cut: its front, the mark, its last bytes.
+  char *const back = filling_->text.data() + kKeptFront + (sizeof kCutMark - 1);
+  const size_t kept =
+      LogReader::kLongestLine - kKeptFront - (sizeof kCutMark - 1);
+  if (size >= kept) {
+    std::memmove(back, data + size - kept, kept);
+  } else {
+    std::memmove(back, back + size, kept - size);
+    std::memmove(back + kept - size, data, size);
+  }
+}
+
 void ThreadedLines::finish() {
   if (!filling_->text.empty()) send(filling_->text.size());
-  skipping_ = false;
+  cutting_ = false;
   withoutLineEnd_ = 0;
   while (!inFlight_.empty()) takeOldest();
 }
@@ -149,12 +170,13 @@ void ThreadedLines::sendWholeLines() {
 
 void ThreadedLines::cutBlock() {
   sendWholeLines();
-  // What is left is one line without its end: only its first
-  // kLongestLine bytes count, as LogReader::feed keeps them.
-  if (filling_->text.size() > LogReader::kLongestLine) {
-    filling_->text.resize(LogReader::kLongestLine);
-    withoutLineEnd_ = LogReader::kLongestLine;
-    skipping_ = true;
+  // What is left is one line without its end: kept by its ends, as
+  // LogReader::feed keeps it.
+  TextBuffer &text = filling_->text;
+  if (text.size() > LogReader::kLongestLine) {
+    text.resize(keepEnds(text.data(), text.size()));
+    withoutLineEnd_ = text.size();
+    cutting_ = true;
   }
 }
 
@@ -170,6 +192,13 @@ void ThreadedLines::send(size_t size) {
   filling_ = std::move(next);
   {
     const std::lock_guard<std::mutex> lock(mutex_);
+    // With none in flight, the reader has had every block: it may have
+    // been given lines or gone idle since.
+    if (inFlight_.empty()) {
+      nextLine_ = reader_->lineNumber();
+      nextReport_ = reader_->reports();
+      nextState_ = reader_->state();
+    }
     waiting_.push_back(job.get());
     inFlight_.push_back(std::move(job));
   }

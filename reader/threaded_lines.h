@@ -58,7 +58,8 @@ class ThreadedLines {
     bool classified = false;
     bool based = false;  // the lines and reports before it are known
     uint64_t firstLine = 0;
-    uint64_t firstReport = 0;
+    uint64_t firstReport = 0;  // begun before its first opening line
+    ReportState state = ReportState::none;  // the reader's before it
     bool told = false;
     std::exception_ptr failure;  // what telling it threw, if anything
   };
@@ -75,6 +76,8 @@ class ThreadedLines {
   // rest begins the next block.
   void send(size_t size);
   void takeOldest();
+  // The cut line's bytes data[0, size) after those kept: its last ones.
+  void keepLast(const char *data, size_t size);
   std::unique_ptr<ClassifiedBlock> spareBlock();
   void reserve(ClassifiedBlock *block) const;
 
@@ -86,8 +89,9 @@ class ThreadedLines {
   // cost a page fault a page.
   std::vector<std::unique_ptr<ClassifiedBlock>> spare_;
   std::unique_ptr<ClassifiedBlock> filling_;  // its text: the lines so far
-  // Dropping the rest of a line already kept to LogReader::kLongestLine.
-  bool skipping_ = false;
+  // Keeping the last bytes of a line already cut to its ends (keepEnds),
+  // which is all of filling_'s text.
+  bool cutting_ = false;
   // The bytes at the front of filling_'s text known to hold no line end.
   size_t withoutLineEnd_ = 0;
   // The blocks sent, oldest first, and those no worker has taken yet. The
@@ -97,10 +101,12 @@ class ThreadedLines {
   std::deque<std::unique_ptr<Job>> inFlight_;
   std::deque<Job *> waiting_;     // to be classified
   std::deque<Job *> assembling_;  // classified and based: to be assembled
-  // The file, and the lines and reports before the next block to be based.
+  // The file, and the lines, reports and the reader's state before the
+  // next block to be based.
   std::string file_;
   uint64_t nextLine_;
   uint64_t nextReport_;
+  ReportState nextState_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable jobReady_;

@@ -102,6 +102,8 @@ ReadLog readThreaded(const std::string &text, unsigned threads,
 
 // A log with something of everything: prefixes, CR LF, application lines,
 // alerts before and after the closing line, damaged and stray region lines,
+// reports whose opening is lost, near forms of the report's lines, a cut
+// alert, a label longer than the reader keeps,
 // a report cut off by the next, lines longer than the reader keeps (one
 // whose CR falls past what is kept), labels with times of every kind and
 // with what CSV and JSON escape, and no line end at the end.
@@ -114,9 +116,16 @@ std::string everythingLog() {
       "  1024.000Mb available from 0x7F0040000000 to 0x7F0080000000\n";
   const std::string report = opening + region + higher + closing;
   const std::string longLine(LogReader::kLongestLine + 100, 'x');
-  return "app: starting\n" + report + "Dec 17 23:00:00 " + report +
-         "[10:00:01] " + opening + "[10:00:01] " + region + "[10:00:01] " +
-         closing +
+  const std::string longLabel(LogReader::kLongestLine * 2 + 7, 'L');
+  return "app: starting\n" + region + closing + report + region + higher +
+         "tarquellon: alert: The free address-space report stops sh\n" +
+         "Checking for free adress space...\n" + region +
+         "  256.000Mb available\xC2\xA0"
+         "from 0x30000000 to 0x40000000\n" +
+         "End of address spice check\n" + longLabel + opening + region +
+         closing + "update available from mirror 3\n" + "Dec 17 23:00:00 " +
+         report + "[10:00:01] " + opening + "[10:00:01] " + region +
+         "[10:00:01] " + closing +
          "tarquellon: alert: The address-space limit (RLIMIT_AS, 195.312Mb) "
          "leaves 189.676Mb to map, less than the largest free region "
          "(1024.000Mb)\n" +
@@ -237,6 +246,36 @@ TEST(ThreadedLines, PresentsAsLineByLineWhateverTheCutting) {
       }
     }
   }
+}
+
+// A pipe gone quiet: the reader gives the closed report on its own, and
+// the alert that comes after it makes a report of its own, numbered after
+// it, as line by line.
+TEST(ThreadedLines, NumbersOnAfterThePipeWentQuiet) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string report =
+      "Checking for free address space...\n"
+      "  256.000Mb available from 0x10000000 to 0x20000000\n"
+      "End of address space check\n";
+  const std::string later =
+      "tarquellon: alert: The free address-space report stops short at "
+      "0x90000000: cannot read\n" +
+      report;
+  ReadLog log;
+  LogReader reader(&log);
+  reader.beginFile("-");
+  ThreadedLines lines(&reader, 2, 64);
+  lines.feed(report.data(), report.size());
+  lines.catchUp();
+  reader.idle();
+  lines.feed(later.data(), later.size());
+  lines.finish();
+  reader.endFile();
+  std::vector<uint64_t> numbers;
+  for (const LogReport &one : log.reports) numbers.push_back(one.number);
+  EXPECT_EQ(numbers, (std::vector<uint64_t>{1, 2, 3}));
 }
 
 }  // namespace
