@@ -70,10 +70,11 @@ end_case
 # On a terminal with no FILE named, the reader says once what it reads.
 if [[ ${platform} == linux ]] && command -v script >/dev/null; then
   case_name="a terminal on standard input"
-  script -qec "${reader}" /dev/null </dev/null >out 2>&1
+  on_terminal=$(printf '%q ' "${runner[@]}" "${reader}")
+  script -qec "${on_terminal}" /dev/null </dev/null >out 2>&1
   [[ $(grep -c 'reading reports from standard input, a terminal' out) == 1 ]] ||
     fail "$(cat out)"
-  script -qec "${reader} -" /dev/null </dev/null >out 2>&1
+  script -qec "${on_terminal} -" /dev/null </dev/null >out 2>&1
   ! grep -q 'a terminal' out || fail "said with - named: $(cat out)"
   end_case
 fi
