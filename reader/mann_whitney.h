@@ -13,8 +13,8 @@
 constexpr size_t kExactMannWhitney = 60;
 
 struct MannWhitney {
-  double u = 0;  // of the first set: pairs where its value is the smaller,
-                 // with half of each tie
+  double u = 0;  // of the first set: pairs where the other value is the
+                 // smaller, with half of each tie
   double p = 1;  // two-sided
   bool exact = false;
 };
