@@ -92,7 +92,8 @@ std::string xmlEscaped(std::string_view text) {
   return out;
 }
 
-std::string junitXml(const std::vector<RunFigures> &runs) {
+std::string junitXml(const std::vector<RunFigures> &runs,
+                     const std::vector<std::string> *regressions) {
   uint64_t failures = 0;
   uint64_t errors = 0;
   std::string cases;
@@ -128,7 +129,19 @@ std::string junitXml(const std::vector<RunFigures> &runs) {
     }
     cases += "  </testcase>\n";
   }
-  const std::string counts = " tests=\"" + std::to_string(runs.size()) +
+  if (regressions != nullptr) {
+    cases +=
+        "  <testcase classname=\"tarquellon-read\" name=\"against the "
+        "baseline\">\n";
+    for (const std::string &line : *regressions) {
+      ++failures;
+      cases += "    <failure type=\"fail-regression\" message=\"" +
+               xmlEscaped(line) + "\"/>\n";
+    }
+    cases += "  </testcase>\n";
+  }
+  const size_t tests = runs.size() + (regressions != nullptr ? 1 : 0);
+  const std::string counts = " tests=\"" + std::to_string(tests) +
                              "\" failures=\"" + std::to_string(failures) +
                              "\" errors=\"" + std::to_string(errors) + "\"";
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -137,7 +150,8 @@ std::string junitXml(const std::vector<RunFigures> &runs) {
          " skipped=\"0\">\n" + cases + " </testsuite>\n</testsuites>\n";
 }
 
-std::string githubAnnotations(const std::vector<RunFigures> &runs) {
+std::string githubAnnotations(const std::vector<RunFigures> &runs,
+                              const std::vector<std::string> &regressions) {
   std::string out;
   for (const RunFigures &run : runs) {
     for (const RunGate &gate : run.gates) {
@@ -148,6 +162,11 @@ std::string githubAnnotations(const std::vector<RunFigures> &runs) {
       if (gate.line != 0) out += ",line=" + std::to_string(gate.line);
       out += "::" + commandData(valid) + "\n";
     }
+  }
+  for (const std::string &line : regressions) {
+    std::string valid;
+    appendValidUtf8(&valid, line);
+    out += "::error::" + commandData(valid) + "\n";
   }
   return out;
 }

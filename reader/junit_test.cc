@@ -55,6 +55,16 @@ TEST(Junit, ACaseARunAFailureAGate) {
   EXPECT_NE(xml.find("<error type=\"unjudged\" message=\"too few\"/>"),
             std::string::npos);
   EXPECT_NE(xml.find("<error type=\"not read\""), std::string::npos);
+  EXPECT_EQ(xml.find("against the baseline"), std::string::npos);
+  const std::vector<std::string> regressions = {"the trend is worse"};
+  const std::string compared = junitXml(fixtureRuns(), &regressions);
+  EXPECT_NE(compared.find("tests=\"5\" failures=\"3\" errors=\"3\""),
+            std::string::npos);
+  EXPECT_NE(compared.find("name=\"against the baseline\">\n    <failure "
+                          "type=\"fail-regression\" message=\"the trend is "
+                          "worse\"/>"),
+            std::string::npos)
+      << compared;
   EXPECT_NE(xml.find("<error type=\"not whole\" message=\"1 of 2 reports are "
                      "not whole\"/>"),
             std::string::npos);
@@ -66,6 +76,8 @@ TEST(Junit, AnnotationsCannotStartACommand) {
             "line=7::report 2 (x:7) has <1 MiB, below 2%25%0D%0A\n"
             "::error file=a%2Cb%3Ac%25%0A%3A%3Awarning file=x%3A%3Ay.log,"
             "line=9::lost faster\n");
+  EXPECT_EQ(githubAnnotations({}, {"worse by 10%\n::x"}),
+            "::error::worse by 10%25%0A::x\n");
 }
 
 }  // namespace

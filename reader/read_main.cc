@@ -498,7 +498,7 @@ int main(int argc, char **argv) {
     title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();
-  bool regressed = false;
+  std::vector<std::string> regressions;
   if (byRun) {
     if (options.runs) output.write(runsText(runs.runs(), options.format));
     if (!options.baselines.empty()) {
@@ -511,14 +511,14 @@ int main(int argc, char **argv) {
         const std::string line =
             regressionLine(comparison, *options.failRegression);
         if (line.empty()) continue;
-        regressed = true;
+        regressions.push_back(line);
         writeError("tarquellon-read: " + line + "\n");
       }
     }
     const char *actions = std::getenv("GITHUB_ACTIONS");
     if (actions != nullptr && std::strcmp(actions, "true") == 0) {
       output.flush();
-      writeError(githubAnnotations(runs.runs()));
+      writeError(githubAnnotations(runs.runs(), regressions));
     }
   }
   const bool toOutput = command.options.pictureOnStandardOutput();
@@ -538,7 +538,10 @@ int main(int argc, char **argv) {
   // The runs' test results are written even where no report was read:
   // each run not read is an error there.
   if (written && !options.junitPath.empty() &&
-      !writeFile(options.junitPath, junitXml(runs.runs()))) {
+      !writeFile(
+          options.junitPath,
+          junitXml(runs.runs(),
+                   options.baselines.empty() ? nullptr : &regressions))) {
     filesWritten = false;
   }
   if (presenter.reports() > 0 && written) {
@@ -559,5 +562,8 @@ int main(int argc, char **argv) {
       baselineNotWhole || runs.anyUnjudged()) {
     return 2;
   }
-  return presenter.crossedThreshold() || runs.anyFailed() || regressed ? 1 : 0;
+  return presenter.crossedThreshold() || runs.anyFailed() ||
+                 !regressions.empty()
+             ? 1
+             : 0;
 }

@@ -71,8 +71,12 @@ end_case
 case_name="a candidate against its baseline"
 baseline=(--baseline=release1.log --baseline=release2.log
   --baseline=release3.log --baseline=release4.log)
-read_log "${baseline[@]}" --fail-regression=10 slow1.log slow2.log slow3.log slow4.log
+read_log "${baseline[@]}" --fail-regression=10 --junit=compared.xml \
+  slow1.log slow2.log slow3.log slow4.log
 [[ ${status} == 1 ]] || fail "losing 300 MiB/h: status ${status}, not 1"
+xmllint --noout --schema "${schema}" compared.xml 2>/dev/null &&
+  [[ $(xmllint --xpath 'count(//testcase[@name="against the baseline"]/failure)' compared.xml) == 3 ]] ||
+  fail "the regressions in JUnit XML: $(cat compared.xml)"
 grep -qE '^  trend: -[0-9.]+ MiB/h -> -[0-9.]+ MiB/h \(-[0-9.]+%\), p=0\.029; runs 4 and 4$' out ||
   fail "the trend's row:"$'\n'"$(cat out)"
 grep -q "^tarquellon-read: the trend is worse than the baseline's by [0-9.]*% (more than 10%): " err ||
