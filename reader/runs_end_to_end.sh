@@ -60,6 +60,8 @@ grep -qE ' fail +slow1\.log$' out && grep -qE ' pass +release1\.log$' out ||
   fail "the verdicts:"$'\n'"$(cat out)"
 grep -q '^tarquellon-read: slow1.log: room left to map lost faster than 200M/h: Trend of the room left to map: -' err ||
   fail "the gate's line: $(cat err)"
+# Each run's times are its own: the second's do not go back from the first's.
+! grep -q 'the times go back' err || fail "$(cat err)"
 read_log --runs --format=json release1.log slow1.log
 [[ $(grep -c '^{"run":true,"file":"' out) == 2 && $(wc -l <out) == 2 ]] ||
   fail "JSON: $(cat out)"

@@ -108,9 +108,9 @@ TEST(Runs, EachFileIsARunWithItsOwnTrendAndGates) {
   uint64_t number = 0;
   addRun(&tracker, "release.log", 2000, 100, 0, 1, &number);
   addRun(&tracker, "candidate.log", 2000, 300, 0, 2, &number);
-  // A run that starts where the one before ended and stays there: over
-  // both files the room would fall, on its own it is flat.
-  addRun(&tracker, "flat.log", 1700, 0, 0, 3, &number);
+  // A flat run at the same times, above the others: weighed with theirs,
+  // the lowest room of each second would fall as theirs do.
+  addRun(&tracker, "flat.log", 2500, 0, 0, 3, &number);
   const std::vector<RunFigures> &runs = tracker.runs();
   ASSERT_EQ(runs.size(), 3u);
   const RunFigures &release = runs[0];
@@ -138,10 +138,8 @@ TEST(Runs, EachFileIsARunWithItsOwnTrendAndGates) {
   EXPECT_EQ(candidate.gates[1].message.rfind(
                 "candidate.log: room left to map lost faster than 200M/h: ", 0),
             0u);
-  // Below the threshold all along, but its own trend is flat.
-  ASSERT_EQ(runs[2].gates.size(), 1u);
-  EXPECT_EQ(runs[2].gates[0].kind, RunGate::Kind::below);
   EXPECT_EQ(runs[2].trend.fit.slope, 0);
+  EXPECT_EQ(runs[2].verdict(), "pass");
   EXPECT_TRUE(tracker.anyFailed());
   EXPECT_FALSE(tracker.anyUnjudged());
 }
