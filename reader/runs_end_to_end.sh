@@ -95,15 +95,16 @@ read_log --baseline=missing.log slow1.log
 end_case
 
 case_name="JUnit XML"
-cp slow1.log 'odd <&> "name".log'
+# A name with markup in it that Windows takes too.
+cp slow1.log "odd & 'name'.log"
 read_log --runs --fail-trend=200M/h --junit=results.xml release1.log \
-  'odd <&> "name".log' missing.log
+  "odd & 'name'.log" missing.log
 [[ ${status} == 2 ]] || fail "status ${status}, not 2"
 xmllint --noout --schema "${schema}" results.xml 2>xmllint.err ||
   fail "not valid: $(cat xmllint.err)"
 [[ $(grep -c '<testcase ' results.xml) == 3 ]] || fail "$(cat results.xml)"
 message=$(xmllint --xpath 'string(//testcase[2]/failure/@message)' results.xml 2>/dev/null)
-[[ $(xmllint --xpath 'string(//testcase[2]/@name)' results.xml 2>/dev/null) == 'odd <&> "name".log' ]] ||
+[[ $(xmllint --xpath 'string(//testcase[2]/@name)' results.xml 2>/dev/null) == "odd & 'name'.log" ]] ||
   fail "the case's name: $(cat results.xml)"
 grep -qxF "tarquellon-read: ${message}" err ||
   fail "the failure's message is not the gate's line: '${message}'"
@@ -128,15 +129,17 @@ read_log --junit=results.xml release1.log
 end_case
 
 case_name="GitHub's annotations"
-cp slow1.log 'a,b:c.log'
+# A name Windows takes too: a colon is escaped as the comma is (the unit
+# tests), but is no file name there.
+cp slow1.log 'a,b%c.log'
 export GITHUB_ACTIONS=true
-read_log --runs --fail-trend=200M/h release1.log 'a,b:c.log'
+read_log --runs --fail-trend=200M/h release1.log 'a,b%c.log'
 [[ ${status} == 1 ]] || fail "status ${status}, not 1"
-grep -qE '^::error file=a%2Cb%3Ac\.log,line=181::a,b:c\.log: room left to map lost faster than 200M/h: .*\(95%25: ' err ||
+grep -qE '^::error file=a%2Cb%25c\.log,line=181::a,b%25c\.log: room left to map lost faster than 200M/h: .*\(95%25: ' err ||
   fail "no annotation: $(cat err)"
 [[ $(grep -c '^::' err) == 1 ]] || fail "$(grep '^::' err)"
 export GITHUB_ACTIONS=false
-read_log --runs --fail-trend=200M/h release1.log 'a,b:c.log'
+read_log --runs --fail-trend=200M/h release1.log 'a,b%c.log'
 [[ ${status} == 1 ]] && ! grep -q '^::' err || fail "annotated outside Actions"
 unset GITHUB_ACTIONS
 end_case
