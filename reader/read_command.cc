@@ -171,9 +171,9 @@ std::string readUsage() {
          "(--fail-b for --fail-below), and its value may be the next\n"
          "argument (--fits 16M). After --, every argument is a FILE.\n"
          "The files of --svg, --html, --summary and --junit are written whole\n"
-         "or not at all, once a report was read, and only over a file that\n"
-         "holds output of their kind already (a picture, a page, a summary,\n"
-         "test results).\n"
+         "or not at all, once a report was read (--junit's even where none\n"
+         "was), and only over a file that holds output of their kind already\n"
+         "(a picture, a page, a summary, test results).\n"
          "\n"
          "SIZE is bytes, or a number with K, KiB, M, MiB, G, GiB, T or TiB\n"
          "(powers of 1024, as the report's Mb are); decimals such as 1.5G\n"
@@ -189,12 +189,13 @@ std::string readUsage() {
          "Exit status: 0 when every report is whole and no threshold was\n"
          "crossed; 1 when a --fail-below threshold was crossed, or room was\n"
          "lost faster than --fail-trend's RATE (the trend's line on standard\n"
-         "error), in any run, or a --fail-regression was found; 2 for a bad "
-         "command line, a file that cannot be read, input\n"
-         "that holds no report, output that cannot be written, a report that\n"
-         "is not whole, or a --fail-trend that cannot be judged: a RATE in\n"
-         "time where not every report has a time, or too few reports to\n"
-         "bound the trend (before 1). Everything read is shown all the same.\n";
+         "error), in any run, or a --fail-regression was found; 2 for a bad\n"
+         "command line, a file that cannot be read, input that holds no\n"
+         "report, output that cannot be written, a report that is not whole\n"
+         "(a baseline's too), or a --fail-trend that cannot be judged: a\n"
+         "RATE in time where not every report has a time, or too few reports\n"
+         "to bound the trend (before 1). Everything read is shown all the\n"
+         "same.\n";
 }
 
 ReadCommand parseReadCommand(int argc, const char *const *argv,
