@@ -82,3 +82,33 @@ if [[ -x /usr/bin/time ]]; then
     "${megabytes} MB; with --svg $(peak_kib "${reader}" --svg="${work}/map.svg" "${work}/big.log") KiB" \
     "(goal: 32768 KiB or less)"
 fi
+
+# A CI farm's logs, one a run: 1,000 logs of an hour's reports each, read
+# as they are, as runs, and half of them as the baseline of the other half.
+farm="${work}/farm"
+mkdir "${farm}"
+awk -v dir="${farm}" 'BEGIN {
+  srand(7)
+  for (f = 1; f <= 1000; f++) {
+    file = sprintf("%s/run-%04d.log", dir, f)
+    loss = 100 + rand() * 20
+    for (i = 0; i <= 60; i++) {
+      stamp = strftime("%Y-%m-%dT%H:%M:%SZ", 1797588000 + 60 * i, 1)
+      mib = int(2000 - loss * i / 60 + rand() * 10)
+      printf "%s Checking for free address space...\n", stamp >file
+      printf "%s   %d.000Mb available from 0x10000000 to 0x%08X\n", stamp, mib, 268435456 + mib * 1048576 >file
+      printf "%s   17.000Mb available from 0xC0000000 to 0xC1100000\n", stamp >file
+      printf "%s End of address space check\n", stamp >file
+      printf "app: working\n" >file
+    }
+    close(file)
+  }
+}'
+farm_logs=("${farm}"/run-*.log)
+baseline_args=()
+for log in "${farm_logs[@]:0:500}"; do baseline_args+=(--baseline="${log}"); done
+plain_s=$(median_seconds "${reader}" "${farm_logs[@]}")
+runs_s=$(median_seconds "${reader}" --runs "${farm_logs[@]}")
+baseline_s=$(median_seconds "${reader}" "${baseline_args[@]}" "${farm_logs[@]:500}")
+awk -v p="${plain_s}" -v r="${runs_s}" -v b="${baseline_s}" 'BEGIN {
+  printf "1,000 logs: %.3f s as they are; --runs %.3f s (%.2f), 500 against a --baseline of 500 %.3f s (%.2f) (goal: 2 or less)\n", p, r, r / p, b, b / p }'

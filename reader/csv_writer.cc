@@ -54,6 +54,14 @@ void appendField(std::string *out, const std::string &text) {
   *out += '"';
 }
 
+}  // namespace
+
+void appendCsvField(std::string *out, const std::string &text) {
+  appendField(out, text);
+}
+
+namespace {
+
 class CsvWriter : public RowWriter {
  public:
   explicit CsvWriter(const RowOptions &options) : options_(options) {}

@@ -40,6 +40,8 @@ const char *outputKindName(OutputKind kind) {
       return "page";
     case OutputKind::summary:
       return "summary";
+    case OutputKind::junit:
+      return "JUnit report";
   }
   return "file";
 }
@@ -63,6 +65,17 @@ bool holdsOutputOf(OutputKind kind, std::string_view start,
           start.substr(0, start.find_first_of("\r\n"));
       return !ours.empty() && beginsWith(theirs, ours) &&
              (theirs.size() == ours.size() || theirs[ours.size()] == ',');
+    }
+    case OutputKind::junit: {
+      // Test results, ours or another tool's: their root is testsuites or
+      // testsuite, after the XML declaration where there is one.
+      std::string_view text = afterBlanks(start);
+      if (beginsWith(text, "<?xml")) {
+        const size_t end = text.find("?>");
+        if (end == std::string_view::npos) return false;
+        text = afterBlanks(text.substr(end + 2));
+      }
+      return beginsWith(text, "<testsuites") || beginsWith(text, "<testsuite");
     }
   }
   return false;

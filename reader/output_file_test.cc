@@ -49,6 +49,14 @@ TEST(OutputFile, ReplacesOnlyOutputOfItsKind) {
       {"a longer first name", OutputKind::summary, "reports,trend_windows,x\n",
        false},
       {"a log, for a summary", OutputKind::summary, log, false},
+      {"our JUnit report", OutputKind::junit,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=", true},
+      {"another tool's, one suite", OutputKind::junit,
+       "\n<testsuite name=\"x\">", true},
+      {"a picture, for a JUnit report", OutputKind::junit,
+       "<?xml version=\"1.0\"?>\n<svg>", false},
+      {"a declaration left open", OutputKind::junit, "<?xml <testsuite", false},
+      {"a log, for a JUnit report", OutputKind::junit, log, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,6 +65,7 @@ TEST(OutputFile, ReplacesOnlyOutputOfItsKind) {
   EXPECT_STREQ(outputKindName(OutputKind::picture), "picture");
   EXPECT_STREQ(outputKindName(OutputKind::page), "page");
   EXPECT_STREQ(outputKindName(OutputKind::summary), "summary");
+  EXPECT_STREQ(outputKindName(OutputKind::junit), "JUnit report");
 }
 
 std::string contents(const std::string &path) {

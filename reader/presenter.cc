@@ -16,6 +16,7 @@ constexpr size_t kTimelinePoints = 1000;
 constexpr uint64_t kNamedNotWhole = 5;
 
 std::unique_ptr<RowWriter> rowWriter(const ReadOptions &options) {
+  if (options.byRun()) return nullptr;  // the runs' rows take their place
   const RowOptions rows{options.fits != 0, options.showFiles, options.files};
   switch (options.format) {
     case OutputFormat::table:
@@ -50,6 +51,7 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
 }
 
 void Presenter::beginFile(int64_t latest, bool modified) {
+  if (options_.byRun()) times_.beginRun();
   times_.beginFile(latest, modified);
 }
 
@@ -201,6 +203,7 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
     previous_ = report.regions;
     previousLargest_ = figures.largestSize;
   }
+  if (observer_) observer_(report, figures);
 }
 
 void Presenter::problem(const std::string &where, const std::string &what) {
@@ -234,7 +237,9 @@ void Presenter::finish() {
   trend_ = trendPoints_.fit(trendPoints_.timed() ? TrendUnit::hour
                                                  : TrendUnit::report);
   forecast_ = forecastOf(trend_, forecastSize());
-  if (!options_.pictureOnStandardOutput()) writeClosing();
+  if (!options_.pictureOnStandardOutput() && !options_.byRun()) {
+    writeClosing();
+  }
   gateTrend();
   if (notWhole_ > 0) {
     std::string text = "tarquellon-read: " + std::to_string(notWhole_) +

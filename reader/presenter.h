@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader/chart.h"
@@ -57,6 +58,12 @@ class Presenter : public LogSink {
   // The page to explore the run, with title (the logs read) at its top.
   std::string page(const std::string &title) const;
 
+  // Told of each report with its figures once its time is known, after
+  // the presenter has weighed it.
+  using Observer =
+      std::function<void(const LogReport &, const ReportFigures &)>;
+  void observe(Observer observer) { observer_ = std::move(observer); }
+
   uint64_t reports() const { return reports_; }
   bool anyNotWhole() const { return notWhole_ > 0; }
   // A --fail-below threshold crossed, or room lost faster than
@@ -103,6 +110,7 @@ class Presenter : public LogSink {
   Forecast forecast_;
   bool trendCrossed_ = false;
   bool trendUnjudged_ = false;
+  Observer observer_;
 };
 
 #endif  // TARQUELLON_READER_PRESENTER_H_

@@ -21,6 +21,10 @@ enum ReadOption : int {
   kHtml,
   kThreads,
   kTime,
+  kRuns,
+  kBaseline,
+  kFailRegression,
+  kJunit,
   kHelp,
   kVersion,
 };
@@ -38,6 +42,10 @@ constexpr OptionEntry kReadOptions[] = {
     {"html", '\0', OptionValue::required, kHtml},
     {"threads", '\0', OptionValue::required, kThreads},
     {"time", '\0', OptionValue::required, kTime},
+    {"runs", '\0', OptionValue::none, kRuns},
+    {"baseline", '\0', OptionValue::required, kBaseline},
+    {"fail-regression", '\0', OptionValue::required, kFailRegression},
+    {"junit", '\0', OptionValue::required, kJunit},
     {"help", 'h', OptionValue::none, kHelp},
     {"version", '\0', OptionValue::none, kVersion},
 };
@@ -49,6 +57,25 @@ bool parseCount(const std::string &text, uint64_t most, uint64_t *value) {
     return false;
   }
   *value = number;
+  return true;
+}
+
+// A percent from 0: digits with at most one point, a % after them or not.
+bool parsePercent(std::string text, double *value) {
+  if (!text.empty() && text.back() == '%') text.pop_back();
+  if (text.empty() || text.size() > 12 || text.front() == '.' ||
+      text.back() == '.') {
+    return false;
+  }
+  bool point = false;
+  for (const char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  *value = std::stod(text);
   return true;
 }
 
@@ -129,15 +156,41 @@ std::string readUsage() {
          "                      read, for a pipe or a terminal (a file is\n"
          "                      refused); --time=log (the default): the\n"
          "                      log's own\n"
+         "  --runs              one row for each FILE, a run of its own, in "
+         "place\n"
+         "                      of the report rows: its reports, how many are\n"
+         "                      whole, the lowest room left to map and its\n"
+         "                      report, the room at the first and last, its\n"
+         "                      own trend and forecast, and its verdict; the\n"
+         "                      gates judge each run on its own\n"
+         "  --baseline=FILE     a run of the baseline (again for more), the\n"
+         "                      FILEs being the candidate's: the medians of\n"
+         "                      the lowest room, the room at the end and the\n"
+         "                      trend, the change, and whether it is more "
+         "than\n"
+         "                      noise (Mann-Whitney U, p <= 0.05, with 4 runs\n"
+         "                      a side or more; the trends' 95% intervals "
+         "with\n"
+         "                      one a side; else ~); judged as --runs does\n"
+         "  --fail-regression=PCT  exit 1 where a figure is worse than the\n"
+         "                      baseline's by more than PCT percent, and more\n"
+         "                      than noise\n"
+         "  --junit=FILE        write the runs as JUnit XML to FILE: a test\n"
+         "                      case a run, a failure a gate, an error for a\n"
+         "                      run not read or not whole (with --runs or\n"
+         "                      --baseline); where $GITHUB_ACTIONS is true,\n"
+         "                      each gate failed is also an ::error line on\n"
+         "                      standard error\n"
          "  -h, --help          show this and exit\n"
          "  --version           show the version and exit\n"
          "\n"
          "A long option may be cut short where no other starts the same way\n"
          "(--fail-b for --fail-below), and its value may be the next\n"
          "argument (--fits 16M). After --, every argument is a FILE.\n"
-         "The files of --svg, --html and --summary are written whole or not\n"
-         "at all, once a report was read, and only over a file that holds\n"
-         "output of their kind already (a picture, a page, a summary).\n"
+         "The files of --svg, --html, --summary and --junit are written whole\n"
+         "or not at all, once a report was read (--junit's even where none\n"
+         "was), and only over a file that holds output of their kind already\n"
+         "(a picture, a page, a summary, test results).\n"
          "\n"
          "SIZE is bytes, or a number with K, KiB, M, MiB, G, GiB, T or TiB\n"
          "(powers of 1024, as the report's Mb are); decimals such as 1.5G\n"
@@ -151,11 +204,13 @@ std::string readUsage() {
          "Exit status: 0 when every report is whole and no threshold was\n"
          "crossed; 1 when a --fail-below threshold was crossed, or room was\n"
          "lost faster than --fail-trend's RATE (the trend's line on standard\n"
-         "error); 2 for a bad command line, a file that cannot be read, input\n"
-         "that holds no report, output that cannot be written, a report that\n"
-         "is not whole, or a --fail-trend that cannot be judged: a RATE in\n"
-         "time where not every report has a time, or too few reports to\n"
-         "bound the trend (before 1). Everything read is shown all the same.\n";
+         "error), in any run, or a --fail-regression was found; 2 for a bad\n"
+         "command line, a file that cannot be read, input that holds no\n"
+         "report, output that cannot be written, a report that is not whole\n"
+         "(a baseline's too), or a --fail-trend that cannot be judged: a\n"
+         "RATE in time where not every report has a time, or too few reports\n"
+         "to bound the trend (before 1). Everything read is shown all the\n"
+         "same.\n";
 }
 
 std::string terminalInputNotice(const std::string &endKeys) {
@@ -260,6 +315,34 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
         }
         command.timeByArrival = value == "arrival";
         break;
+      case kRuns:
+        command.options.runs = true;
+        break;
+      case kBaseline: {
+        std::string file;
+        if (!takeFile(&file)) return fail(option + " needs a file");
+        command.options.baselines.push_back(file);
+        break;
+      }
+      case kFailRegression: {
+        double percent = 0;
+        if (!parsePercent(value, &percent)) {
+          return fail("--fail-regression: '" + value +
+                      "' is not a percent (10, 2.5 or 10%)");
+        }
+        command.options.failRegression = percent;
+        break;
+      }
+      case kJunit:
+        if (!takeFile(&command.options.junitPath)) {
+          return fail(option + " needs a file");
+        }
+        if (value == "-") {
+          return fail(
+              "--junit=-: the report goes to a file (./- for one of "
+              "that name)");
+        }
+        break;
       case kSvg:
         if (!takeFile(&command.options.svgPath)) {
           return fail(option + " needs a file");
@@ -292,11 +375,36 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
         "--changes, --chart, --fits or another --format");
   }
   const ReadOptions &written = command.options;
-  if ((!written.htmlPath.empty() &&
-       (written.htmlPath == written.svgPath ||
-        written.htmlPath == written.summaryPath)) ||
-      (!written.svgPath.empty() && written.svgPath == written.summaryPath)) {
-    return fail("--svg, --html and --summary each need a file of their own");
+  if (written.byRun() &&
+      (written.changes || written.chart || written.pictureOnStandardOutput())) {
+    return fail(
+        "--runs and --baseline print runs in place of the rows: not with "
+        "--changes, --chart or --svg=-");
+  }
+  if (written.runs && !written.baselines.empty() &&
+      written.format == OutputFormat::csv) {
+    return fail(
+        "--format=csv: the runs and the comparison with the baseline each "
+        "need a CSV of their own (--runs, or --baseline)");
+  }
+  if (written.failRegression && written.baselines.empty()) {
+    return fail("--fail-regression needs a --baseline to compare with");
+  }
+  if (!written.junitPath.empty() && !written.byRun()) {
+    return fail(
+        "--junit writes a test case for each run: give --runs or "
+        "--baseline");
+  }
+  const std::string *paths[] = {&written.svgPath, &written.htmlPath,
+                                &written.summaryPath, &written.junitPath};
+  for (size_t i = 0; i < 4; ++i) {
+    for (size_t j = i + 1; j < 4; ++j) {
+      if (!paths[i]->empty() && *paths[i] == *paths[j]) {
+        return fail(
+            "--svg, --html, --summary and --junit each need a file of their "
+            "own");
+      }
+    }
   }
   if (command.files.empty()) {
     command.files.push_back("-");

@@ -39,6 +39,22 @@ TEST(ReadCommand, ReadsOptionsAndFiles) {
   EXPECT_EQ(command.options.columns, 120u);
 }
 
+TEST(ReadCommand, ReadsRunsAndTheirBaseline) {
+  const ReadCommand command =
+      parse({"--baseline=r1.log", "--baseline", "r2.log", "--runs",
+             "--fail-regression=2.5%", "--junit=runs.xml", "c.log"});
+  ASSERT_EQ(command.action, ReadAction::read) << command.error;
+  EXPECT_TRUE(command.options.runs);
+  EXPECT_EQ(command.options.baselines,
+            (std::vector<std::string>{"r1.log", "r2.log"}));
+  ASSERT_TRUE(command.options.failRegression);
+  EXPECT_EQ(*command.options.failRegression, 2.5);
+  EXPECT_EQ(command.options.junitPath, "runs.xml");
+  EXPECT_EQ(command.files, (std::vector<std::string>{"c.log"}));
+  EXPECT_TRUE(parse({"--baseline=r.log"}).options.byRun());
+  EXPECT_FALSE(parse({"a.log"}).options.byRun());
+}
+
 TEST(ReadCommand, TakesValuesApartAndNamesCutShort) {
   const ReadCommand command =
       parse({"--form", "csv", "--fi", "1K", "--fail-b", "2K", "--sv", "m.svg",
@@ -144,11 +160,11 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--html=-"},
        "--html=-: the page goes to a file (./- for one of that name)"},
       {{"--html=a", "--svg=a"},
-       "--svg, --html and --summary each need a file of their own"},
+       "--svg, --html, --summary and --junit each need a file of their own"},
       {{"--summary=a", "--html=a"},
-       "--svg, --html and --summary each need a file of their own"},
+       "--svg, --html, --summary and --junit each need a file of their own"},
       {{"--summary=a", "--svg=a"},
-       "--svg, --html and --summary each need a file of their own"},
+       "--svg, --html, --summary and --junit each need a file of their own"},
       {{"--fail-trend=10M"},
        "--fail-trend: '10M': a rate is a size, '/' and s, min, h, d or "
        "report, such as 10M/h or 1M/report"},
@@ -157,12 +173,13 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
        "--threads: '0' is not a whole number from 1 to " +
            std::to_string(kMostThreads)},
       {{"--fail=1M"},
-       "ambiguous option '--fail' (--fail-below or --fail-trend)"},
+       "ambiguous option '--fail' (--fail-below, --fail-trend or "
+       "--fail-regression)"},
       {{"--fits"}, "--fits needs a value"},
       {{"--chart=yes"}, "--chart takes no value"},
       {{"--f=csv"},
        "ambiguous option '--f' (--format, --fits, --fail-below, "
-       "--fail-trend or --forecast)"},
+       "--fail-trend, --forecast or --fail-regression)"},
       {{"--fo=csv"}, "ambiguous option '--fo' (--format or --forecast)"},
       {{"--cha"}, "ambiguous option '--cha' (--changes or --chart)"},
       {{"--time=now"}, "--time: 'now' is neither arrival nor log"},
@@ -173,6 +190,27 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--svg=-", "--fits=1M"}, kPictureAlone},
       {{"--format=csv", "--changes"},
        "--changes and --chart go with the table only"},
+      {{"--junit=a", "--svg=a", "--runs"},
+       "--svg, --html, --summary and --junit each need a file of their own"},
+      {{"--junit=r.xml"},
+       "--junit writes a test case for each run: give --runs or --baseline"},
+      {{"--junit=-", "--runs"},
+       "--junit=-: the report goes to a file (./- for one of that name)"},
+      {{"--fail-regression=10"},
+       "--fail-regression needs a --baseline to compare with"},
+      {{"--fail-regression=ten", "--baseline=b.log"},
+       "--fail-regression: 'ten' is not a percent (10, 2.5 or 10%)"},
+      {{"--fail-regression=1.", "--baseline=b.log"},
+       "--fail-regression: '1.' is not a percent (10, 2.5 or 10%)"},
+      {{"--runs", "--changes"},
+       "--runs and --baseline print runs in place of the rows: not with "
+       "--changes, --chart or --svg=-"},
+      {{"--baseline=b.log", "--chart"},
+       "--runs and --baseline print runs in place of the rows: not with "
+       "--changes, --chart or --svg=-"},
+      {{"--runs", "--baseline=b.log", "--format=csv"},
+       "--format=csv: the runs and the comparison with the baseline each "
+       "need a CSV of their own (--runs, or --baseline)"},
       {{"--format=json", "--chart"},
        "--changes and --chart go with the table only"},
   };

@@ -403,7 +403,7 @@ read_log --fail-below=lots
 read_log --fail-b 512M -- fixture.log
 expect 1 2
 read_log --f=csv fixture.log
-[[ ${status} == 2 && ! -s out ]] && grep -qF "ambiguous option '--f' (--format, --fits, --fail-below, --fail-trend or --forecast)" err ||
+[[ ${status} == 2 && ! -s out ]] && grep -qF "ambiguous option '--f' (--format, --fits, --fail-below, --fail-trend, --forecast or --fail-regression)" err ||
   fail "--f=csv: status ${status}: $(cat err)"
 end_case
 

@@ -17,13 +17,16 @@
 
 #include "command_line/usage_message.h"
 #include "command_line/whole_number.h"
+#include "reader/baseline.h"
 #include "reader/byte_source.h"
 #include "reader/container_lines.h"
+#include "reader/junit.h"
 #include "reader/log_decoder.h"
 #include "reader/log_reader.h"
 #include "reader/output_file.h"
 #include "reader/presenter.h"
 #include "reader/read_command.h"
+#include "reader/runs.h"
 #include "reader/threaded_lines.h"
 #include "reader/trend_text.h"
 
@@ -404,6 +407,52 @@ std::string inputUnder(const ReadCommand &command,
   return "";
 }
 
+// Each gate a run failed or could not judge, on standard error.
+void writeGates(const RunFigures &run) {
+  for (const RunGate &gate : run.gates) {
+    writeError("tarquellon-read: " + gate.message + "\n");
+  }
+}
+
+// The baseline's runs, read as the candidate's are but apart from them:
+// no rows, no gates, no files written. False where one could not be read.
+bool readBaseline(const ReadOptions &options, unsigned threads, Output *output,
+                  std::vector<char> *block, std::vector<RunFigures> *runs,
+                  bool *anyNotWhole) {
+  ReadOptions quiet = optionsBesideRuns(options);
+  quiet.runs = true;
+  quiet.svgPath.clear();
+  quiet.htmlPath.clear();
+  quiet.summaryPath.clear();
+  quiet.showFiles = false;
+  quiet.files.clear();
+  Presenter presenter(
+      quiet, [](const std::string &) {},
+      [output](const std::string &text) {
+        output->flush();
+        writeError(text);
+      });
+  RunTracker tracker(quiet);
+  presenter.observe(
+      [&tracker](const LogReport &report, const ReportFigures &figures) {
+        tracker.report(report, figures);
+      });
+  LogReader reader(&presenter);
+  bool allRead = true;
+  for (const std::string &path : options.baselines) {
+    if (output->lost()) break;
+    tracker.beginFile(path);
+    const bool read = readFile(path, threads, /*byArrival=*/false, &reader,
+                               &presenter, output, block);
+    tracker.endFile(read);
+    allRead = allRead && read;
+  }
+  presenter.finish();
+  *runs = tracker.runs();
+  *anyNotWhole = presenter.anyNotWhole();
+  return allRead;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -420,7 +469,9 @@ int main(int argc, char **argv) {
   for (const auto &[option, path, identity] :
        {std::tuple{"--svg=", options.svgPath, picture},
         std::tuple{"--summary=", options.summaryPath, summary},
-        std::tuple{"--html=", options.htmlPath, page}}) {
+        std::tuple{"--html=", options.htmlPath, page},
+        std::tuple{"--junit=", options.junitPath,
+                   identityOf(options.junitPath)}}) {
     if (command.action != ReadAction::read || path.empty()) continue;
     const std::string input = inputUnder(command, identity);
     if (!input.empty()) {
@@ -433,7 +484,8 @@ int main(int argc, char **argv) {
   for (const auto &[path, kind] :
        {std::pair{options.svgPath, OutputKind::picture},
         std::pair{options.summaryPath, OutputKind::summary},
-        std::pair{options.htmlPath, OutputKind::page}}) {
+        std::pair{options.htmlPath, OutputKind::page},
+        std::pair{options.junitPath, OutputKind::junit}}) {
     if (command.action != ReadAction::read || path.empty() || path == "-" ||
         !refused.empty()) {
       continue;
@@ -461,28 +513,67 @@ int main(int argc, char **argv) {
     writeError(terminalInputNotice(terminalEndKeys()));
   }
   Output output;
+  const bool byRun = options.byRun();
   Presenter presenter(
-      command.options,
+      byRun ? optionsBesideRuns(options) : options,
       [&output](const std::string &text) { output.write(text); },
       [&output](const std::string &text) {
         // Once output is lost, its loss is the one thing named.
         if (output.flush()) writeError(text);
       });
+  RunTracker runs(options);
+  if (byRun) {
+    presenter.observe(
+        [&runs](const LogReport &report, const ReportFigures &figures) {
+          runs.report(report, figures);
+        });
+  }
   LogReader reader(&presenter);
   std::vector<char> block(kBlock);
   const unsigned threads =
       command.threads != 0 ? command.threads : defaultThreads();
-  bool allRead = true;
+  std::vector<RunFigures> baseline;
+  bool baselineNotWhole = false;
+  bool allRead = readBaseline(options, threads, &output, &block, &baseline,
+                              &baselineNotWhole);
   std::string title;
   for (const std::string &path : command.files) {
     if (output.lost()) break;
-    if (!readFile(path, threads, command.timeByArrival, &reader, &presenter,
-                  &output, &block)) {
-      allRead = false;
+    if (byRun) runs.beginFile(path);
+    const bool read = readFile(path, threads, command.timeByArrival, &reader,
+                               &presenter, &output, &block);
+    if (!read) allRead = false;
+    if (byRun) {
+      runs.endFile(read);
+      output.flush();
+      writeGates(runs.runs().back());
     }
     title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();
+  std::vector<std::string> regressions;
+  if (byRun) {
+    if (options.runs) output.write(runsText(runs.runs(), options.format));
+    if (!options.baselines.empty()) {
+      const std::vector<Comparison> comparisons =
+          compareRuns(baseline, runs.runs());
+      output.write(comparisonText(comparisons, options.format));
+      output.flush();
+      for (const Comparison &comparison : comparisons) {
+        if (!options.failRegression) break;
+        const std::string line =
+            regressionLine(comparison, *options.failRegression);
+        if (line.empty()) continue;
+        regressions.push_back(line);
+        writeError("tarquellon-read: " + line + "\n");
+      }
+    }
+    const char *actions = std::getenv("GITHUB_ACTIONS");
+    if (actions != nullptr && std::strcmp(actions, "true") == 0) {
+      output.flush();
+      writeError(githubAnnotations(runs.runs(), regressions));
+    }
+  }
   const bool toOutput = command.options.pictureOnStandardOutput();
   if (toOutput) output.write(presenter.svg(title));
   const bool written = output.flush();
@@ -497,6 +588,15 @@ int main(int argc, char **argv) {
   // output was not lost: never a picture of nothing, nor of the input up
   // to where the reading stopped.
   bool filesWritten = true;
+  // The runs' test results are written even where no report was read:
+  // each run not read is an error there.
+  if (written && !options.junitPath.empty() &&
+      !writeFile(
+          options.junitPath,
+          junitXml(runs.runs(),
+                   options.baselines.empty() ? nullptr : &regressions))) {
+    filesWritten = false;
+  }
   if (presenter.reports() > 0 && written) {
     if (!command.options.svgPath.empty() && !toOutput) {
       filesWritten = writeFile(command.options.svgPath, presenter.svg(title));
@@ -511,8 +611,12 @@ int main(int argc, char **argv) {
     }
   }
   if (!allRead || !written || !filesWritten || presenter.reports() == 0 ||
-      presenter.anyNotWhole() || presenter.trendUnjudged()) {
+      presenter.anyNotWhole() || presenter.trendUnjudged() ||
+      baselineNotWhole || runs.anyUnjudged()) {
     return 2;
   }
-  return presenter.crossedThreshold() ? 1 : 0;
+  return presenter.crossedThreshold() || runs.anyFailed() ||
+                 !regressions.empty()
+             ? 1
+             : 0;
 }

@@ -25,13 +25,21 @@ struct ReadOptions {
   std::string svgPath;      // empty: no picture; "-": standard output
   std::string summaryPath;  // empty: no CSV of the trend
   std::string htmlPath;     // empty: no page
-  bool showFiles = false;   // name the file beside each line number
+  std::string junitPath;    // empty: no JUnit XML
+  // One row for each file read, a run of its own judged on its own, in
+  // place of the report rows (runs.h); so too with a baseline.
+  bool runs = false;
+  std::vector<std::string> baselines;    // the baseline's runs (baseline.h)
+  std::optional<double> failRegression;  // percent; none: no gate
+  bool showFiles = false;  // name the file beside each line number
   // Where it does, the files in the order given: the table numbers them.
   std::vector<std::string> files;
   size_t columns = 80;  // the chart's width
 
   // The picture goes to standard output, in place of the table.
   bool pictureOnStandardOutput() const { return svgPath == "-"; }
+  // Each file read as a run, with the gates judged on each.
+  bool byRun() const { return runs || !baselines.empty(); }
 };
 
 #endif  // TARQUELLON_READER_READ_OPTIONS_H_

@@ -22,6 +22,13 @@ class ReportTimes {
   // later than: its modification time (modified), or the time it is read
   // (a pipe's lines come as they are written).
   void beginFile(int64_t latest, bool modified);
+  // The next file is a run of its own: its times go back, and take a year,
+  // by its own reports alone.
+  void beginRun() {
+    dated_.reset();
+    previous_.reset();
+    backTold_ = false;
+  }
   // The time report's label tells (findLabelTime), if any. A time without
   // a year takes the year that puts it nearest the last dated time read,
   // or else the latest year that puts it before the file's time, saying

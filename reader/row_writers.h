@@ -39,6 +39,9 @@ class RowWriter {
 std::unique_ptr<RowWriter> tableWriter(const RowOptions &options);
 // RFC 4180 CSV with a header row, valid UTF-8.
 std::unique_ptr<RowWriter> csvWriter(const RowOptions &options);
+// A CSV text field as the rows write it: quoted where it needs to be, valid
+// UTF-8, and never run by a spreadsheet.
+void appendCsvField(std::string *out, const std::string &text);
 // JSON Lines: one object per report.
 std::unique_ptr<RowWriter> jsonWriter(const RowOptions &options);
 
