@@ -214,6 +214,10 @@ TEST(ThreadedLines, PresentsAsLineByLineWhateverTheCutting) {
   add("table, files", [](ReadOptions *o) { o->showFiles = true; });
   add("changes", [](ReadOptions *o) { o->changes = true; });
   add("chart", [](ReadOptions *o) { o->chart = true; });
+  add("changes, chart", [](ReadOptions *o) {
+    o->changes = true;
+    o->chart = true;
+  });
   add("fail below", [](ReadOptions *o) { o->failBelow = 512 << 20; });
   for (const Form &form : forms) {
     const std::string expected =
