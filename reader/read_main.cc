@@ -227,14 +227,16 @@ std::string shownName(const std::string &path) {
 // Reads the file at path into reader, as it comes. False with a line on
 // standard error where it cannot be read whole.
 bool readFile(const std::string &path, unsigned threads, LogReader *reader,
-              Presenter *presenter, Output *output, std::vector<char> *block) {
+              ThreadedLines *lines, Presenter *presenter, Output *output,
+              std::vector<char> *block) {
   ByteSource source;
   std::string error;
   if (!source.open(path, &error)) {
     writeError("tarquellon-read: cannot open " + path + ": " + error + "\n");
     return false;
   }
-  output->setLive(!source.regular() || standardOutputIsTerminal());
+  static const bool terminal = standardOutputIsTerminal();  // once a run
+  output->setLive(!source.regular() || terminal);
   // A pipe's lines are written as they are read: none is later than now.
   int64_t modified = 0;
   const bool dated = source.modified(&modified);
@@ -247,11 +249,10 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
   // next read is there already with a block's worth.
   const bool threaded = threads > 1;
   const bool catchUp = threaded && !source.regular();
-  ThreadedLines lines(reader, threads,
-                      catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
-  LogDecoder decoder([reader, threaded, &lines](const char *text, size_t size) {
+  lines->beginFile(catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
+  LogDecoder decoder([reader, threaded, lines](const char *text, size_t size) {
     if (threaded) {
-      lines.feed(text, size);
+      lines->feed(text, size);
     } else {
       reader->feed(text, size);
     }
@@ -268,7 +269,7 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
     size_t room = block->size();
     if (threaded && !catchUp && decoder.passesThrough()) {
       size_t space = 0;
-      char *at = lines.space(&space);
+      char *at = lines->space(&space);
       if (space > 0) {
         into = at;
         room = space < room ? space : room;
@@ -293,11 +294,11 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
     // file's are, with no wait between reads; the rows wait at most for
     // the blocks in flight, and are all shown once the writer falls
     // behind.
-    if (catchUp && !ahead->backlogged(kPipeBlock)) lines.catchUp();
+    if (catchUp && !ahead->backlogged(kPipeBlock)) lines->catchUp();
     output->readDone();
   }
   if (decoded && !failed && !output->lost()) decoded = decoder.finish();
-  lines.finish();
+  lines->finish();
   reader->endFile();
   if (failed) {
     writeError("tarquellon-read: cannot read " + path + ": " + error + "\n");
@@ -419,11 +420,14 @@ int main(int argc, char **argv) {
   std::vector<char> block(kBlock);
   const unsigned threads =
       command.threads != 0 ? command.threads : defaultThreads();
+  // The threads are started once for every file.
+  ThreadedLines lines(&reader, threads);
   bool allRead = true;
   std::string title;
   for (const std::string &path : command.files) {
     if (output.lost()) break;
-    if (!readFile(path, threads, &reader, &presenter, &output, &block)) {
+    if (!readFile(path, threads, &reader, &lines, &presenter, &output,
+                  &block)) {
       allRead = false;
     }
     title += (title.empty() ? "" : ", ") + shownName(path);

@@ -42,10 +42,15 @@ std::string presented(
         options, [&](const std::string &out) { text += out; },
         [&](const std::string &err) { text += "[err] " + err; });
     LogReader reader(&presenter);
+    // One for every file, as a run keeps it, each file's blocks larger
+    // than the one's before, as a file's are than a pipe's.
+    ThreadedLines lines(&reader, threads == 0 ? 1 : threads, blockBytes);
+    size_t fileBlockBytes = blockBytes;
     for (const auto &[name, log] : files) {
       presenter.beginFile(1797000000, true);
       reader.beginFile(name);
-      ThreadedLines lines(&reader, threads == 0 ? 1 : threads, blockBytes);
+      lines.beginFile(fileBlockBytes);
+      fileBlockBytes = fileBlockBytes * 2 + 1;
       for (size_t at = 0; at < log.size(); at += piece) {
         const size_t size = std::min(piece, log.size() - at);
         if (threads == 0) {
@@ -75,6 +80,7 @@ ReadLog readThreaded(const std::string &text, unsigned threads,
   LogReader reader(&log);
   reader.beginFile("log.txt");
   ThreadedLines lines(&reader, threads, blockBytes);
+  lines.beginFile(blockBytes);
   uint64_t ends = 0;  // the line ends fed
   for (size_t at = 0; at < text.size();) {
     size_t size = std::min(piece, text.size() - at);
