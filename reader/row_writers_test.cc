@@ -1,6 +1,8 @@
 // row_writers_test.cc: sizes as a person reads them in a column 9 wide.
 #include "reader/row_writers.h"
 
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,39 @@ TEST(RowWriters, ShowsSizesInMebibytesBelowATebibyte) {
   }
   EXPECT_EQ(sizeText(38 * kMiB), "38.000 MiB");
   EXPECT_EQ(sizeText(2 * kTiB), "2.00 TiB");
+}
+
+// A file named twice takes the first's number, wherever its reports come
+// in the order; a file not among those given is shown by its name.
+TEST(RowWriters, NumbersEachFileAsItWasGiven) {
+  RowOptions options;
+  options.showFiles = true;
+  options.files = {"a.log", "b.log", "a.log", "c.log", "d.log"};
+  const std::unique_ptr<RowWriter> table = tableWriter(options);
+  struct Case {
+    const char *file;
+    std::string shown;  // the line's column
+  };
+  const std::vector<Case> cases = {
+      {"b.log", "2:7"}, {"b.log", "2:7"}, {"a.log", "1:7"},
+      {"c.log", "4:7"}, {"d.log", "5:7"}, {"x.log", "x.log:7"},
+      {"c.log", "4:7"}, {"a.log", "1:7"}, {"b.log", "2:7"},
+      {"d.log", "5:7"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    LogReport report;
+    report.number = 3;
+    report.file = c.file;
+    report.line = 7;
+    std::string row;
+    table->row(report, ReportFigures{}, &row);
+    std::istringstream columns(row);
+    std::string number;
+    std::string line;
+    columns >> number >> line;
+    EXPECT_EQ(line, c.shown) << row;
+  }
 }
 
 }  // namespace
