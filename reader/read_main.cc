@@ -37,6 +37,11 @@ constexpr size_t kBlock = 1 << 20;
 // as kBlock where the system lets it grow) is cut into enough of them to
 // keep the threads busy until its rows are shown.
 constexpr size_t kPipeBlock = 1 << 17;
+// The smallest file read on the threads: below it, on a loaded machine,
+// the threads take longer to wake than they spare (files of 1.2 MB took
+// a quarter longer on 8 threads than on one at a load of 20, of 2.4 MB
+// as long).
+constexpr uint64_t kThreadedFile = 2 << 20;
 // How long a pipe may stay quiet before a report that has its closing line
 // is shown: an alert after it comes at once or not at all.
 constexpr int kIdleMilliseconds = 200;
@@ -247,7 +252,11 @@ bool readFile(const std::string &path, unsigned threads, LogReader *reader,
   // pipe's, each read's whole lines given to the reader before the next
   // read, so that each row is shown once its report has come, unless the
   // next read is there already with a block's worth.
-  const bool threaded = threads > 1;
+  // A file too small to keep the threads busy longer than they take to
+  // wake is read line by line, as with one thread.
+  uint64_t bytes = 0;
+  const bool small = source.size(&bytes) && bytes < kThreadedFile;
+  const bool threaded = threads > 1 && !small;
   const bool catchUp = threaded && !source.regular();
   lines->beginFile(catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
   LogDecoder decoder([reader, threaded, lines](const char *text, size_t size) {
