@@ -47,6 +47,11 @@ class ByteSource {
     *seconds = modified_;
     return modifiedKnown_;
   }
+  // A regular file's size when it was opened (it may grow as it is read).
+  bool size(uint64_t *bytes) const {
+    *bytes = size_;
+    return modifiedKnown_;
+  }
 
  private:
   void close();
@@ -58,6 +63,7 @@ class ByteSource {
   FileIdentity identity_;
   bool modifiedKnown_ = false;
   int64_t modified_ = 0;
+  uint64_t size_ = 0;
 };
 
 // Standard output, where what is written there can be read back: a regular

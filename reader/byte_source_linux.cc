@@ -53,6 +53,7 @@ bool ByteSource::open(const std::string &path, std::string *error) {
     identity_ = identityFrom(status);
     modifiedKnown_ = regular_;
     modified_ = static_cast<int64_t>(status.st_mtime);
+    size_ = static_cast<uint64_t>(status.st_size);
   }
   return true;
 }

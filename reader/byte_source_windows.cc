@@ -88,6 +88,8 @@ bool ByteSource::open(const std::string &path, std::string *error) {
       identity_ = identityFrom(information);
       modifiedKnown_ = true;
       modified_ = epochSeconds(information.ftLastWriteTime);
+      size_ =
+          uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
     }
   }
   return true;

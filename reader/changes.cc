@@ -1,49 +1,72 @@
-// changes.cc: groups of overlapping regions, before and after.
+// changes.cc: groups of overlapping regions, before and after, written
+// straight into the output's buffer.
 #include "reader/changes.h"
-
-#include <cstddef>
-#include <cstdint>
 
 namespace {
 
-std::string rangeText(const Region &region) {
-  return addressText(region.start) + ".." + addressText(region.end) + " (" +
-         mebibytesText(region.size()) + " MiB)";
-}
+constexpr std::string_view kIndent = "        ";
 
-std::string listText(const std::vector<Region> &regions, size_t first,
-                     size_t count) {
-  std::string text;
-  for (size_t i = first; i < first + count; ++i) {
-    if (!text.empty()) text += ", ";
-    text += rangeText(regions[i]);
+class Writer {
+ public:
+  explicit Writer(const ChangeText &out) : out_(out), text_(*out.text) {}
+
+  void put(std::string_view words) { text_.append(words); }
+  void count(uint64_t value) { appendDecimal(&text_, value); }
+  void mebibytes(uint64_t bytes) { appendMebibytes(&text_, bytes); }
+  void range(const Region &region) {
+    appendAddress(&text_, region.start);
+    put("..");
+    appendAddress(&text_, region.end);
+    put(" (");
+    appendMebibytes(&text_, region.size());
+    put(" MiB)");
+    spillIfFull();
   }
-  return text;
-}
+  void list(const std::vector<Region> &regions, size_t first, size_t count) {
+    for (size_t i = first; i < first + count; ++i) {
+      if (i > first) put(", ");
+      range(regions[i]);
+    }
+  }
+  // "shrunk at the start by 16.000 MiB", nothing where that end did not
+  // move; whether it moved.
+  bool endMoved(std::string_view end, uint64_t was, uint64_t is,
+                bool growsDownward) {
+    if (was == is) return false;
+    const bool grew = growsDownward ? is < was : is > was;
+    put(grew ? "grown at the " : "shrunk at the ");
+    put(end);
+    put(" by ");
+    mebibytes(is > was ? is - was : was - is);
+    put(" MiB");
+    return true;
+  }
+  void oneChanged(const Region &was, const Region &is) {
+    const bool atStart = endMoved("start", was.start, is.start, true);
+    if (atStart && was.end != is.end) put(" and ");
+    endMoved("end", was.end, is.end, false);
+    put(": ");
+    range(was);
+    put(" -> ");
+    range(is);
+  }
+  // A line too long for the buffer is written in pieces: only the whole
+  // output is seen.
+  void spillIfFull() {
+    if (out_.spill && text_.size() > ChangeText::kSpillBytes) {
+      out_.spill(&text_);
+    }
+  }
 
-// "shrunk at the start by 16.000 MiB", or "" where that end did not move.
-std::string endMoved(const char *end, uint64_t was, uint64_t is,
-                     bool growsDownward) {
-  if (was == is) return "";
-  const bool grew = growsDownward ? is < was : is > was;
-  const uint64_t by = is > was ? is - was : was - is;
-  return std::string(grew ? "grown" : "shrunk") + " at the " + end + " by " +
-         mebibytesText(by) + " MiB";
-}
+ private:
+  const ChangeText &out_;
+  std::string &text_;
+};
 
-std::string oneChanged(const Region &was, const Region &is) {
-  std::string how = endMoved("start", was.start, is.start, true);
-  const std::string atEnd = endMoved("end", was.end, is.end, false);
-  if (!how.empty() && !atEnd.empty()) how += " and ";
-  how += atEnd;
-  return how + ": " + rangeText(was) + " -> " + rangeText(is);
-}
-
-}  // namespace
-
-std::vector<std::string> regionChanges(const std::vector<Region> &before,
-                                       const std::vector<Region> &after) {
-  std::vector<std::string> changes;
+// Writes each change line, indented; how many.
+size_t writeRegionChanges(const std::vector<Region> &before,
+                          const std::vector<Region> &after, Writer *out) {
+  size_t lines = 0;
   size_t i = 0;
   size_t j = 0;
   while (i < before.size() || j < after.size()) {
@@ -70,27 +93,88 @@ std::vector<std::string> regionChanges(const std::vector<Region> &before,
     }
     const size_t was = i - firstBefore;
     const size_t is = j - firstAfter;
-    if (is == 0) {
-      changes.push_back("gone: " + listText(before, firstBefore, was));
-    } else if (was == 0) {
-      changes.push_back("new: " + listText(after, firstAfter, is));
-    } else if (was == 1 && is == 1) {
-      if (!(before[firstBefore] == after[firstAfter])) {
-        changes.push_back(oneChanged(before[firstBefore], after[firstAfter]));
-      }
-    } else if (was == 1) {
-      changes.push_back("split in " + std::to_string(is) + ": " +
-                        rangeText(before[firstBefore]) + " -> " +
-                        listText(after, firstAfter, is));
-    } else if (is == 1) {
-      changes.push_back(std::to_string(was) +
-                        " joined: " + listText(before, firstBefore, was) +
-                        " -> " + rangeText(after[firstAfter]));
-    } else {
-      changes.push_back(std::to_string(was) + " became " + std::to_string(is) +
-                        ": " + listText(before, firstBefore, was) + " -> " +
-                        listText(after, firstAfter, is));
+    if (was == 1 && is == 1 && before[firstBefore] == after[firstAfter]) {
+      continue;
     }
+    out->put(kIndent);
+    if (is == 0) {
+      out->put("gone: ");
+      out->list(before, firstBefore, was);
+    } else if (was == 0) {
+      out->put("new: ");
+      out->list(after, firstAfter, is);
+    } else if (was == 1 && is == 1) {
+      out->oneChanged(before[firstBefore], after[firstAfter]);
+    } else {
+      if (was == 1) {
+        out->put("split in ");
+        out->count(is);
+        out->put(": ");
+      } else {
+        out->count(was);
+        if (is == 1) {
+          out->put(" joined: ");
+        } else {
+          out->put(" became ");
+          out->count(is);
+          out->put(": ");
+        }
+      }
+      out->list(before, firstBefore, was);
+      out->put(" -> ");
+      out->list(after, firstAfter, is);
+    }
+    out->put("\n");
+    ++lines;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool writeReportChanges(const std::vector<Region> &before,
+                        uint64_t largestBefore,
+                        const std::vector<Region> &after, uint64_t largestAfter,
+                        std::string_view heading, const ChangeText &out) {
+  std::string &text = *out.text;
+  const size_t start = text.size();
+  Writer writer(out);
+  writer.put(heading);
+  // Text is given to spill only once a change is written.
+  if (writeRegionChanges(before, after, &writer) == 0) {
+    text.resize(start);
+    return false;
+  }
+  writer.put(kIndent);
+  writer.put("largest block: ");
+  writer.mebibytes(largestBefore);
+  writer.put(" -> ");
+  writer.mebibytes(largestAfter);
+  writer.put(" MiB");
+  if (largestAfter != largestBefore) {
+    writer.put(", ");
+    writer.mebibytes(largestAfter < largestBefore
+                         ? largestBefore - largestAfter
+                         : largestAfter - largestBefore);
+    writer.put(largestAfter < largestBefore ? " MiB lost" : " MiB gained");
+  }
+  writer.put("\n");
+  writer.spillIfFull();
+  return true;
+}
+
+std::vector<std::string> regionChanges(const std::vector<Region> &before,
+                                       const std::vector<Region> &after) {
+  std::string text;
+  const ChangeText out{&text, nullptr};
+  Writer writer(out);
+  writeRegionChanges(before, after, &writer);
+  std::vector<std::string> changes;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    changes.push_back(
+        text.substr(at + kIndent.size(), end - at - kIndent.size()));
+    at = end + 1;
   }
   return changes;
 }

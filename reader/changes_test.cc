@@ -1,6 +1,7 @@
 // changes_test.cc: what changed from one report to the next.
 #include "reader/changes.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,84 @@ TEST(RegionChanges, NamesEachChangeByWhatHappenedToWhichRegion) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(regionChanges(c.before, c.after), c.changes);
+  }
+}
+
+TEST(ReportChanges, WritesTheLinesUnderTheHeadingOrNothing) {
+  const Region a = mib(256, 512);
+  const Region b = mib(1024, 2048);
+  struct Case {
+    const char *name;
+    std::vector<Region> before;
+    uint64_t largestBefore;
+    std::vector<Region> after;
+    uint64_t largestAfter;
+    std::string written;  // after "kept\n"
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed: no heading either", {a, b}, 1024, {a, b}, 1024, ""},
+      {"lost",
+       {a, b},
+       1024 * kMiB,
+       {a},
+       256 * kMiB,
+       "report 2:\n        gone: 0x40000000..0x80000000 (1024.000 MiB)\n"
+       "        largest block: 1024.000 -> 256.000 MiB, 768.000 MiB lost\n"},
+      {"gained",
+       {a},
+       256 * kMiB,
+       {a, b},
+       1024 * kMiB,
+       "report 2:\n        new: 0x40000000..0x80000000 (1024.000 MiB)\n"
+       "        largest block: 256.000 -> 1024.000 MiB, 768.000 MiB gained\n"},
+      {"the largest the same",
+       {a, b},
+       1024 * kMiB,
+       {b},
+       1024 * kMiB,
+       "report 2:\n        gone: 0x10000000..0x20000000 (256.000 MiB)\n"
+       "        largest block: 1024.000 -> 1024.000 MiB\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "kept\n";
+    EXPECT_EQ(
+        writeReportChanges(c.before, c.largestBefore, c.after, c.largestAfter,
+                           "report 2:\n", ChangeText{&text, nullptr}),
+        !c.written.empty());
+    EXPECT_EQ(text, "kept\n" + c.written);
+  }
+}
+
+// However many regions change, and however long one line is, the text
+// given to spill, and what is left, is what one buffer would hold.
+TEST(ReportChanges, SpillsSoTheBufferStaysSmall) {
+  std::vector<Region> before;
+  std::vector<Region> after;
+  std::vector<Region> joined;
+  for (uint64_t i = 0; i < 20000; ++i) {
+    before.push_back(mib(64 * i, 64 * i + 32));
+    after.push_back(mib(64 * i, 64 * i + 33));
+  }
+  joined = {mib(0, 64 * 20000)};
+  for (const auto *to : {&after, &joined}) {
+    SCOPED_TRACE(to == &after ? "each region grown" : "all joined in one");
+    std::string whole;
+    writeReportChanges(before, 32 * kMiB, *to, 33 * kMiB, "",
+                       ChangeText{&whole, nullptr});
+    std::string spilled;
+    size_t largest = 0;
+    std::string text;
+    const ChangeText out{&text, [&](std::string *full) {
+                           largest = std::max(largest, full->size());
+                           spilled += *full;
+                           full->clear();
+                         }};
+    EXPECT_TRUE(writeReportChanges(before, 32 * kMiB, *to, 33 * kMiB, "", out));
+    EXPECT_GT(whole.size(), 10 * ChangeText::kSpillBytes);
+    EXPECT_EQ(spilled + text, whole);
+    EXPECT_LE(largest, ChangeText::kSpillBytes + 200);
+    EXPECT_LE(text.size(), ChangeText::kSpillBytes + 200);
   }
 }
 

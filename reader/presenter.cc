@@ -65,14 +65,22 @@ class PresenterPrepared : public PreparedReports {
     size_t rowAt = 0;
     size_t rowSize = 0;
     bool rowWritten = false;
+    // The changes since the report before, where that one is in the block.
+    size_t changesAt = 0;
+    size_t changesSize = 0;
+    bool changesWritten = false;
   };
 
   explicit PresenterPrepared(const ReadOptions &options)
-      : fits_(options.fits), rows_(rowWriter(options)) {}
+      : fits_(options.fits),
+        changes_(options.changes),
+        placed_(options.chart),
+        rows_(rowWriter(options)) {}
 
   void clear() override {
     items_.clear();
     text_.clear();
+    hasBefore_ = false;
   }
   void add(const LogReport &report) override {
     Item item;
@@ -88,6 +96,20 @@ class PresenterPrepared : public PreparedReports {
       item.rowSize = text_.size() - item.rowAt;
       item.rowWritten = true;
     }
+    if (changes_) {
+      if (hasBefore_) {
+        item.changesAt = text_.size();
+        writeReportChanges(before_, beforeLargest_, report.regions,
+                           item.figures.largestSize,
+                           placed_ ? reportPlace(report) + ":\n" : "",
+                           ChangeText{&text_, nullptr});
+        item.changesSize = text_.size() - item.changesAt;
+        item.changesWritten = true;
+      }
+      before_ = report.regions;
+      beforeLargest_ = item.figures.largestSize;
+      hasBefore_ = true;
+    }
     items_.push_back(item);
   }
 
@@ -96,9 +118,15 @@ class PresenterPrepared : public PreparedReports {
 
  private:
   uint64_t fits_;
+  bool changes_;
+  bool placed_;  // each report's changes under its place (the chart)
   std::unique_ptr<RowWriter> rows_;
   std::vector<Item> items_;
-  std::string text_;  // the rows written, one after another
+  std::string text_;  // the rows and changes written, one after another
+  // The block's report before the next: its regions, its largest block.
+  bool hasBefore_ = false;
+  std::vector<Region> before_;
+  uint64_t beforeLargest_ = 0;
 };
 
 std::unique_ptr<PreparedReports> Presenter::preparedReports() const {
@@ -109,17 +137,18 @@ void Presenter::report(const LogReport &report, const PreparedReports &prepared,
                        size_t index) {
   const auto &kept = static_cast<const PresenterPrepared &>(prepared);
   const PresenterPrepared::Item &item = kept.item(index);
-  present(report, item.figures, &item.found,
-          item.rowWritten ? &kept.rows() : nullptr, item.rowAt, item.rowSize);
+  const Written written{&kept.rows(),       item.rowAt,     item.rowSize,
+                        item.rowWritten,    item.changesAt, item.changesSize,
+                        item.changesWritten};
+  present(report, item.figures, &item.found, written);
 }
 
 void Presenter::report(const LogReport &report) {
-  present(report, figuresOf(report, options_.fits), nullptr, nullptr, 0, 0);
+  present(report, figuresOf(report, options_.fits), nullptr, Written{});
 }
 
 void Presenter::present(const LogReport &report, ReportFigures figures,
-                        const LabelTime *found, const std::string *written,
-                        size_t rowAt, size_t rowSize) {
+                        const LabelTime *found, const Written &written) {
   ++reports_;
   figures.time =
       found != nullptr ? times_.timeOf(report, *found) : times_.timeOf(report);
@@ -158,15 +187,22 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
   }
   summary_.add(report, figures);
   if (rows_ != nullptr) {
-    if (written != nullptr) {
-      row_.assign(*written, rowAt, rowSize);
+    if (written.row) {
+      row_.assign(*written.text, written.rowAt, written.rowSize);
     } else {
       row_.clear();
       rows_->row(report, figures, &row_);
     }
     out_(row_);
   }
-  if (options_.changes) changesSince(report, figures.largestSize);
+  if (options_.changes && written.changes) {
+    if (written.changesSize > 0) {
+      row_.assign(*written.text, written.changesAt, written.changesSize);
+      out_(row_);
+    }
+  } else if (options_.changes) {
+    changesSince(report, figures.largestSize);
+  }
   if (figures.time) {
     if (reports_ == 1) firstTime_ = *figures.time;
     lastTime_ = *figures.time;
@@ -214,23 +250,17 @@ void Presenter::problem(const std::string &where, const std::string &what) {
 
 void Presenter::changesSince(const LogReport &report, uint64_t after) {
   if (reports_ == 1) return;
-  const std::vector<std::string> changes =
-      regionChanges(previous_, report.regions);
-  if (changes.empty()) return;
-  std::string text;
-  if (options_.chart) {
-    text += reportPlace(report) + ":\n";
+  row_.clear();
+  const ChangeText out{&row_, [this](std::string *text) {
+                         out_(*text);
+                         text->clear();
+                       }};
+  if (writeReportChanges(previous_, previousLargest_, report.regions, after,
+                         options_.chart ? reportPlace(report) + ":\n" : "",
+                         out) &&
+      !row_.empty()) {
+    out_(row_);
   }
-  for (const std::string &change : changes) text += "        " + change + "\n";
-  const uint64_t before = previousLargest_;
-  text += "        largest block: " + mebibytesText(before) + " -> " +
-          mebibytesText(after) + " MiB";
-  if (after != before) {
-    text += after < before
-                ? ", " + mebibytesText(before - after) + " MiB lost"
-                : ", " + mebibytesText(after - before) + " MiB gained";
-  }
-  out_(text + "\n");
 }
 
 void Presenter::finish() {

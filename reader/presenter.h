@@ -74,11 +74,23 @@ class Presenter : public LogSink {
   bool trendUnjudged() const { return trendUnjudged_; }
 
  private:
+  // What was written of a report ahead: its row and its changes, each
+  // where it lies in text.
+  struct Written {
+    const std::string *text = nullptr;
+    size_t rowAt = 0;
+    size_t rowSize = 0;
+    bool row = false;
+    size_t changesAt = 0;
+    size_t changesSize = 0;
+    bool changes = false;
+  };
   // A report, with its figures (their time yet to be told), its label's
-  // time where found already, and its row where written already.
+  // time where found already, and what was written of it already.
   void present(const LogReport &report, ReportFigures figures,
-               const LabelTime *found, const std::string *written, size_t rowAt,
-               size_t rowSize);
+               const LabelTime *found, const Written &written);
+  // Written through a buffer that spills into the output, so that memory
+  // stays that of the buffer however many regions change.
   void changesSince(const LogReport &report, uint64_t largest);
   void writeClosing();
   uint64_t forecastSize() const;
@@ -93,7 +105,8 @@ class Presenter : public LogSink {
   std::string notWholePlaces_;  // the first kNamedNotWhole, ", " between
   uint64_t belowThreshold_ = 0;
   Summary summary_;
-  std::string row_;  // the row's text, kept to spare an allocation a row
+  std::string row_;  // a row's or its changes' text, kept to spare an
+                     // allocation each
   std::vector<Region> previous_;
   uint64_t previousLargest_ = 0;
   ChartBuckets chart_;

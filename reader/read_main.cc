@@ -41,6 +41,11 @@ constexpr size_t kBlock = 1 << 20;
 // as kBlock where the system lets it grow) is cut into enough of them to
 // keep the threads busy until its rows are shown.
 constexpr size_t kPipeBlock = 1 << 17;
+// The smallest file read on the threads: below it, on a loaded machine,
+// the threads take longer to wake than they spare (files of 1.2 MB took
+// a quarter longer on 8 threads than on one at a load of 20, of 2.4 MB
+// as long).
+constexpr uint64_t kThreadedFile = 2 << 20;
 // How long a pipe may stay quiet before a report that has its closing line
 // is shown: an alert after it comes at once or not at all.
 constexpr int kIdleMilliseconds = 200;
@@ -252,8 +257,8 @@ std::string shownName(const std::string &path) {
 // Reads the file at path into reader, as it comes. False with a line on
 // standard error where it cannot be read whole.
 bool readFile(const std::string &path, unsigned threads, bool byArrival,
-              LogReader *reader, Presenter *presenter, Output *output,
-              std::vector<char> *block) {
+              LogReader *reader, ThreadedLines *lines, Presenter *presenter,
+              Output *output, std::vector<char> *block) {
   ByteSource source;
   std::string error;
   if (!source.open(path, &error)) {
@@ -269,7 +274,8 @@ bool readFile(const std::string &path, unsigned threads, bool byArrival,
         "are written: see the README)\n");
     return false;
   }
-  output->setLive(!source.regular() || standardOutputIsTerminal());
+  static const bool terminal = standardOutputIsTerminal();  // once a run
+  output->setLive(!source.regular() || terminal);
   // A pipe's lines are written as they are read: none is later than now.
   int64_t modified = 0;
   const bool dated = source.modified(&modified);
@@ -280,14 +286,17 @@ bool readFile(const std::string &path, unsigned threads, bool byArrival,
   // pipe's, each read's whole lines given to the reader before the next
   // read, so that each row is shown once its report has come, unless the
   // next read is there already with a block's worth.
-  const bool threaded = threads > 1;
+  // A file too small to keep the threads busy longer than they take to
+  // wake is read line by line, as with one thread.
+  uint64_t bytes = 0;
+  const bool small = source.size(&bytes) && bytes < kThreadedFile;
+  const bool threaded = threads > 1 && !small;
   const bool catchUp = threaded && !source.regular();
-  ThreadedLines lines(reader, threads,
-                      catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
+  lines->beginFile(catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
   ContainerLines containers(
-      [reader, threaded, &lines](const char *text, size_t size) {
+      [reader, threaded, lines](const char *text, size_t size) {
         if (threaded) {
-          lines.feed(text, size);
+          lines->feed(text, size);
         } else {
           reader->feed(text, size);
         }
@@ -310,7 +319,7 @@ bool readFile(const std::string &path, unsigned threads, bool byArrival,
     if (threaded && !catchUp && decoder.passesThrough() &&
         containers.passesThrough()) {
       size_t space = 0;
-      char *at = lines.space(&space);
+      char *at = lines->space(&space);
       if (space > 0) {
         into = at;
         room = space < room ? space : room;
@@ -339,7 +348,7 @@ bool readFile(const std::string &path, unsigned threads, bool byArrival,
     // file's are, with no wait between reads; the rows wait at most for
     // the blocks in flight, and are all shown once the writer falls
     // behind.
-    if (catchUp && !ahead->backlogged(kPipeBlock)) lines.catchUp();
+    if (catchUp && !ahead->backlogged(kPipeBlock)) lines->catchUp();
     output->readDone();
   }
   if (output->lost()) {
@@ -350,7 +359,7 @@ bool readFile(const std::string &path, unsigned threads, bool byArrival,
   }
   if (decoded && !failed) decoded = decoder.finish();
   containers.finish();
-  lines.finish();
+  lines->finish();
   reader->endFile();
   if (failed) {
     writeError("tarquellon-read: cannot read " + path + ": " + error + "\n");
@@ -438,12 +447,13 @@ bool readBaseline(const ReadOptions &options, unsigned threads, Output *output,
         tracker.report(report, figures);
       });
   LogReader reader(&presenter);
+  ThreadedLines lines(&reader, threads);
   bool allRead = true;
   for (const std::string &path : options.baselines) {
     if (output->lost()) break;
     tracker.beginFile(path);
     const bool read = readFile(path, threads, /*byArrival=*/false, &reader,
-                               &presenter, output, block);
+                               &lines, &presenter, output, block);
     tracker.endFile(read);
     allRead = allRead && read;
   }
@@ -532,6 +542,8 @@ int main(int argc, char **argv) {
   std::vector<char> block(kBlock);
   const unsigned threads =
       command.threads != 0 ? command.threads : defaultThreads();
+  // The threads are started once for every file.
+  ThreadedLines lines(&reader, threads);
   std::vector<RunFigures> baseline;
   bool baselineNotWhole = false;
   bool allRead = readBaseline(options, threads, &output, &block, &baseline,
@@ -541,7 +553,7 @@ int main(int argc, char **argv) {
     if (output.lost()) break;
     if (byRun) runs.beginFile(path);
     const bool read = readFile(path, threads, command.timeByArrival, &reader,
-                               &presenter, &output, &block);
+                               &lines, &presenter, &output, &block);
     if (!read) allRead = false;
     if (byRun) {
       runs.endFile(read);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "reader/digits.h"
@@ -18,6 +19,7 @@ struct Cell {
   const LogReport &report;
   const ReportFigures &figures;
   const RowOptions &options;
+  size_t fileNumber;  // among the files given, from 1; 0: none of them
 };
 
 struct Column {
@@ -46,22 +48,13 @@ size_t appendSize(std::string *out, uint64_t bytes) {
   return out->size() - before;
 }
 
-// The file's number among those given, from 1; 0 where it is none of them.
-size_t fileNumber(const std::vector<std::string> &files,
-                  const std::string &file) {
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (files[i] == file) return i + 1;
-  }
-  return 0;
-}
-
 size_t lineValue(const Cell &cell, std::string *out) {
   if (!cell.options.showFiles) {
     return appendCount(out, cell.report.line);
   }
   // A file's number tells it apart from the others whatever its name, and
   // leaves the line its room; the files are listed above the header.
-  const size_t number = fileNumber(cell.options.files, cell.report.file);
+  const size_t number = cell.fileNumber;
   size_t used = 0;
   if (number == 0) {
     used = appendForTerminal(out, cell.report.file, std::string::npos);
@@ -237,7 +230,7 @@ class TableWriter : public RowWriter {
   void row(const LogReport &report, const ReportFigures &figures,
            std::string *out) const override {
     if (options_.showFiles) {
-      const Cell cell{report, figures, options_};
+      const Cell cell{report, figures, options_, fileNumber(report.file)};
       write(out, [&cell](const Column &column, std::string *text) {
         return column.value(cell, text);
       });
@@ -297,6 +290,28 @@ class TableWriter : public RowWriter {
   }
 
  private:
+  // The file's number among those given, from 1 (the first of equal
+  // names); 0 where it is none of them. A file's reports come one after
+  // another, and the files are many where each is small: the last answer
+  // is kept, the others looked up, not searched for in a row each.
+  size_t fileNumber(const std::string &file) const {
+    const std::vector<std::string> &files = options_.files;
+    if (lookedUp_ && file == files[last_]) return numberAt_[last_];
+    if (lookedUp_ && last_ + 1 < files.size() && file == files[last_ + 1]) {
+      return numberAt_[++last_];
+    }
+    if (numberAt_.empty()) {
+      for (size_t i = 0; i < files.size(); ++i) {
+        numberAt_.push_back(numbers_.emplace(files[i], i + 1).first->second);
+      }
+    }
+    const auto found = numbers_.find(file);
+    if (found == numbers_.end()) return 0;
+    lookedUp_ = true;
+    last_ = found->second - 1;
+    return found->second;
+  }
+
   // Each column padded to its width, a space apart, with no space at the
   // line's end.
   template <typename Value>
@@ -327,6 +342,13 @@ class TableWriter : public RowWriter {
 
   RowOptions options_;
   std::vector<const Column *> shown_;
+  // Each writer is used by one thread at a time.
+  // Each file's number (the first of its name's), and the file looked up
+  // last: the next is most often the one after it.
+  mutable std::unordered_map<std::string, size_t> numbers_;
+  mutable std::vector<size_t> numberAt_;
+  mutable bool lookedUp_ = false;
+  mutable size_t last_ = 0;
   mutable std::string
       cell_;  // a right-aligned value, kept to spare allocations
 };

@@ -25,6 +25,16 @@ ThreadedLines::~ThreadedLines() {
   for (std::thread &worker : workers_) worker.join();
 }
 
+void ThreadedLines::beginFile(size_t blockBytes) {
+  blockBytes_ = blockBytes > 0 ? blockBytes : 1;
+  reserve(filling_.get());
+  const std::lock_guard<std::mutex> lock(mutex_);
+  file_ = reader_->file();
+  nextLine_ = reader_->lineNumber();
+  nextReport_ = reader_->reports();
+  nextState_ = reader_->state();
+}
+
 void ThreadedLines::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -89,6 +99,7 @@ std::unique_ptr<ClassifiedBlock> ThreadedLines::spareBlock() {
   std::unique_ptr<ClassifiedBlock> block = std::move(spare_.back());
   spare_.pop_back();
   block->text.clear();
+  reserve(block.get());  // a file's blocks may be larger than the last's
   return block;
 }
 
@@ -148,28 +159,28 @@ void ThreadedLines::keepLast(const char *data, size_t size) {
 }
 
 void ThreadedLines::finish() {
-  if (!filling_->text.empty()) send(filling_->text.size());
+  if (!filling_->text.empty()) send(filling_->text.size(), true);
   cutting_ = false;
   withoutLineEnd_ = 0;
   while (!inFlight_.empty()) takeOldest();
 }
 
 void ThreadedLines::catchUp() {
-  sendWholeLines();
+  sendWholeLines(true);
   while (!inFlight_.empty()) takeOldest();
 }
 
-void ThreadedLines::sendWholeLines() {
+void ThreadedLines::sendWholeLines(bool mayTellHere) {
   // Only what came since the last look can hold a line end.
   const TextBuffer &text = filling_->text;
   size_t end = text.size();
   while (end > withoutLineEnd_ && text.data()[end - 1] != '\n') --end;
-  if (end > withoutLineEnd_) send(end);
+  if (end > withoutLineEnd_) send(end, mayTellHere);
   withoutLineEnd_ = filling_->text.size();
 }
 
 void ThreadedLines::cutBlock() {
-  sendWholeLines();
+  sendWholeLines(false);
   // What is left is one line without its end: kept by its ends, as
   // LogReader::feed keeps it.
   TextBuffer &text = filling_->text;
@@ -180,16 +191,33 @@ void ThreadedLines::cutBlock() {
   }
 }
 
-void ThreadedLines::send(size_t size) {
-  while (inFlight_.size() >= kBlocksPerThread * threads_) takeOldest();
+std::unique_ptr<ClassifiedBlock> ThreadedLines::cut(size_t size) {
   std::unique_ptr<ClassifiedBlock> next = spareBlock();
   TextBuffer &text = filling_->text;
   next->text.append(text.data() + size, text.size() - size);
   text.resize(size);
+  std::swap(next, filling_);
+  return next;
+}
+
+void ThreadedLines::send(size_t size, bool mayTellHere) {
+  if (mayTellHere && inFlight_.empty() && size < blockBytes_) {
+    // Every block before is the reader's, and this one begins a line: it
+    // is read line by line, as with one thread.
+    TextBuffer &text = filling_->text;
+    reader_->feed(text.data(), size);
+    const size_t rest = text.size() - size;
+    text.clear();
+    text.append(text.data() + size, rest);
+    nextLine_ = reader_->lineNumber();
+    nextReport_ = reader_->reports();
+    nextState_ = reader_->state();
+    return;
+  }
+  while (inFlight_.size() >= kBlocksPerThread * threads_) takeOldest();
   auto job = std::make_unique<Job>();
   filling_->framed = reader_->framed();
-  job->block = std::move(filling_);
-  filling_ = std::move(next);
+  job->block = cut(size);
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     // With none in flight, the reader has had every block: it may have

@@ -32,12 +32,17 @@ class ThreadedLines {
   // reading thread to take it back (with one a thread, a fifth slower).
   static constexpr size_t kBlocksPerThread = 2;
 
+  // One for every file of a run: its threads are started once, with the
+  // first block sent to them, and live as long as it does.
   ThreadedLines(LogReader *reader, unsigned threads,
                 size_t blockBytes = kBlockBytes);
   ~ThreadedLines();
   ThreadedLines(const ThreadedLines &) = delete;
   ThreadedLines &operator=(const ThreadedLines &) = delete;
 
+  // The reader's file begun (LogReader::beginFile), after the file
+  // before is finished, to be cut in blocks of blockBytes.
+  void beginFile(size_t blockBytes);
   // The text in pieces of any size.
   void feed(const char *data, size_t size);
   // Where the next bytes of text go, with room for *room of them (0: none
@@ -48,7 +53,10 @@ class ThreadedLines {
   // whose rows are shown as each read of it comes.
   void catchUp();
   // The last line, even without its line end, and every block given to the
-  // reader; before LogReader::endFile.
+  // reader; before LogReader::endFile. Here and in catchUp(), text of less
+  // than a block with none in flight (a small file, a pipe's short read)
+  // is read line by line on this thread, as with one thread, without
+  // waking the others.
   void finish();
 
  private:
@@ -71,10 +79,13 @@ class ThreadedLines {
   void cutBlock();
   // Sends the whole lines of the block being filled to be told; the line
   // without its end yet begins the next block.
-  void sendWholeLines();
+  void sendWholeLines(bool mayTellHere);
   // Sends the block being filled to be told, its first size bytes; the
-  // rest begins the next block.
-  void send(size_t size);
+  // rest begins the next block. mayTellHere: read on this thread where
+  // it is less than a block and none is in flight.
+  void send(size_t size, bool mayTellHere);
+  // The block being filled, its first size bytes; the rest begins the next.
+  std::unique_ptr<ClassifiedBlock> cut(size_t size);
   void takeOldest();
   // The cut line's bytes data[0, size) after those kept: its last ones.
   void keepLast(const char *data, size_t size);
@@ -96,8 +107,8 @@ class ThreadedLines {
   size_t withoutLineEnd_ = 0;
   // The blocks sent, oldest first, and those no worker has taken yet. The
   // workers are started with the first block and live as long as this
-  // object: a thread for each block would cost a thread's start each
-  // (and qemu-user 7 is seen to hang on such churn).
+  // object: a thread for each block, or each file, would cost a thread's
+  // start each (and qemu-user 7 is seen to hang on such churn).
   std::deque<std::unique_ptr<Job>> inFlight_;
   std::deque<Job *> waiting_;     // to be classified
   std::deque<Job *> assembling_;  // classified and based: to be assembled

@@ -30,22 +30,31 @@ std::string everything(const ReadLog &log) {
 
 // What a presenter prints of the files, standard output and standard error
 // in one text in the order they were written, with each file read in
-// blocks on `threads` threads (0: line by line); caughtUp: every whole
-// line given to the reader after each piece, as a pipe is read.
+// blocks on `threads` threads (0: line by line), the first file's of
+// blockBytes, each later one's of laterBlockBytes (0: twice the one's
+// before and one); caughtUp: every whole line given to the reader after
+// each piece, as a pipe is read.
 std::string presented(
     const ReadOptions &options,
     const std::vector<std::pair<std::string, std::string>> &files,
-    unsigned threads, size_t blockBytes, size_t piece, bool caughtUp) {
+    unsigned threads, size_t blockBytes, size_t piece, bool caughtUp,
+    size_t laterBlockBytes = 0) {
   std::string text;
   {
     Presenter presenter(
         options, [&](const std::string &out) { text += out; },
         [&](const std::string &err) { text += "[err] " + err; });
     LogReader reader(&presenter);
+    // One for every file, as a run keeps it, each file's blocks larger
+    // than the one's before, as a file's are than a pipe's.
+    ThreadedLines lines(&reader, threads == 0 ? 1 : threads, blockBytes);
+    size_t fileBlockBytes = blockBytes;
     for (const auto &[name, log] : files) {
       presenter.beginFile(1797000000, true);
       reader.beginFile(name);
-      ThreadedLines lines(&reader, threads == 0 ? 1 : threads, blockBytes);
+      lines.beginFile(fileBlockBytes);
+      fileBlockBytes =
+          laterBlockBytes != 0 ? laterBlockBytes : fileBlockBytes * 2 + 1;
       for (size_t at = 0; at < log.size(); at += piece) {
         const size_t size = std::min(piece, log.size() - at);
         if (threads == 0) {
@@ -75,6 +84,7 @@ ReadLog readThreaded(const std::string &text, unsigned threads,
   LogReader reader(&log);
   reader.beginFile("log.txt");
   ThreadedLines lines(&reader, threads, blockBytes);
+  lines.beginFile(blockBytes);
   uint64_t ends = 0;  // the line ends fed
   for (size_t at = 0; at < text.size();) {
     size_t size = std::min(piece, text.size() - at);
@@ -223,6 +233,10 @@ TEST(ThreadedLines, PresentsAsLineByLineWhateverTheCutting) {
   add("table, files", [](ReadOptions *o) { o->showFiles = true; });
   add("changes", [](ReadOptions *o) { o->changes = true; });
   add("chart", [](ReadOptions *o) { o->chart = true; });
+  add("changes, chart", [](ReadOptions *o) {
+    o->changes = true;
+    o->chart = true;
+  });
   add("fail below", [](ReadOptions *o) { o->failBelow = 512 << 20; });
   for (const Form &form : forms) {
     const std::string expected =
@@ -276,6 +290,29 @@ TEST(ThreadedLines, NumbersOnAfterThePipeWentQuiet) {
   std::vector<uint64_t> numbers;
   for (const LogReport &one : log.reports) numbers.push_back(one.number);
   EXPECT_EQ(numbers, (std::vector<uint64_t>{1, 2, 3}));
+}
+
+// The blocks kept from a file read in small blocks make room for a later
+// file's larger ones, filled whole.
+TEST(ThreadedLines, TakesLargerBlocksForALaterFile) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  std::string large;
+  while (large.size() < 600000) {
+    large +=
+        "Checking for free address space...\n"
+        "  256.000Mb available from 0x10000000 to 0x20000000\n"
+        "End of address space check\n";
+  }
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"small.log", everythingLog()}, {"large.log", large}};
+  ReadOptions options;
+  options.changes = true;
+  const std::string expected =
+      presented(options, files, 0, 1, large.size(), false);
+  EXPECT_EQ(presented(options, files, 2, 100, large.size(), false, 1 << 18),
+            expected);
 }
 
 }  // namespace
