@@ -124,7 +124,8 @@ bool reportProcessSpace(long pageSize, SurveyNotes *notes,
   // the walk goes up to the highest page known to lie below the top (one
   // the probes found, or the end of the highest mapping) and stops short
   // there, saying why: the process's limit may lie anywhere above it.
-  const AskedTop asked = userSpaceTop(page);
+  static KnownTop known;
+  const AskedTop asked = knownUserSpaceTop(page, &known);
   uintptr_t top = asked.top;
   if (top == 0) {
     top = highestMappedEnd("/proc/self/maps", kUserSpaceCap);
