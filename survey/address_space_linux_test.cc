@@ -96,6 +96,36 @@ TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
   }
 }
 
+// A top kept from an earlier report is trusted only where the kernel still
+// confirms it, the way that found it: one kept too low (as if the space
+// had grown, a mapping now above it) or too high is asked anew, and the
+// top found replaces it.
+TEST(LinuxAddressSpace, AKeptTopThatNoLongerHoldsIsAskedAnew) {
+  const uintptr_t kept[] = {kTop, kTop - 16 * kPageSize, kTop / 2,
+                            kTop < kUserSpaceCap ? kTop + kPageSize : kTop};
+  for (const TopProbeWay way : {TopProbeWay::noReplace, TopProbeWay::hint}) {
+    for (const uintptr_t wrong : kept) {
+      SCOPED_TRACE(testing::Message()
+                   << std::hex << wrong << " way " << static_cast<int>(way));
+      // A page of the process's own at the kept top, where it is free.
+      void *above = wrong < kTop
+                        ? mmap(reinterpret_cast<void *>(wrong), kPageSize,
+                               PROT_NONE, kReserveFlags, -1, 0)
+                        : MAP_FAILED;
+      KnownTop known{wrong, kPageSize, way};
+      const AskedTop asked = knownUserSpaceTop(kPageSize, &known);
+      if (above != MAP_FAILED) munmap(above, kPageSize);
+      EXPECT_EQ(asked.top, kTop);
+      EXPECT_EQ(known.top, kTop);
+      EXPECT_EQ(knownUserSpaceTop(kPageSize, &known).top, kTop);
+    }
+  }
+  // None kept yet: asked, and kept.
+  KnownTop none;
+  EXPECT_EQ(knownUserSpaceTop(kPageSize, &none).top, kTop);
+  EXPECT_EQ(none.top, kTop);
+}
+
 // Whether the kernel widens the guard gap below a stack from its default
 // of 256 pages (stack_guard_gap= on its command line).
 bool guardGapIsDefault() {
