@@ -700,7 +700,25 @@ uintmax_t dataInUse() {
 // The data limit of this very process, lowered below what a private
 // writable mapping needs: the mapping fails, and the report tells the limit
 // with what it leaves.
+// The data limit's line in the notes of a report of this process, or "".
+std::string dataLimitTold() {
+  SurveyNotes notes{};
+  captureStdout(
+      [&] { EXPECT_TRUE(reportProcessSpace(sysconf(_SC_PAGESIZE), &notes)); });
+  for (const char *line : notes.nearerLimits) {
+    if (std::strstr(line, "RLIMIT_DATA") != nullptr) return line;
+  }
+  return "";
+}
+
+// Set between two reports of one process, and lifted before a third.
 TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
+  rlimit unlimited{};
+  ASSERT_EQ(getrlimit(RLIMIT_DATA, &unlimited), 0);
+  if (unlimited.rlim_cur != RLIM_INFINITY) {
+    GTEST_SKIP() << "the data limit is set already";
+  }
+  EXPECT_EQ(dataLimitTold(), "");
   const uintmax_t data = dataInUse();
   ASSERT_GT(data, 0u);
   rlimit saved{};
@@ -720,6 +738,7 @@ TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
   const std::string printed = captureStdout(
       [&] { EXPECT_TRUE(reportProcessSpace(sysconf(_SC_PAGESIZE), &notes)); });
   setrlimit(RLIMIT_DATA, &saved);
+  const std::string toldOnceLifted = dataLimitTold();
   if (mapped != MAP_FAILED) munmap(mapped, 200 * kMiB);
   if (applied.rlim_cur != lowered) {
     GTEST_SKIP() << "the data limit is not applied here (an emulator's own)";
@@ -745,6 +764,7 @@ TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
   const double left = std::strtod(told.c_str() + leavesAt + 8, nullptr);
   EXPECT_LE(left, 100.0) << told;
   EXPECT_GE(left, 90.0) << told;
+  EXPECT_EQ(toldOnceLifted, "");
 }
 
 // With a standard descriptor closed, a file the survey opens does not take
