@@ -99,7 +99,8 @@ TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
 // A top kept from an earlier report is trusted only where the kernel still
 // confirms it, the way that found it: one kept too low (as if the space
 // had grown, a mapping now above it) or too high is asked anew, and the
-// top found replaces it.
+// top found replaces it. (A top that is the whole window is kept as it is:
+// nothing the process does between reports can lower it.)
 TEST(LinuxAddressSpace, AKeptTopThatNoLongerHoldsIsAskedAnew) {
   const uintptr_t kept[] = {kTop, kTop - 16 * kPageSize, kTop / 2,
                             kTop < kUserSpaceCap ? kTop + kPageSize : kTop};

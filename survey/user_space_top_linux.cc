@@ -148,7 +148,14 @@ AskedTop userSpaceTop(uintptr_t pageSize, TopProbeWay way) {
 }
 
 AskedTop knownUserSpaceTop(uintptr_t pageSize, KnownTop *known) {
-  if (known->top != 0 && known->pageSize == pageSize) {
+  const bool kept = known->top != 0 && known->pageSize == pageSize;
+  // The whole window: the kernel fixed the process's limit when it started
+  // the program, and mmap places nothing above the window unasked, so the
+  // answer cannot change while the process runs.
+  if (kept && known->top == kUserSpaceCap) {
+    return AskedTop{known->top, 0, 0, nullptr, known->top, known->way};
+  }
+  if (kept) {
     const uintptr_t anchor =
         reinterpret_cast<uintptr_t>(&anchorByte) & ~(pageSize - 1);
     Probe probe{anchor, pageSize, 0, nullptr};

@@ -73,16 +73,17 @@ struct AskedTop {
 AskedTop userSpaceTop(uintptr_t pageSize, TopProbeWay way = TopProbeWay::ask);
 
 // A top found by one report, for the next. The kernel fixes a process's
-// top when it starts the program, but it is confirmed at each report, the
-// way that found it, before it is trusted.
+// limit when it starts the program; a top below the window is still
+// confirmed at each report, the way that found it, before it is trusted.
 struct KnownTop {
   uintptr_t top = 0;  // 0: none found yet
   uintptr_t pageSize = 0;
   TopProbeWay way = TopProbeWay::ask;
 };
 
-// known's top where it still holds (topStillHolds: a question or two);
-// else the top asked anew, which known keeps where it is found.
+// known's top where it is the whole window (kUserSpaceCap), or where it
+// still holds (topStillHolds: two questions); else the top asked anew,
+// which known keeps where it is found.
 AskedTop knownUserSpaceTop(uintptr_t pageSize, KnownTop *known);
 
 // Writes into text (size bytes, NUL-terminated) why the top of asked could
