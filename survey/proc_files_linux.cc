@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,18 @@ struct KeptFile {
   ino_t inode;
   pid_t process;  // 0 where the file is the same to every process
 };
+
+// statfs's f_type of procfs, whose files the kernel makes anew at each read
+// from offset 0. Only those are kept: an emulator's /proc/self/maps is a
+// copy it wrote when the file was opened (qemu-user's), and a file
+// elsewhere may be replaced whole.
+constexpr long kProcFilesystem = 0x9fa0;
+
+bool isOnProcfs(int fd) {
+  struct statfs filesystem {};
+  return fstatfs(fd, &filesystem) == 0 &&
+         static_cast<long>(filesystem.f_type) == kProcFilesystem;
+}
 
 // Opening a file under /proc costs a path walk several times the read;
 // a report reads a handful of them. Where all are taken, the oldest goes.
@@ -71,7 +84,8 @@ int keptDescriptor(const char *path) {
   const int fd = openForReading(path);
   if (fd < 0) return -1;
   struct stat opened {};
-  if (std::strlen(path) >= sizeof kept->path || fstat(fd, &opened) != 0) {
+  if (std::strlen(path) >= sizeof kept->path || !isOnProcfs(fd) ||
+      fstat(fd, &opened) != 0) {
     return fd;  // read once, then closed by the caller
   }
   kept = &keptFiles[nextEvicted];

@@ -20,8 +20,9 @@ int openForReading(const char *path);
 long readDescriptor(void *context, char *into, size_t capacity);
 
 // A reading of a file from its start, through a descriptor kept open from
-// one reading of the same path to the next: a /proc file's text is made
-// anew at each read from offset 0, and the path is not walked again. The
+// one reading of the same path to the next where the file is on procfs,
+// whose text is made anew at each read from offset 0, so that the path is
+// not walked again (a file elsewhere is opened and closed each time). The
 // descriptor is checked before each reading and opened again where it is
 // no longer the one opened on the file (closed by the host, its number
 // taken, the file deleted or replaced) or the process has forked since; a

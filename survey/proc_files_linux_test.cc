@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,8 +78,16 @@ TEST(KeptFiles, ReadTheMapsAnewEachTime) {
   EXPECT_TRUE(listsMappingAt(keptText("/proc/self/maps"), address));
   munmap(page, kPageSize);
   EXPECT_FALSE(listsMappingAt(keptText("/proc/self/maps"), address));
+  struct statfs filesystem {};
+  const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const bool procfs = fstatfs(fd, &filesystem) == 0 &&
+                      static_cast<long>(filesystem.f_type) == 0x9fa0;
+  close(fd);
   const uintptr_t stack = stackStart(keptText("/proc/self/maps"));
-  if (stack == 0) GTEST_SKIP() << "no [stack] listed (an emulator's maps)";
+  if (!procfs || stack == 0) {
+    GTEST_SKIP() << "an emulator's maps, whose stack is mapped whole";
+  }
   EXPECT_LT(stackStart(mapsWithDeeperStack()), stack);
 }
 
@@ -140,17 +149,26 @@ int newDescriptor(const std::vector<int> &before, int other = -1) {
   return found;
 }
 
+// The number at the front of the file at path, read as a test would.
+uintmax_t numberReadAnew(const char *path) {
+  std::ifstream file(path);
+  uintmax_t value = UINTMAX_MAX;
+  file >> value;
+  return value;
+}
+
 // The host may put a file of its own on a kept descriptor's number, or
 // close it: the next reading opens the file again, and leaves the host's
 // file open.
 TEST(KeptFiles, OpenAgainWhereTheHostTookTheDescriptor) {
-  const TempPath ours;
-  const TempPath hosts{ours.path + "_host"};
-  std::ofstream(ours.path) << "42\n";
+  const char *const path = "/proc/sys/vm/max_map_count";
+  const uintmax_t mappings = numberReadAnew(path);
+  ASSERT_NE(mappings, UINTMAX_MAX);
+  const TempPath hosts;
   std::ofstream(hosts.path) << "7\n";
   const std::vector<int> before = openDescriptors();
   int error = 0;
-  ASSERT_EQ(numberIn(ours.path, &error), 42u);
+  ASSERT_EQ(numberIn(path, &error), mappings);
   const int kept = newDescriptor(before);
   ASSERT_GE(kept, 0) << "no descriptor kept";
 
@@ -158,7 +176,7 @@ TEST(KeptFiles, OpenAgainWhereTheHostTookTheDescriptor) {
   ASSERT_GE(host, 0);
   ASSERT_EQ(dup2(host, kept), kept);
   close(host);
-  EXPECT_EQ(numberIn(ours.path, &error), 42u) << "its number taken";
+  EXPECT_EQ(numberIn(path, &error), mappings) << "its number taken";
   char text[8] = {};
   EXPECT_EQ(pread(kept, text, sizeof text - 1, 0), 2) << "the host's closed";
   EXPECT_STREQ(text, "7\n");
@@ -167,8 +185,19 @@ TEST(KeptFiles, OpenAgainWhereTheHostTookTheDescriptor) {
   close(kept);
   ASSERT_GE(keptAgain, 0) << "no descriptor kept";
   close(keptAgain);
-  EXPECT_EQ(numberIn(ours.path, &error), 42u) << "closed";
+  EXPECT_EQ(numberIn(path, &error), mappings) << "closed";
   EXPECT_GE(newDescriptor(before), 0) << "no descriptor kept";
+}
+
+// Only a file on procfs is kept: another, such as the copy of the maps an
+// emulator writes when they are opened, would be read as it was then.
+TEST(KeptFiles, KeepNoFileElsewhere) {
+  const TempPath temp;
+  std::ofstream(temp.path) << "5\n";
+  const std::vector<int> before = openDescriptors();
+  int error = 0;
+  EXPECT_EQ(numberIn(temp.path, &error), 5u);
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 // A child forked after the maps were read reads its own, not its parent's.
