@@ -13,6 +13,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -202,6 +203,10 @@ TEST(KeptFiles, KeepNoFileElsewhere) {
 
 // A child forked after the maps were read reads its own, not its parent's.
 TEST(KeptFiles, AForkedChildReadsItsOwnMaps) {
+  // cmake/qemu-run says when a test runs there.
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "a child forked under qemu-user 7.2 spins";
+  }
   ASSERT_FALSE(keptText("/proc/self/maps").empty());
   const pid_t child = fork();
   ASSERT_GE(child, 0);
