@@ -108,10 +108,12 @@ TEST(LinuxAddressSpace, AKeptTopThatNoLongerHoldsIsAskedAnew) {
     for (const uintptr_t wrong : kept) {
       SCOPED_TRACE(testing::Message()
                    << std::hex << wrong << " way " << static_cast<int>(way));
-      // A page of the process's own at the kept top, where it is free.
+      // A page of the process's own at the kept top, where it is free
+      // (readable: qemu-user's mincore answers ENOMEM for a page that is
+      // not).
       void *above = wrong < kTop
                         ? mmap(reinterpret_cast<void *>(wrong), kPageSize,
-                               PROT_NONE, kReserveFlags, -1, 0)
+                               PROT_READ, kReserveFlags, -1, 0)
                         : MAP_FAILED;
       KnownTop known{wrong, kPageSize, way};
       const AskedTop asked = knownUserSpaceTop(kPageSize, &known);

@@ -137,15 +137,19 @@ std::vector<int> openDescriptors() {
   return open;
 }
 
-// The one descriptor open now that was not in before, or -1.
-int newDescriptor(const std::vector<int> &before, int other = -1) {
+// The one descriptor open on path, other than other, or -1: an earlier
+// reading in this process may have kept it already.
+int descriptorOn(const char *path, int other = -1) {
   int found = -1;
   for (const int fd : openDescriptors()) {
-    if (fd != other &&
-        std::find(before.begin(), before.end(), fd) == before.end()) {
-      if (found >= 0) return -1;
-      found = fd;
+    char link[256] = {};
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+    if (fd == other || readlink(fdPath.c_str(), link, sizeof link - 1) < 0 ||
+        std::strcmp(link, path) != 0) {
+      continue;
     }
+    if (found >= 0) return -1;
+    found = fd;
   }
   return found;
 }
@@ -167,10 +171,9 @@ TEST(KeptFiles, OpenAgainWhereTheHostTookTheDescriptor) {
   ASSERT_NE(mappings, UINTMAX_MAX);
   const TempPath hosts;
   std::ofstream(hosts.path) << "7\n";
-  const std::vector<int> before = openDescriptors();
   int error = 0;
   ASSERT_EQ(numberIn(path, &error), mappings);
-  const int kept = newDescriptor(before);
+  const int kept = descriptorOn(path);
   ASSERT_GE(kept, 0) << "no descriptor kept";
 
   const int host = open(hosts.path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -182,12 +185,12 @@ TEST(KeptFiles, OpenAgainWhereTheHostTookTheDescriptor) {
   EXPECT_EQ(pread(kept, text, sizeof text - 1, 0), 2) << "the host's closed";
   EXPECT_STREQ(text, "7\n");
 
-  const int keptAgain = newDescriptor(before, kept);
+  const int keptAgain = descriptorOn(path, kept);
   close(kept);
   ASSERT_GE(keptAgain, 0) << "no descriptor kept";
   close(keptAgain);
   EXPECT_EQ(numberIn(path, &error), mappings) << "closed";
-  EXPECT_GE(newDescriptor(before), 0) << "no descriptor kept";
+  EXPECT_GE(descriptorOn(path), 0) << "no descriptor kept";
 }
 
 // Only a file on procfs is kept: another, such as the copy of the maps an
