@@ -1,7 +1,7 @@
 // report_benchmark.cc: what one report costs next to the kernel's own cost
-// of producing /proc/self/maps, at 100 to 60,000 mappings, each figure of
-// 60,000 beside its goal; and the whole program beside /bin/true and cat
-// given the same mappings.
+// of producing /proc/self/maps, at 100 to 60,000 mappings, each figure
+// beside its goal, with the machine's load at the start and the end; and
+// the whole program beside /bin/true and cat given the same mappings.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,25 +99,45 @@ class Pairs {
   std::vector<double> first_, second_, ratio_;
 };
 
-// The count of mappings at which the report is held to its goals, and the
-// goals: what the report may cost next to the bare read.
-constexpr int kGoalMappings = 60000;
+// The goals: what the report may cost next to the bare read, at every
+// count of mappings measured, and the figures measured.
 struct Goal {
   const char *what;
   double most;
-  double figure;  // below 0 where it was not measured
+  // By count of mappings, the last run's: the library runs each case a few
+  // times, the last with the iterations it settled on.
+  std::map<size_t, double> figures;
 };
-Goal parseHeavyGoal{"parse-heavy report / bare read", 1.15, -1};
-Goal printHeavyGoal{"print-heavy report / bare read", 1.30, -1};
+Goal parseHeavyGoal{"parse-heavy report / bare read", 1.15, {}};
+Goal printHeavyGoal{"print-heavy report / bare read", 1.30, {}};
 
 void printGoal(const Goal &goal) {
-  if (goal.figure < 0) return;
-  std::printf("%s, %d mappings: %.2f (goal: %.2f or less)", goal.what,
-              kGoalMappings, goal.figure, goal.most);
-  if (goal.figure > goal.most) {
-    std::printf(", not met: %.2f over", goal.figure - goal.most);
+  for (const auto &[mappings, figure] : goal.figures) {
+    std::printf("%s, %6zu mappings: %.2f (goal: %.2f or less)", goal.what,
+                mappings, figure, goal.most);
+    if (figure > goal.most) {
+      std::printf(", not met: %.2f over", figure - goal.most);
+    }
+    std::printf("\n");
   }
-  std::printf("\n");
+}
+
+// The machine's load average over 1, 5 and 15 minutes, as /proc/loadavg
+// has it.
+std::string loadAverage() {
+  char text[128] = {};
+  const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  const ssize_t got = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+  if (fd >= 0) close(fd);
+  double one = 0, five = 0, fifteen = 0;
+  if (got <= 0 ||
+      std::sscanf(text, "%lf %lf %lf", &one, &five, &fifteen) != 3) {
+    return "unknown";
+  }
+  char figures[64];
+  std::snprintf(figures, sizeof figures, "%.2f, %.2f, %.2f", one, five,
+                fifteen);
+  return figures;
 }
 
 void reportAgainstFloor(benchmark::State &state, ManyMappings::Layout layout,
@@ -144,7 +165,7 @@ void reportAgainstFloor(benchmark::State &state, ManyMappings::Layout layout,
   state.counters["report/floor"] = reportAndFloor.ratio();
   state.counters["ns/mapping"] =
       reportAndFloor.first() * 1e9 / static_cast<double>(count);
-  if (count == kGoalMappings) goal->figure = reportAndFloor.ratio();
+  goal->figures[count] = reportAndFloor.ratio();
 }
 
 void BM_ParseHeavy(benchmark::State &state) {
@@ -303,9 +324,12 @@ int main(int argc, char **argv) {
   static char stdoutBuffer[64 * 1024];
   std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
   benchmark::Initialize(&argc, argv);
+  const std::string loadAtStart = loadAverage();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   printGoal(parseHeavyGoal);
   printGoal(printHeavyGoal);
+  std::printf("load average at the start: %s; at the end: %s\n",
+              loadAtStart.c_str(), loadAverage().c_str());
   return 0;
 }

@@ -49,10 +49,10 @@ void describeMapsSpace(void *context, char *text, size_t size) {
 // lists (clipped to cap), or 0 where none can be read: a page in use lies
 // below the process's top.
 uintptr_t highestMappedEnd(const char *path, uintptr_t cap) {
-  int fd = openForReading(path);
-  if (fd < 0) return 0;
+  KeptReading reading{-1, 0};
+  if (!startKeptReading(path, &reading)) return 0;
   MapsReader reader;
-  mapsReaderInit(&reader, MapsSource{&fd, readDescriptor}, mapsBuffer,
+  mapsReaderInit(&reader, MapsSource{&reading, readKept}, mapsBuffer,
                  kMapsBufferSize);
   uintptr_t highest = 0;
   Mapping mapping{0, 0};
@@ -60,7 +60,7 @@ uintptr_t highestMappedEnd(const char *path, uintptr_t cap) {
          mapping.start < cap) {
     highest = mapping.end < cap ? mapping.end : cap;
   }
-  close(fd);
+  endKeptReading(&reading);
   return highest;
 }
 
@@ -93,16 +93,16 @@ bool reportFromMaps(MapsSource source, const char *name, uintptr_t lowest,
 
 bool reportFromMapsFile(const char *path, uintptr_t lowest, uintptr_t top,
                         SurveyNotes *notes, MappingLimits *limits) {
-  int fd = openForReading(path);
-  if (fd < 0) {
+  KeptReading reading{-1, 0};
+  if (!startKeptReading(path, &reading)) {
     char why[kSurveyMessageSize];
     std::snprintf(why, sizeof why, "cannot open %s: %s", path,
                   std::strerror(errno));
     return reportNoRegions(lowest, why, notes);
   }
-  const bool whole = reportFromMaps(MapsSource{&fd, readDescriptor}, path,
+  const bool whole = reportFromMaps(MapsSource{&reading, readKept}, path,
                                     lowest, top, notes, limits);
-  close(fd);
+  endKeptReading(&reading);
   return whole;
 }
 
@@ -124,7 +124,8 @@ bool reportProcessSpace(long pageSize, SurveyNotes *notes,
   // the walk goes up to the highest page known to lie below the top (one
   // the probes found, or the end of the highest mapping) and stops short
   // there, saying why: the process's limit may lie anywhere above it.
-  const AskedTop asked = userSpaceTop(page);
+  static KnownTop known;
+  const AskedTop asked = knownUserSpaceTop(page, &known);
   uintptr_t top = asked.top;
   if (top == 0) {
     top = highestMappedEnd("/proc/self/maps", kUserSpaceCap);

@@ -96,6 +96,39 @@ TEST(LinuxAddressSpace, TheTopIsTheKernelsOwn) {
   }
 }
 
+// A top kept from an earlier report is trusted only where the kernel still
+// confirms it, the way that found it: one kept too low (as if the space
+// had grown, a mapping now above it) or too high is asked anew, and the
+// top found replaces it. (A top that is the whole window is kept as it is:
+// nothing the process does between reports can lower it.)
+TEST(LinuxAddressSpace, AKeptTopThatNoLongerHoldsIsAskedAnew) {
+  const uintptr_t kept[] = {kTop, kTop - 16 * kPageSize, kTop / 2,
+                            kTop < kUserSpaceCap ? kTop + kPageSize : kTop};
+  for (const TopProbeWay way : {TopProbeWay::noReplace, TopProbeWay::hint}) {
+    for (const uintptr_t wrong : kept) {
+      SCOPED_TRACE(testing::Message()
+                   << std::hex << wrong << " way " << static_cast<int>(way));
+      // A page of the process's own at the kept top, where it is free
+      // (readable: qemu-user's mincore answers ENOMEM for a page that is
+      // not).
+      void *above = wrong < kTop
+                        ? mmap(reinterpret_cast<void *>(wrong), kPageSize,
+                               PROT_READ, kReserveFlags, -1, 0)
+                        : MAP_FAILED;
+      KnownTop known{wrong, kPageSize, way};
+      const AskedTop asked = knownUserSpaceTop(kPageSize, &known);
+      if (above != MAP_FAILED) munmap(above, kPageSize);
+      EXPECT_EQ(asked.top, kTop);
+      EXPECT_EQ(known.top, kTop);
+      EXPECT_EQ(knownUserSpaceTop(kPageSize, &known).top, kTop);
+    }
+  }
+  // None kept yet: asked, and kept.
+  KnownTop none;
+  EXPECT_EQ(knownUserSpaceTop(kPageSize, &none).top, kTop);
+  EXPECT_EQ(none.top, kTop);
+}
+
 // Whether the kernel widens the guard gap below a stack from its default
 // of 256 pages (stack_guard_gap= on its command line).
 bool guardGapIsDefault() {
@@ -670,7 +703,25 @@ uintmax_t dataInUse() {
 // The data limit of this very process, lowered below what a private
 // writable mapping needs: the mapping fails, and the report tells the limit
 // with what it leaves.
+// The data limit's line in the notes of a report of this process, or "".
+std::string dataLimitTold() {
+  SurveyNotes notes{};
+  captureStdout(
+      [&] { EXPECT_TRUE(reportProcessSpace(sysconf(_SC_PAGESIZE), &notes)); });
+  for (const char *line : notes.nearerLimits) {
+    if (std::strstr(line, "RLIMIT_DATA") != nullptr) return line;
+  }
+  return "";
+}
+
+// Set between two reports of one process, and lifted before a third.
 TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
+  rlimit unlimited{};
+  ASSERT_EQ(getrlimit(RLIMIT_DATA, &unlimited), 0);
+  if (unlimited.rlim_cur != RLIM_INFINITY) {
+    GTEST_SKIP() << "the data limit is set already";
+  }
+  EXPECT_EQ(dataLimitTold(), "");
   const uintmax_t data = dataInUse();
   ASSERT_GT(data, 0u);
   rlimit saved{};
@@ -690,6 +741,7 @@ TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
   const std::string printed = captureStdout(
       [&] { EXPECT_TRUE(reportProcessSpace(sysconf(_SC_PAGESIZE), &notes)); });
   setrlimit(RLIMIT_DATA, &saved);
+  const std::string toldOnceLifted = dataLimitTold();
   if (mapped != MAP_FAILED) munmap(mapped, 200 * kMiB);
   if (applied.rlim_cur != lowered) {
     GTEST_SKIP() << "the data limit is not applied here (an emulator's own)";
@@ -715,6 +767,7 @@ TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
   const double left = std::strtod(told.c_str() + leavesAt + 8, nullptr);
   EXPECT_LE(left, 100.0) << told;
   EXPECT_GE(left, 90.0) << told;
+  EXPECT_EQ(toldOnceLifted, "");
 }
 
 // With a standard descriptor closed, a file the survey opens does not take

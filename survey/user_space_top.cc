@@ -26,3 +26,12 @@ uintptr_t searchUserSpaceTop(const PageProbe &probe, uintptr_t known,
   }
   return answer == PageFit::unknown ? 0 : beyond;
 }
+
+bool topStillHolds(const PageProbe &probe, uintptr_t top, uintptr_t cap,
+                   uintptr_t pageSize) {
+  if (top < pageSize) return false;
+  if (probe.fits(probe.context, top - pageSize) != PageFit::below) {
+    return false;
+  }
+  return top >= cap || probe.fits(probe.context, top) == PageFit::beyond;
+}

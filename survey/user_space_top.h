@@ -30,4 +30,11 @@ uintptr_t searchUserSpaceTop(const PageProbe &probe, uintptr_t known,
                              uintptr_t cap, uintptr_t pageSize,
                              uintptr_t *vouched = nullptr);
 
+// Whether top (page-aligned, at most cap) is still the top that probe
+// answers: its last page fits, and the page at top, where top is below cap,
+// does not. One or two questions, where a search may take 35; false where
+// a probe answers unknown.
+bool topStillHolds(const PageProbe &probe, uintptr_t top, uintptr_t cap,
+                   uintptr_t pageSize);
+
 #endif  // TARQUELLON_SURVEY_USER_SPACE_TOP_H_

@@ -133,6 +133,7 @@ AskedTop userSpaceTop(uintptr_t pageSize, TopProbeWay way) {
     if (way == TopProbeWay::noReplace || flagAnswers(&flag)) {
       asked.top = searchWith(&flag, rangeFits, &vouched);
       if (vouched > asked.vouched) asked.vouched = vouched;
+      asked.way = TopProbeWay::noReplace;
     }
     asked.flagError = flag.error;
     if (asked.top != 0 || way == TopProbeWay::noReplace) return asked;
@@ -142,6 +143,30 @@ AskedTop userSpaceTop(uintptr_t pageSize, TopProbeWay way) {
   if (vouched > asked.vouched) asked.vouched = vouched;
   asked.hintError = hint.error;
   asked.hintCall = hint.call;
+  asked.way = TopProbeWay::hint;
+  return asked;
+}
+
+AskedTop knownUserSpaceTop(uintptr_t pageSize, KnownTop *known) {
+  const bool kept = known->top != 0 && known->pageSize == pageSize;
+  // The whole window: the kernel fixed the process's limit when it started
+  // the program, and mmap places nothing above the window unasked, so the
+  // answer cannot change while the process runs.
+  if (kept && known->top == kUserSpaceCap) {
+    return AskedTop{known->top, 0, 0, nullptr, known->top, known->way};
+  }
+  if (kept) {
+    const uintptr_t anchor =
+        reinterpret_cast<uintptr_t>(&anchorByte) & ~(pageSize - 1);
+    Probe probe{anchor, pageSize, 0, nullptr};
+    const PageProbe asking{
+        &probe, known->way == TopProbeWay::hint ? hintFits : rangeFits};
+    if (topStillHolds(asking, known->top, kUserSpaceCap, pageSize)) {
+      return AskedTop{known->top, 0, 0, nullptr, known->top, known->way};
+    }
+  }
+  const AskedTop asked = userSpaceTop(pageSize);
+  *known = KnownTop{asked.top, pageSize, asked.way};
   return asked;
 }
 

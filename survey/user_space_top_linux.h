@@ -64,11 +64,27 @@ struct AskedTop {
   // found below the top before one gave no answer: the most the report can
   // vouch for.
   uintptr_t vouched;
+  // Where top is found, the way that found it: noReplace or hint.
+  TopProbeWay way = TopProbeWay::ask;
 };
 
 // Asks the kernel for the top, the way given. Leaves no mapping behind and
 // takes no heap memory.
 AskedTop userSpaceTop(uintptr_t pageSize, TopProbeWay way = TopProbeWay::ask);
+
+// A top found by one report, for the next. The kernel fixes a process's
+// limit when it starts the program; a top below the window is still
+// confirmed at each report, the way that found it, before it is trusted.
+struct KnownTop {
+  uintptr_t top = 0;  // 0: none found yet
+  uintptr_t pageSize = 0;
+  TopProbeWay way = TopProbeWay::ask;
+};
+
+// known's top where it is the whole window (kUserSpaceCap), or where it
+// still holds (topStillHolds: two questions); else the top asked anew,
+// which known keeps where it is found.
+AskedTop knownUserSpaceTop(uintptr_t pageSize, KnownTop *known);
 
 // Writes into text (size bytes, NUL-terminated) why the top of asked could
 // not be had: the call that failed and the system's reason.

@@ -131,4 +131,38 @@ TEST(UserSpaceTop, AMissingAnswerLeavesNoTop) {
   }
 }
 
+// A top kept from one report is confirmed at the next: it holds while the
+// kernel's limit is where it was, and not where the limit lies above it (a
+// page above it fits) or below it, or where a question goes unanswered.
+TEST(UserSpaceTop, AKeptTopHoldsOnlyWhereTheLimitIsStillThere) {
+  const uintptr_t cap = 0xffffe000;
+  struct Case {
+    const char *name;
+    uintptr_t kept;
+    uintptr_t top;  // the scripted kernel's
+    size_t answered;
+    bool holds;
+    size_t questions;
+  };
+  const Case cases[] = {
+      {"the limit where it was", 0xc0000000, 0xc0000000, SIZE_MAX, true, 2},
+      {"the whole window, in one question", cap, cap, SIZE_MAX, true, 1},
+      {"the limit a page higher", 0xc0000000, 0xc0001000, SIZE_MAX, false, 2},
+      {"the limit higher, the window whole", 0xc0000000, cap, SIZE_MAX, false,
+       2},
+      {"the limit a page lower", 0xc0000000, 0xbffff000, SIZE_MAX, false, 1},
+      {"the window kept, the limit lower", cap, 0xc0000000, SIZE_MAX, false, 1},
+      {"the first question unanswered", 0xc0000000, 0xc0000000, 0, false, 1},
+      {"the second question unanswered", 0xc0000000, 0xc0000000, 1, false, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedLimit limit{c.top, {}, c.answered};
+    EXPECT_EQ(
+        topStillHolds(PageProbe{&limit, fitsBelowTop}, c.kept, cap, kPage),
+        c.holds);
+    EXPECT_EQ(limit.asked.size(), c.questions);
+  }
+}
+
 }  // namespace
