@@ -6,23 +6,11 @@
 #include <cstdio>
 
 #include "reader/byte_source.h"
+#include "reader/windows_error.h"
 
 namespace {
 
-std::string lastError() {
-  const DWORD code = GetLastError();
-  char text[256] = "";
-  const DWORD size =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, text, sizeof text, nullptr);
-  std::string message(text, size);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' ||
-          message.back() == '.')) {
-    message.pop_back();
-  }
-  return message.empty() ? "error " + std::to_string(code) : message;
-}
+std::string lastError() { return windowsErrorText(GetLastError()); }
 
 FileIdentity identityFrom(const BY_HANDLE_FILE_INFORMATION &information) {
   FileIdentity identity;

@@ -3,22 +3,9 @@
 #include <windows.h>
 
 #include "reader/output_file.h"
+#include "reader/windows_error.h"
 
 namespace {
-
-std::string errorText(DWORD code) {
-  char text[256] = "";
-  const DWORD size =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, text, sizeof text, nullptr);
-  std::string message(text, size);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' ||
-          message.back() == '.')) {
-    message.pop_back();
-  }
-  return message.empty() ? "error " + std::to_string(code) : message;
-}
 
 HANDLE openTemporary(const std::string &path, std::string *temporary) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -69,7 +56,7 @@ bool writeFileWhole(const std::string &path, const std::string &text,
   std::string temporary;
   const HANDLE file = openTemporary(path, &temporary);
   if (file == INVALID_HANDLE_VALUE) {
-    *error = errorText(GetLastError());
+    *error = windowsErrorText(GetLastError());
     return false;
   }
   bool written = writeAll(file, text) && FlushFileBuffers(file);
@@ -86,7 +73,7 @@ bool writeFileWhole(const std::string &path, const std::string &text,
   }
   if (!written) {
     DeleteFileA(temporary.c_str());
-    *error = errorText(reason);
+    *error = windowsErrorText(reason);
   }
   return written;
 }
