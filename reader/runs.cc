@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "nlohmann/json.hpp"
+#include "reader/person_size.h"
 #include "reader/region_line.h"
 #include "reader/row_writers.h"
 #include "reader/text_escape.h"
@@ -308,8 +309,8 @@ std::string runsText(const std::vector<RunFigures> &runs, OutputFormat format) {
   }
   out += "Runs:\n";
   out += padLeft("run", 4) + " " + padLeft("reports", 8) + " " +
-         padLeft("whole", 8) + "  " + padRight("lowest MiB (report)", 20) +
-         " " + padLeft("first MiB", 12) + " " + padLeft("last MiB", 12) + "  " +
+         padLeft("whole", 8) + "  " + padRight("lowest (report)", 20) + " " +
+         padLeft("first", 12) + " " + padLeft("last", 12) + "  " +
          padRight("trend (95%)", 43) + " " + padRight("forecast", 21) + " " +
          padRight("verdict", 10) + " file\n";
   size_t number = 0;
@@ -319,12 +320,12 @@ std::string runsText(const std::vector<RunFigures> &runs, OutputFormat format) {
     std::string row = padLeft(std::to_string(number), 4) + " " +
                       padLeft(std::to_string(run.reports), 8) + " " +
                       padLeft(std::to_string(run.whole), 8) + "  ";
-    row += padRight(any ? mebibytesText(run.lowestRoom) + " (" +
+    row += padRight(any ? sizeText(run.lowestRoom) + " (" +
                               std::to_string(run.lowestReport) + ")"
                         : "-",
                     20);
-    row += " " + padLeft(any ? mebibytesText(run.firstRoom) : "-", 12);
-    row += " " + padLeft(any ? mebibytesText(run.lastRoom) : "-", 12);
+    row += " " + padLeft(any ? sizeText(run.firstRoom) : "-", 12);
+    row += " " + padLeft(any ? sizeText(run.lastRoom) : "-", 12);
     row += "  " + padRight(any ? trendCell(run.trend) : "-", 43);
     row += " " + padRight(forecastCell(run.forecast), 21);
     row += " " + padRight(run.verdict(), 10) + " ";

@@ -192,7 +192,8 @@ TEST(Runs, TextCsvAndJsonCarryTheSameRun) {
   // The file's name is quoted, and kept from running in a spreadsheet.
   EXPECT_NE(csv.find("\n\"'=cmd,1.log\",true,61,61,"), std::string::npos);
   const std::string table = runsText(tracker.runs(), OutputFormat::table);
-  EXPECT_NE(table.find("   1       61       61  1900.000 (61)"),
+  EXPECT_NE(table.find("   1       61       61  1900 MiB (61)            2000 "
+                       "MiB     1900 MiB"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("-100.0 MiB/h ("), std::string::npos) << table;
