@@ -416,7 +416,10 @@ if [[ -w /dev/full ]]; then
   # read or named, not even the line that straddles the last read.
   cp fixture.log full.log
   for _ in $(seq 1 14); do cat full.log full.log >twice.log && mv twice.log full.log; done
-  for threads in 1 4; do
+  thread_counts=(1 4)
+  # qemu-user 7.2 here hangs when a program starts a thread.
+  [[ ${runner[*]:-} == *qemu-run* ]] && thread_counts=(1)
+  for threads in "${thread_counts[@]}"; do
     "${runner[@]}" "${reader}" --threads="${threads}" full.log >/dev/full 2>err
     status=$?
     expect_lost "/dev/full, a large log"
