@@ -361,7 +361,7 @@ void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
     kind.kind = line.kind;
     kind.at = line.at;
     kind.parsed = RegionLine{line.milliMebibytes, line.region, 0};
-    if (line.kind == LineClass::opening && line.timeSize > 0) {
+    if (opensReport(line.kind) && line.timeSize > 0) {
       openingTime_ = frameTime(
           block.text.data() + line.begin - 1 - line.timeSize, line.timeSize);
     }
