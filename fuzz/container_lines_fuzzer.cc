@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "reader/container_lines.h"
-#include "reader/json_record.h"
-#include "reader/log_reader.h"
-#include "reader/threaded_lines.h"
+#include "reader/input/container_lines.h"
+#include "reader/input/json_record.h"
+#include "reader/log/log_reader.h"
+#include "reader/log/threaded_lines.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "reader/log_reader.h"
-#include "reader/reference_reading.h"
-#include "reader/report_figures.h"
-#include "reader/threaded_lines.h"
+#include "reader/figures/report_figures.h"
+#include "reader/log/log_reader.h"
+#include "reader/log/reference_reading_test_util.h"
+#include "reader/log/threaded_lines.h"
 
 namespace {
 

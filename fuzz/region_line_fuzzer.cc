@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "reader/plain_region_line.h"
-#include "reader/region_line.h"
+#include "reader/log/plain_region_line_test_util.h"
+#include "reader/log/region_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const auto *line = reinterpret_cast<const char *>(data);

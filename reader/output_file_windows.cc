@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "reader/output_file.h"
-#include "reader/windows_error.h"
+#include "reader/text/windows_error.h"
 
 namespace {
 

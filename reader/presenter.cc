@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "reader/changes.h"
-#include "reader/found_time.h"
-#include "reader/text_escape.h"
+#include "reader/log/found_time.h"
+#include "reader/rows/changes.h"
+#include "reader/text/text_escape.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "reader/chart.h"
-#include "reader/html_page.h"
-#include "reader/log_reader.h"
-#include "reader/read_options.h"
-#include "reader/report_times.h"
-#include "reader/row_writers.h"
-#include "reader/summary.h"
-#include "reader/svg_map.h"
-#include "reader/trend.h"
-#include "reader/trend_text.h"
+#include "reader/figures/report_times.h"
+#include "reader/figures/trend.h"
+#include "reader/log/log_reader.h"
+#include "reader/options/read_options.h"
+#include "reader/pictures/chart.h"
+#include "reader/pictures/html_page.h"
+#include "reader/pictures/svg_map.h"
+#include "reader/rows/row_writers.h"
+#include "reader/rows/summary.h"
+#include "reader/rows/trend_text.h"
 
 // Receives the reports as a LogReader finds them and prints each at once,
 // in the format asked for, with its figures (report_figures.h). The

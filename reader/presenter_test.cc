@@ -9,7 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
-#include "reader/reader_test_util.h"
+#include "reader/log/log_reader_test_util.h"
 
 namespace {
 

@@ -1,0 +1,147 @@
+// trend_test.cc: the window the trend is fitted over: the last hour, the
+// last hundred reports or all, and the lowest room of each stretch.
+#include "reader/figures/trend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+constexpr uint64_t kMiB = 0x100000;
+constexpr int64_t kStart = 1797588000;  // 2026-12-18T10:00:00
+
+LogTime at(int64_t seconds) {
+  LogTime time;
+  time.local = seconds;
+  return time;
+}
+
+TEST(TrendPoints, FitsOverTheLastHourOrHundredReportsOrAll) {
+  struct Case {
+    std::string name;
+    size_t reports;
+    int64_t interval;  // seconds between reports; 0: no times
+    TrendUnit unit;
+    TrendSpan span;
+    size_t inWindow;
+    uint64_t first;
+    size_t points;  // weighed in time
+  };
+  const std::vector<Case> cases = {
+      {"no report", 0, 0, TrendUnit::report, TrendSpan::all, 0, 0, 0},
+      {"all, without times", 30, 0, TrendUnit::report, TrendSpan::all, 30, 1,
+       30},
+      {"the last 100, without times", 150, 0, TrendUnit::report,
+       TrendSpan::lastReports, 100, 51, 100},
+      {"all, within the hour", 40, 60, TrendUnit::hour, TrendSpan::all, 40, 1,
+       40},
+      {"an hour to the second", 61, 60, TrendUnit::hour, TrendSpan::all, 61, 1,
+       61},
+      {"an hour's reports and the one at its start", 90, 60, TrendUnit::hour,
+       TrendSpan::lastHour, 61, 30, 61},
+      {"an hour holds more than 100", 200, 10, TrendUnit::hour, TrendSpan::all,
+       200, 1, 200},
+      {"the hour ends before the 100th", 101, 37, TrendUnit::hour,
+       TrendSpan::lastHour, 98, 4, 98},
+      {"a report a second for 1000 s, one a point", 1000, 1, TrendUnit::hour,
+       TrendSpan::all, 1000, 1, 1000},
+      {"one more, two a point", 1001, 1, TrendUnit::hour, TrendSpan::all, 1001,
+       1, 501},
+      {"a report a second for two hours, ten a point", 7200, 1, TrendUnit::hour,
+       TrendSpan::lastHour, 3601, 3600, 361},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TrendPoints points;
+    for (size_t i = 0; i < c.reports; ++i) {
+      TrendPoint point;
+      point.report = i + 1;
+      if (c.interval != 0) {
+        point.time = at(kStart + static_cast<int64_t>(i) * c.interval);
+      }
+      point.room = 10000 * kMiB - i * kMiB;
+      points.add(point);
+    }
+    EXPECT_EQ(points.timed(), c.interval != 0);
+    const Trend trend = points.fit(TrendUnit::hour);
+    EXPECT_EQ(trend.unit, c.unit);
+    EXPECT_EQ(trend.span, c.span);
+    EXPECT_EQ(trend.reports, c.inWindow);
+    EXPECT_EQ(trend.points, c.points);
+    EXPECT_EQ(trend.firstReport, c.first);
+    EXPECT_EQ(trend.lastReport, c.reports);
+    // Each stretch's lowest room is its last report's: on the same line.
+    const double perReport = -static_cast<double>(kMiB);
+    if (c.reports > 1) {
+      EXPECT_DOUBLE_EQ(
+          trend.fit.slope,
+          c.interval == 0 ? perReport
+                          : perReport * 3600 / static_cast<double>(c.interval));
+    }
+    // Per report, the last 100 in the log's order, timed or not.
+    const Trend perReports = points.fit(TrendUnit::report);
+    EXPECT_EQ(perReports.unit, TrendUnit::report);
+    EXPECT_EQ(perReports.span,
+              c.reports > 100 ? TrendSpan::lastReports : TrendSpan::all);
+    EXPECT_EQ(perReports.reports, std::min<size_t>(c.reports, 100));
+    EXPECT_EQ(perReports.firstReport, c.reports > 100 ? c.reports - 99
+                                      : c.reports > 0 ? 1
+                                                      : 0);
+    if (c.reports > 1) {
+      EXPECT_DOUBLE_EQ(perReports.fit.slope, perReport);
+    }
+  }
+}
+
+TEST(TrendPoints, KeepsTheLowestRoomOfEachStretchAndTheLatestReport) {
+  // Reports within a second, the latest first: the stretch keeps the
+  // lowest room, the earliest of two equal ones; the last report is the
+  // latest in time, of two at that time the one of lower room; the first,
+  // the earliest.
+  TrendPoints points;
+  const auto add = [&points](uint64_t report, int64_t second,
+                             uint32_t nanoseconds, uint64_t room) {
+    LogTime time = at(kStart + second);
+    time.nanoseconds = nanoseconds;
+    points.add(TrendPoint{report, time, room * kMiB});
+  };
+  add(1, 10, 900000000, 500);
+  add(2, 10, 0, 400);
+  add(3, 10, 500000000, 400);
+  add(4, 10, 200000000, 600);
+  add(5, 0, 500000000, 800);
+  add(6, 0, 0, 700);
+  add(7, 10, 900000000, 450);
+  const Trend trend = points.fit(TrendUnit::hour);
+  EXPECT_EQ(trend.reports, 7u);
+  EXPECT_EQ(trend.points, 2u);
+  EXPECT_EQ(trend.firstReport, 6u);
+  EXPECT_EQ(trend.lastReport, 7u);
+  EXPECT_EQ(trend.lastRoom, 450 * kMiB);
+  ASSERT_TRUE(trend.lastTime);
+  EXPECT_EQ(trend.lastTime->nanoseconds, 900000000u);
+  // 700 MiB at 0 s and 400 at 10 s, from 10.9 s.
+  const double slope = -300.0 * kMiB / 10 * 3600;
+  EXPECT_NEAR(trend.fit.slope, slope, -slope * 1e-9);
+}
+
+TEST(TrendPoints, IsPerReportOnceAReportHasNoTime) {
+  TrendPoints points;
+  for (uint64_t i = 1; i <= 120; ++i) {
+    TrendPoint point{i, at(kStart + static_cast<int64_t>(i) * 60), i * kMiB};
+    if (i == 20) point.time.reset();
+    points.add(point);
+    EXPECT_EQ(points.timed(), i < 20) << i;
+  }
+  EXPECT_EQ(points.fit(TrendUnit::hour).unit, TrendUnit::report);
+  EXPECT_EQ(points.added(), 120u);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// byte_source_linux.cc: open, fstat, poll and read.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "reader/input/byte_source.h"
+
+namespace {
+
+constexpr int kPipeBytes = 1 << 20;
+
+FileIdentity identityFrom(const struct stat &status) {
+  FileIdentity identity;
+  identity.known = true;
+  identity.device = static_cast<uint64_t>(status.st_dev);
+  identity.file = static_cast<uint64_t>(status.st_ino);
+  return identity;
+}
+
+}  // namespace
+
+FileIdentity identityOf(const std::string &path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return FileIdentity{};
+  return identityFrom(status);
+}
+
+ByteSource::~ByteSource() { close(); }
+
+bool ByteSource::open(const std::string &path, std::string *error) {
+  close();
+  standardInput_ = path == "-";
+  const int fd = standardInput_ ? STDIN_FILENO
+                                : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  handle_ = fd;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0) {
+    regular_ = S_ISREG(status.st_mode);
+    waitable_ = !regular_;
+    // A pipe as large as the system lets anyone make one, so that a read
+    // takes in as much as the writer has written while the last read's
+    // lines were told, up to a block's worth; where it cannot grow, it
+    // is read as it is.
+    if (S_ISFIFO(status.st_mode)) (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+    identity_ = identityFrom(status);
+    modifiedKnown_ = regular_;
+    modified_ = static_cast<int64_t>(status.st_mtime);
+    size_ = static_cast<uint64_t>(status.st_size);
+  }
+  return true;
+}
+
+ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
+                            size_t *got, std::string *error) {
+  *got = 0;
+  const int fd = static_cast<int>(handle_);
+  if (waitable_ && idleMilliseconds >= 0) {
+    pollfd wanted{fd, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&wanted, 1, idleMilliseconds)) < 0 &&
+           errno == EINTR) {
+    }
+    if (ready == 0) return ReadResult::idle;
+  }
+  ssize_t count = 0;
+  while ((count = ::read(fd, buffer, size)) < 0 && errno == EINTR) {
+  }
+  if (count < 0) {
+    *error = std::strerror(errno);
+    return ReadResult::failed;
+  }
+  if (count == 0) return ReadResult::end;
+  *got = static_cast<size_t>(count);
+  return ReadResult::data;
+}
+
+void ByteSource::close() {
+  if (handle_ >= 0 && !standardInput_) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  regular_ = false;
+  waitable_ = false;
+  identity_ = FileIdentity{};
+  modifiedKnown_ = false;
+}
+
+FileIdentity standardOutputIdentity() {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0 ||
+      !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode))) {
+    return FileIdentity{};
+  }
+  return identityFrom(status);
+}
+
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+const char *terminalEndKeys() { return "Ctrl-D at a line's start"; }

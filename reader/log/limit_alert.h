@@ -1,0 +1,24 @@
+// limit_alert.h: reads the host's alert of a limit that fails an allocation
+// before the largest free region runs out.
+#ifndef TARQUELLON_READER_LOG_LIMIT_ALERT_H_
+#define TARQUELLON_READER_LOG_LIMIT_ALERT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The nearer limits told of one report.
+struct NearerLimits {
+  std::string names;      // each limit's name, joined by ", "; empty: none
+  bool room = false;      // a limit on the bytes that may be mapped
+  uint64_t roomLeft = 0;  // the least such a limit leaves to map, in bytes
+  bool mappings = false;  // a limit on the count of mappings
+  uint64_t mappingsLeft = 0;
+};
+
+// Adds every limit that line tells, in the module's words (any limit on
+// bytes or on mappings, whatever its name), to *limits. False where the
+// line tells none.
+bool readNearerLimits(std::string_view line, NearerLimits *limits);
+
+#endif  // TARQUELLON_READER_LOG_LIMIT_ALERT_H_

@@ -1,0 +1,26 @@
+// line_forms.h: the near forms of a report's lines, which a writer that
+// changed, lost or replaced a byte of them leaves.
+#ifndef TARQUELLON_READER_LOG_LINE_FORMS_H_
+#define TARQUELLON_READER_LOG_LINE_FORMS_H_
+
+#include <cstddef>
+#include <string_view>
+
+// Whether line has a region line's shape, "available from 0x... to 0x...",
+// in any case, with any blank or non-ASCII space for a space, NUL or CR
+// bytes anywhere in it, and whatever size before it (or none), only blanks
+// after it. For a line that is not the module's exact region line.
+bool nearRegionLine(std::string_view line);
+
+// Whether line holds words with one byte changed, removed or added (a
+// non-ASCII space counts as one byte); *at gets where they begin. For a
+// line that does not hold the words themselves.
+bool nearWords(std::string_view line, std::string_view words, size_t *at);
+
+// Whether line is an alert of the host's cut short: the stops-short words
+// without the address and reason after them, or cut within them, or an
+// alert of a nearer limit whose figures are cut. For a line whose alert
+// was not read.
+bool cutAlert(std::string_view line);
+
+#endif  // TARQUELLON_READER_LOG_LINE_FORMS_H_

@@ -1,0 +1,23 @@
+// reference_reading_test_util.h: a whole log read the plain, slow way, for the
+// tests and the fuzzer to check the reader's verdict against.
+#ifndef TARQUELLON_READER_LOG_REFERENCE_READING_TEST_UTIL_H_
+#define TARQUELLON_READER_LOG_REFERENCE_READING_TEST_UTIL_H_
+
+#include <cstdint>
+#include <string>
+
+// What the plain reading finds of a log.
+enum class ReferenceVerdict {
+  noClaim,  // a line it does not judge (an alert of a limit, a line with
+            // the words of two kinds, a long line): it says nothing
+  passes,   // every report whole and at or above the threshold (or none)
+  fails,    // a report damaged, cut off, stopped short, whose opening is
+            // lost, or below the threshold
+};
+
+// Reads log line by line: the words of the opening, closing and region
+// lines and of the stops-short alert, each region line read plainly, the
+// largest block of each report against threshold (0: none).
+ReferenceVerdict readReference(const std::string &log, uint64_t threshold);
+
+#endif  // TARQUELLON_READER_LOG_REFERENCE_READING_TEST_UTIL_H_

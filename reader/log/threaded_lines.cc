@@ -1,0 +1,252 @@
+// threaded_lines.cc: blocks cut at line ends, told on worker threads,
+// taken back oldest first.
+#include "reader/log/threaded_lines.h"
+
+#include <cstring>
+#include <utility>
+
+ThreadedLines::ThreadedLines(LogReader *reader, unsigned threads,
+                             size_t blockBytes)
+    : reader_(reader),
+      threads_(threads > 0 ? threads : 1),
+      blockBytes_(blockBytes > 0 ? blockBytes : 1),
+      filling_(spareBlock()),
+      file_(reader->file()),
+      nextLine_(reader->lineNumber()),
+      nextReport_(reader->reports()),
+      nextState_(reader->state()) {}
+
+ThreadedLines::~ThreadedLines() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  jobReady_.notify_all();
+  for (std::thread &worker : workers_) worker.join();
+}
+
+void ThreadedLines::beginFile(size_t blockBytes) {
+  blockBytes_ = blockBytes > 0 ? blockBytes : 1;
+  reserve(filling_.get());
+  const std::lock_guard<std::mutex> lock(mutex_);
+  file_ = reader_->file();
+  nextLine_ = reader_->lineNumber();
+  nextReport_ = reader_->reports();
+  nextState_ = reader_->state();
+}
+
+void ThreadedLines::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    jobReady_.wait(lock, [this] {
+      return stopping_ || !waiting_.empty() || !assembling_.empty();
+    });
+    if (stopping_) return;
+    // A block to assemble first: the reader waits for the oldest.
+    const bool assemble = !assembling_.empty();
+    std::deque<Job *> &queue = assemble ? assembling_ : waiting_;
+    Job *job = queue.front();
+    queue.pop_front();
+    lock.unlock();
+    try {
+      if (assemble) {
+        assembleBlock(job->block.get(), file_, job->firstLine,
+                      job->firstReport +
+                          job->block->headBegun[static_cast<int>(job->state)]);
+      } else {
+        classifyBlock(job->block.get());
+      }
+    } catch (...) {
+      job->failure = std::current_exception();
+    }
+    lock.lock();
+    if (assemble || job->failure) {
+      job->told = true;
+      jobTold_.notify_all();
+    } else {
+      job->classified = true;
+      release();
+    }
+  }
+}
+
+void ThreadedLines::release() {
+  bool sent = false;
+  for (const std::unique_ptr<Job> &job : inFlight_) {
+    if (job->based) continue;
+    if (!job->classified) break;
+    job->based = true;
+    job->firstLine = nextLine_;
+    job->firstReport = nextReport_;
+    job->state = nextState_;
+    const auto from = static_cast<int>(nextState_);
+    nextLine_ += job->block->lineCount;
+    nextReport_ += job->block->begun[from];
+    nextState_ = job->block->after[from];
+    assembling_.push_back(job.get());
+    sent = true;
+  }
+  if (sent) jobReady_.notify_all();
+}
+
+std::unique_ptr<ClassifiedBlock> ThreadedLines::spareBlock() {
+  if (spare_.empty()) {
+    auto block = std::make_unique<ClassifiedBlock>();
+    reserve(block.get());
+    block->prepared = reader_->sink()->preparedReports();
+    return block;
+  }
+  std::unique_ptr<ClassifiedBlock> block = std::move(spare_.back());
+  spare_.pop_back();
+  block->text.clear();
+  reserve(block.get());  // a file's blocks may be larger than the last's
+  return block;
+}
+
+void ThreadedLines::reserve(ClassifiedBlock *block) const {
+  reserveBlock(block, blockBytes_ + LogReader::kLongestLine);
+}
+
+void ThreadedLines::feed(const char *data, size_t size) {
+  while (size > 0) {
+    if (cutting_) {
+      const auto *newline =
+          static_cast<const char *>(std::memchr(data, '\n', size));
+      const size_t length =
+          newline == nullptr ? size : static_cast<size_t>(newline - data);
+      keepLast(data, length);
+      if (newline == nullptr) return;
+      size -= length;
+      data = newline;
+      cutting_ = false;
+    }
+    // A block is filled up to its size and no further, or past it only to
+    // end a line begun before (which is kept to kLongestLine), so that it
+    // holds what its buffer was given room for.
+    TextBuffer &text = filling_->text;
+    const size_t room = text.size() < blockBytes_
+                            ? blockBytes_ - text.size()
+                            : text.capacity() - text.size();
+    const size_t take = size < room ? size : room;
+    if (data == text.data() + text.size()) {
+      text.resize(text.size() + take);  // read where it is kept: space()
+    } else {
+      text.append(data, take);
+    }
+    data += take;
+    size -= take;
+    if (text.size() >= blockBytes_) cutBlock();
+  }
+}
+
+char *ThreadedLines::space(size_t *room) {
+  TextBuffer &text = filling_->text;
+  *room = text.size() < blockBytes_ ? blockBytes_ - text.size() : 0;
+  return text.data() + text.size();
+}
+
+void ThreadedLines::keepLast(const char *data, size_t size) {
+  // As LogReader keeps a line cut: its front, the mark, its last bytes.
+  char *const back = filling_->text.data() + kKeptFront + (sizeof kCutMark - 1);
+  const size_t kept =
+      LogReader::kLongestLine - kKeptFront - (sizeof kCutMark - 1);
+  if (size >= kept) {
+    std::memmove(back, data + size - kept, kept);
+  } else {
+    std::memmove(back, back + size, kept - size);
+    std::memmove(back + kept - size, data, size);
+  }
+}
+
+void ThreadedLines::finish() {
+  if (!filling_->text.empty()) send(filling_->text.size(), true);
+  cutting_ = false;
+  withoutLineEnd_ = 0;
+  while (!inFlight_.empty()) takeOldest();
+}
+
+void ThreadedLines::catchUp() {
+  sendWholeLines(true);
+  while (!inFlight_.empty()) takeOldest();
+}
+
+void ThreadedLines::sendWholeLines(bool mayTellHere) {
+  // Only what came since the last look can hold a line end.
+  const TextBuffer &text = filling_->text;
+  size_t end = text.size();
+  while (end > withoutLineEnd_ && text.data()[end - 1] != '\n') --end;
+  if (end > withoutLineEnd_) send(end, mayTellHere);
+  withoutLineEnd_ = filling_->text.size();
+}
+
+void ThreadedLines::cutBlock() {
+  sendWholeLines(false);
+  // What is left is one line without its end: kept by its ends, as
+  // LogReader::feed keeps it.
+  TextBuffer &text = filling_->text;
+  if (text.size() > LogReader::kLongestLine) {
+    text.resize(keepEnds(text.data(), text.size()));
+    withoutLineEnd_ = text.size();
+    cutting_ = true;
+  }
+}
+
+std::unique_ptr<ClassifiedBlock> ThreadedLines::cut(size_t size) {
+  std::unique_ptr<ClassifiedBlock> next = spareBlock();
+  TextBuffer &text = filling_->text;
+  next->text.append(text.data() + size, text.size() - size);
+  text.resize(size);
+  std::swap(next, filling_);
+  return next;
+}
+
+void ThreadedLines::send(size_t size, bool mayTellHere) {
+  if (mayTellHere && inFlight_.empty() && size < blockBytes_) {
+    // Every block before is the reader's, and this one begins a line: it
+    // is read line by line, as with one thread.
+    TextBuffer &text = filling_->text;
+    reader_->feed(text.data(), size);
+    const size_t rest = text.size() - size;
+    text.clear();
+    text.append(text.data() + size, rest);
+    nextLine_ = reader_->lineNumber();
+    nextReport_ = reader_->reports();
+    nextState_ = reader_->state();
+    return;
+  }
+  while (inFlight_.size() >= kBlocksPerThread * threads_) takeOldest();
+  auto job = std::make_unique<Job>();
+  filling_->framed = reader_->framed();
+  job->block = cut(size);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    // With none in flight, the reader has had every block: it may have
+    // been given lines or gone idle since.
+    if (inFlight_.empty()) {
+      nextLine_ = reader_->lineNumber();
+      nextReport_ = reader_->reports();
+      nextState_ = reader_->state();
+    }
+    waiting_.push_back(job.get());
+    inFlight_.push_back(std::move(job));
+  }
+  if (workers_.empty()) {
+    for (size_t i = 0; i < threads_; ++i) {
+      workers_.emplace_back(&ThreadedLines::work, this);
+    }
+  }
+  jobReady_.notify_one();
+}
+
+void ThreadedLines::takeOldest() {
+  std::unique_ptr<Job> job;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    jobTold_.wait(lock, [this] { return inFlight_.front()->told; });
+    job = std::move(inFlight_.front());
+    inFlight_.pop_front();
+  }
+  if (job->failure) std::rethrow_exception(job->failure);
+  reader_->feedAssembled(job->block.get());
+  spare_.push_back(std::move(job->block));
+}

@@ -1,0 +1,128 @@
+// threaded_lines.h: a log's text cut into blocks of whole lines, each told
+// on a thread of its own, and given to a LogReader in the file's order.
+#ifndef TARQUELLON_READER_LOG_THREADED_LINES_H_
+#define TARQUELLON_READER_LOG_THREADED_LINES_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reader/log/log_reader.h"
+
+// In place of LogReader::feed, for a file read as fast as it can be and
+// for a pipe whose rows are shown as each read of it comes (catchUp): the
+// reader's sink gets the same reports and problems, in the same order,
+// whatever the threads and the block size. Each block is told in two steps on
+// the threads: its lines (classifyBlock), and, once every block before it has
+// had its lines told, and so the lines and reports before it are known,
+// the reports that begin in it, with what the sink works out of each alone
+// (assembleBlock). At most kBlocksPerThread blocks a thread are in flight
+// at once, so memory stays that of as many blocks.
+class ThreadedLines {
+ public:
+  static constexpr size_t kBlockBytes = 1 << 18;
+  // Two: while the oldest block's reports are read, the workers that are
+  // done with theirs tell the next blocks' lines rather than wait for the
+  // reading thread to take it back (with one a thread, a fifth slower).
+  static constexpr size_t kBlocksPerThread = 2;
+
+  // One for every file of a run: its threads are started once, with the
+  // first block sent to them, and live as long as it does.
+  ThreadedLines(LogReader *reader, unsigned threads,
+                size_t blockBytes = kBlockBytes);
+  ~ThreadedLines();
+  ThreadedLines(const ThreadedLines &) = delete;
+  ThreadedLines &operator=(const ThreadedLines &) = delete;
+
+  // The reader's file begun (LogReader::beginFile), after the file
+  // before is finished, to be cut in blocks of blockBytes.
+  void beginFile(size_t blockBytes);
+  // The text in pieces of any size.
+  void feed(const char *data, size_t size);
+  // Where the next bytes of text go, with room for *room of them (0: none
+  // now): text read there is fed without a copy, by feed() from there.
+  char *space(size_t *room);
+  // Every whole line fed so far given to the reader, told on the threads
+  // as ever; a line without its end yet waits for the rest. For a pipe
+  // whose rows are shown as each read of it comes.
+  void catchUp();
+  // The last line, even without its line end, and every block given to the
+  // reader; before LogReader::endFile. Here and in catchUp(), text of less
+  // than a block with none in flight (a small file, a pipe's short read)
+  // is read line by line on this thread, as with one thread, without
+  // waking the others.
+  void finish();
+
+ private:
+  // A block sent to be told, and how far the workers have told it.
+  struct Job {
+    std::unique_ptr<ClassifiedBlock> block;
+    bool classified = false;
+    bool based = false;  // the lines and reports before it are known
+    uint64_t firstLine = 0;
+    uint64_t firstReport = 0;  // begun before its first opening line
+    ReportState state = ReportState::none;  // the reader's before it
+    bool told = false;
+    std::exception_ptr failure;  // what telling it threw, if anything
+  };
+
+  void work();
+  // Gives the blocks whose lines before them are now known their first
+  // line and report, and sends them to be assembled; with the lock held.
+  void release();
+  void cutBlock();
+  // Sends the whole lines of the block being filled to be told; the line
+  // without its end yet begins the next block.
+  void sendWholeLines(bool mayTellHere);
+  // Sends the block being filled to be told, its first size bytes; the
+  // rest begins the next block. mayTellHere: read on this thread where
+  // it is less than a block and none is in flight.
+  void send(size_t size, bool mayTellHere);
+  // The block being filled, its first size bytes; the rest begins the next.
+  std::unique_ptr<ClassifiedBlock> cut(size_t size);
+  void takeOldest();
+  // The cut line's bytes data[0, size) after those kept: its last ones.
+  void keepLast(const char *data, size_t size);
+  std::unique_ptr<ClassifiedBlock> spareBlock();
+  void reserve(ClassifiedBlock *block) const;
+
+  LogReader *reader_;
+  size_t threads_;
+  size_t blockBytes_;
+  // Blocks given back (declared before filling_, which is taken from them),
+  // whose buffers the next blocks reuse: fresh memory for every block would
+  // cost a page fault a page.
+  std::vector<std::unique_ptr<ClassifiedBlock>> spare_;
+  std::unique_ptr<ClassifiedBlock> filling_;  // its text: the lines so far
+  // Keeping the last bytes of a line already cut to its ends (keepEnds),
+  // which is all of filling_'s text.
+  bool cutting_ = false;
+  // The bytes at the front of filling_'s text known to hold no line end.
+  size_t withoutLineEnd_ = 0;
+  // The blocks sent, oldest first, and those no worker has taken yet. The
+  // workers are started with the first block and live as long as this
+  // object: a thread for each block, or each file, would cost a thread's
+  // start each (and qemu-user 7 is seen to hang on such churn).
+  std::deque<std::unique_ptr<Job>> inFlight_;
+  std::deque<Job *> waiting_;     // to be classified
+  std::deque<Job *> assembling_;  // classified and based: to be assembled
+  // The file, and the lines, reports and the reader's state before the
+  // next block to be based.
+  std::string file_;
+  uint64_t nextLine_;
+  uint64_t nextReport_;
+  ReportState nextState_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable jobReady_;
+  std::condition_variable jobTold_;
+  bool stopping_ = false;
+};
+
+#endif  // TARQUELLON_READER_LOG_THREADED_LINES_H_

@@ -1,0 +1,172 @@
+// junit.cc: the XML, its escapes, and the workflow commands.
+#include "reader/runs/junit.h"
+
+#include <cstdint>
+
+#include "reader/text/text_escape.h"
+
+namespace {
+
+// A workflow command's message: %, CR and LF as %25, %0D and %0A.
+std::string commandData(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '%':
+        out += "%25";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// A property's value: the same, and : and , as %3A and %2C.
+std::string commandProperty(std::string_view text) {
+  std::string out;
+  for (const char c : commandData(text)) {
+    if (c == ':') {
+      out += "%3A";
+    } else if (c == ',') {
+      out += "%2C";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string caseName(const RunFigures &run) {
+  return run.file == "-" ? "standard input" : run.file;
+}
+
+}  // namespace
+
+std::string xmlEscaped(std::string_view text) {
+  std::string valid;
+  appendValidUtf8(&valid, text);
+  std::string out;
+  for (size_t at = 0; at < valid.size(); ++at) {
+    const char c = valid[at];
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      default:
+        if (byte < 0x20) {
+          out += "\xEF\xBF\xBD";
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+std::string junitXml(const std::vector<RunFigures> &runs,
+                     const std::vector<std::string> *regressions) {
+  uint64_t failures = 0;
+  uint64_t errors = 0;
+  std::string cases;
+  for (const RunFigures &run : runs) {
+    const std::string name = xmlEscaped(caseName(run));
+    cases += "  <testcase classname=\"tarquellon-read\" name=\"" + name +
+             "\" file=\"" + name + "\">\n";
+    if (!run.read || !run.allWhole()) {
+      ++errors;
+      const std::string what =
+          !run.read
+              ? "not read: " + caseName(run) +
+                    " could not be read whole, or holds no report"
+              : std::to_string(run.reports - run.whole) + " of " +
+                    std::to_string(run.reports) + " reports are not whole";
+      cases += "    <error type=\"" +
+               std::string(!run.read ? "not read" : "not whole") +
+               "\" message=\"" + xmlEscaped(what) + "\"/>\n";
+    }
+    for (const RunGate &gate : run.gates) {
+      const bool unjudged = gate.kind == RunGate::Kind::unjudged;
+      if (unjudged) {
+        ++errors;
+      } else {
+        ++failures;
+      }
+      const char *type = gate.kind == RunGate::Kind::below   ? "fail-below"
+                         : gate.kind == RunGate::Kind::trend ? "fail-trend"
+                                                             : "unjudged";
+      cases += std::string("    <") + (unjudged ? "error" : "failure") +
+               " type=\"" + type + "\" message=\"" + xmlEscaped(gate.message) +
+               "\"/>\n";
+    }
+    cases += "  </testcase>\n";
+  }
+  if (regressions != nullptr) {
+    cases +=
+        "  <testcase classname=\"tarquellon-read\" name=\"against the "
+        "baseline\">\n";
+    for (const std::string &line : *regressions) {
+      ++failures;
+      cases += "    <failure type=\"fail-regression\" message=\"" +
+               xmlEscaped(line) + "\"/>\n";
+    }
+    cases += "  </testcase>\n";
+  }
+  const size_t tests = runs.size() + (regressions != nullptr ? 1 : 0);
+  const std::string counts = " tests=\"" + std::to_string(tests) +
+                             "\" failures=\"" + std::to_string(failures) +
+                             "\" errors=\"" + std::to_string(errors) + "\"";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<testsuites name=\"tarquellon-read\"" +
+         counts + ">\n <testsuite name=\"tarquellon-read\"" + counts +
+         " skipped=\"0\">\n" + cases + " </testsuite>\n</testsuites>\n";
+}
+
+std::string githubAnnotations(const std::vector<RunFigures> &runs,
+                              const std::vector<std::string> &regressions) {
+  std::string out;
+  for (const RunFigures &run : runs) {
+    for (const RunGate &gate : run.gates) {
+      if (gate.kind == RunGate::Kind::unjudged) continue;
+      std::string valid;
+      appendValidUtf8(&valid, gate.message);
+      out += "::error file=" + commandProperty(caseName(run));
+      if (gate.line != 0) out += ",line=" + std::to_string(gate.line);
+      out += "::" + commandData(valid) + "\n";
+    }
+  }
+  for (const std::string &line : regressions) {
+    std::string valid;
+    appendValidUtf8(&valid, line);
+    out += "::error::" + commandData(valid) + "\n";
+  }
+  return out;
+}

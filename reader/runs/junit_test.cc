@@ -1,0 +1,83 @@
+// junit_test.cc: the runs' JUnit XML and GitHub annotations, with names
+// that would break either.
+#include "reader/runs/junit.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+TEST(Junit, EscapesMarkupAndControls) {
+  EXPECT_EQ(xmlEscaped("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+  EXPECT_EQ(xmlEscaped("x\ny\x01"), "x&#10;y\xEF\xBF\xBD");
+  EXPECT_EQ(xmlEscaped("\xFF"), "\xEF\xBF\xBD");
+}
+
+std::vector<RunFigures> fixtureRuns() {
+  RunFigures passed;
+  passed.file = "ok.log";
+  passed.reports = passed.whole = 3;
+  RunFigures failed;
+  failed.file = "a,b:c%\n::warning file=x::y.log";
+  failed.reports = failed.whole = 2;
+  failed.gates = {
+      {RunGate::Kind::below, "report 2 (x:7) has <1 MiB, below 2%\r\n", 7},
+      {RunGate::Kind::trend, "lost faster", 9},
+      {RunGate::Kind::unjudged, "too few", 9}};
+  RunFigures missing;
+  missing.file = "missing.log";
+  missing.read = false;
+  RunFigures cut;
+  cut.file = "cut.log";
+  cut.reports = 2;
+  cut.whole = 1;
+  return {passed, failed, missing, cut};
+}
+
+TEST(Junit, ACaseARunAFailureAGate) {
+  const std::string xml = junitXml(fixtureRuns());
+  EXPECT_NE(xml.find("<testsuite name=\"tarquellon-read\" tests=\"4\" "
+                     "failures=\"2\" errors=\"3\""),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<testcase classname=\"tarquellon-read\" name=\"ok.log\" "
+                     "file=\"ok.log\">\n  </testcase>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<failure type=\"fail-below\" message=\"report 2 (x:7) "
+                     "has &lt;1 MiB, below 2%&#13;&#10;\"/>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<failure type=\"fail-trend\" message=\"lost faster\"/>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<error type=\"unjudged\" message=\"too few\"/>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<error type=\"not read\""), std::string::npos);
+  EXPECT_EQ(xml.find("against the baseline"), std::string::npos);
+  const std::vector<std::string> regressions = {"the trend is worse"};
+  const std::string compared = junitXml(fixtureRuns(), &regressions);
+  EXPECT_NE(compared.find("tests=\"5\" failures=\"3\" errors=\"3\""),
+            std::string::npos);
+  EXPECT_NE(compared.find("name=\"against the baseline\">\n    <failure "
+                          "type=\"fail-regression\" message=\"the trend is "
+                          "worse\"/>"),
+            std::string::npos)
+      << compared;
+  EXPECT_NE(xml.find("<error type=\"not whole\" message=\"1 of 2 reports are "
+                     "not whole\"/>"),
+            std::string::npos);
+}
+
+TEST(Junit, AnnotationsCannotStartACommand) {
+  EXPECT_EQ(githubAnnotations(fixtureRuns()),
+            "::error file=a%2Cb%3Ac%25%0A%3A%3Awarning file=x%3A%3Ay.log,"
+            "line=7::report 2 (x:7) has <1 MiB, below 2%25%0D%0A\n"
+            "::error file=a%2Cb%3Ac%25%0A%3A%3Awarning file=x%3A%3Ay.log,"
+            "line=9::lost faster\n");
+  EXPECT_EQ(githubAnnotations({}, {"worse by 10%\n::x"}),
+            "::error::worse by 10%25%0A::x\n");
+}
+
+}  // namespace

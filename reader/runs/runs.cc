@@ -1,0 +1,335 @@
+// runs.cc: a run's figures as its reports come, its gates, and its row.
+#include "reader/runs/runs.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "nlohmann/json.hpp"
+#include "reader/log/region_line.h"
+#include "reader/rows/row_writers.h"
+#include "reader/text/person_size.h"
+#include "reader/text/text_escape.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string mib(double bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", bytes / 1048576);
+  const std::string shown = text;
+  return shown == "-0.000" ? "0.000" : shown;
+}
+
+std::string fileShown(const std::string &file) {
+  std::string text;
+  appendForTerminal(&text, file == "-" ? "standard input" : file,
+                    std::string::npos);
+  return text;
+}
+
+// The trend as a column shows it: its rate and interval.
+std::string trendCell(const Trend &trend) {
+  const TheilSenFit &fit = trend.fit;
+  if (fit.slopes == 0) return "too few reports";
+  std::string text = rateText(fit.slope, trend.unit);
+  text += fit.bounded ? " (" + mib(fit.low) + " to " + mib(fit.high) + ")"
+                      : " (open)";
+  if (fit.bounded && !fit.clear()) text += " unclear";
+  return text;
+}
+
+std::string forecastCell(const Forecast &forecast) {
+  switch (forecast.kind) {
+    case Forecast::Kind::none:
+      return "-";
+    case Forecast::Kind::rising:
+      return "not below";
+    case Forecast::Kind::already:
+      return "below already";
+    case Forecast::Kind::farOff:
+      return "far off";
+    case Forecast::Kind::later:
+      return forecast.at ? isoTimeText(*forecast.at)
+                         : "report " + std::to_string(forecast.atReport);
+  }
+  return "-";
+}
+
+std::string padLeft(const std::string &text, size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text
+                             : text;
+}
+
+std::string padRight(const std::string &text, size_t width) {
+  return text.size() < width ? text + std::string(width - text.size(), ' ')
+                             : text;
+}
+
+const char *unitName(TrendUnit unit) {
+  return unit == TrendUnit::hour ? "hour" : "report";
+}
+
+Json runJson(const RunFigures &run) {
+  Json object;
+  object["run"] = true;
+  std::string file;
+  appendValidUtf8(&file, run.file);
+  object["file"] = file;
+  object["read"] = run.read;
+  object["reports"] = run.reports;
+  object["whole"] = run.whole;
+  const bool any = run.reports > 0;
+  const auto orNull = [any](uint64_t value) {
+    return any ? Json(value) : Json(nullptr);
+  };
+  object["lowest_room"] = orNull(run.lowestRoom);
+  object["lowest_report"] = orNull(run.lowestReport);
+  object["lowest_line"] = orNull(run.lowestLine);
+  object["first_room"] = orNull(run.firstRoom);
+  object["last_room"] = orNull(run.lastRoom);
+  const TheilSenFit &fit = run.trend.fit;
+  object["trend_unit"] = unitName(run.trend.unit);
+  object["trend_reports"] = run.trend.reports;
+  object["trend_slope"] = fit.slopes > 0 ? Json(fit.slope) : Json(nullptr);
+  object["trend_low"] = fit.bounded ? Json(fit.low) : Json(nullptr);
+  object["trend_high"] = fit.bounded ? Json(fit.high) : Json(nullptr);
+  object["trend_clear"] = fit.clear();
+  const Forecast &forecast = run.forecast;
+  const bool later = forecast.kind == Forecast::Kind::later;
+  object["forecast_below"] =
+      forecast.below > 0 ? Json(forecast.below) : Json(nullptr);
+  object["forecast_time"] =
+      later && forecast.at ? Json(isoTimeText(*forecast.at)) : Json(nullptr);
+  object["forecast_report"] =
+      later && !forecast.at ? Json(forecast.atReport) : Json(nullptr);
+  object["verdict"] = run.verdict();
+  Json gates = Json::array();
+  for (const RunGate &gate : run.gates) {
+    std::string message;
+    appendValidUtf8(&message, gate.message);
+    gates.push_back(message);
+  }
+  object["gates"] = gates;
+  return object;
+}
+
+}  // namespace
+
+ReadOptions optionsBesideRuns(const ReadOptions &options) {
+  ReadOptions beside = options;
+  beside.forecast = options.forecast != 0    ? options.forecast
+                    : options.failBelow != 0 ? options.failBelow
+                                             : options.fits;
+  beside.failBelow = 0;
+  beside.failTrend.reset();
+  return beside;
+}
+
+bool RunFigures::failed() const {
+  for (const RunGate &gate : gates) {
+    if (gate.kind != RunGate::Kind::unjudged) return true;
+  }
+  return false;
+}
+
+bool RunFigures::unjudged() const {
+  for (const RunGate &gate : gates) {
+    if (gate.kind == RunGate::Kind::unjudged) return true;
+  }
+  return false;
+}
+
+std::string RunFigures::verdict() const {
+  if (!read) return "not read";
+  if (whole != reports) return "not whole";
+  if (unjudged()) return "unjudged";
+  return failed() ? "fail" : "pass";
+}
+
+RunTracker::RunTracker(const ReadOptions &options)
+    : failBelow_(options.failBelow),
+      failTrend_(options.failTrend),
+      forecastSize_(options.forecast != 0    ? options.forecast
+                    : options.failBelow != 0 ? options.failBelow
+                                             : options.fits) {}
+
+void RunTracker::beginFile(const std::string &file) {
+  RunFigures run;
+  run.file = file;
+  runs_.push_back(std::move(run));
+  points_ = TrendPoints();
+}
+
+void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
+  if (runs_.empty()) beginFile(report.file);
+  RunFigures &run = runs_.back();
+  const uint64_t room = figures.mappable;
+  if (run.reports == 0 || room < run.lowestRoom) {
+    run.lowestRoom = room;
+    run.lowestReport = report.number;
+    run.lowestLine = report.line;
+  }
+  if (run.reports == 0) run.firstRoom = room;
+  run.lastRoom = room;
+  run.lastLine = report.line;
+  ++run.reports;
+  if (report.status == ReportStatus::whole) {
+    ++run.whole;
+    points_.add(TrendPoint{report.number, figures.time, room});
+  }
+  if (failBelow_ != 0 && room < failBelow_ &&
+      (run.gates.empty() || run.gates.front().kind != RunGate::Kind::below)) {
+    const std::string text = room < figures.largestSize
+                                 ? "leaves " + mebibytesText(room) +
+                                       " MiB to map under its nearer limit (" +
+                                       report.limits.names + ")"
+                                 : "has a largest free region of " +
+                                       mebibytesText(figures.largestSize) +
+                                       " MiB";
+    std::string message;
+    appendForTerminal(&message, reportPlace(report) + " " + text,
+                      std::string::npos);
+    run.gates.insert(
+        run.gates.begin(),
+        RunGate{RunGate::Kind::below,
+                message + ", below " + mebibytesText(failBelow_) + " MiB",
+                report.line});
+  }
+}
+
+void RunTracker::endFile(bool read) {
+  if (runs_.empty()) return;
+  RunFigures &run = runs_.back();
+  run.read = read && run.reports > 0;
+  run.trend =
+      points_.fit(points_.timed() ? TrendUnit::hour : TrendUnit::report);
+  run.forecast = forecastOf(run.trend, forecastSize_);
+  judge(&run);
+  points_ = TrendPoints();
+}
+
+// The trend's gate on the run alone, as the gate on all the reports is
+// judged where runs are not asked for.
+void RunTracker::judge(RunFigures *run) const {
+  if (!failTrend_ || run->reports == 0) return;
+  const TrendRate &rate = *failTrend_;
+  const std::string place = fileShown(run->file);
+  const std::string gate = place + ": --fail-trend=" + rate.text;
+  const auto unjudged = [run](std::string message) {
+    run->gates.push_back(
+        RunGate{RunGate::Kind::unjudged, std::move(message), run->lastLine});
+  };
+  if (points_.added() == 0) {
+    unjudged(gate + ": no whole report to weigh the trend over");
+    return;
+  }
+  if (!rate.perReport && !points_.timed()) {
+    unjudged(gate + ": not every report has a time to weigh a rate in time by");
+    return;
+  }
+  const Trend trend =
+      rate.perReport == (run->trend.unit == TrendUnit::report)
+          ? run->trend
+          : points_.fit(rate.perReport ? TrendUnit::report : TrendUnit::hour);
+  const std::string line = trendLine(trend, forecastOf(trend, forecastSize_),
+                                     run->whole < run->reports);
+  if (!trend.fit.bounded) {
+    unjudged(gate + ": too few reports to judge the trend by: " + line);
+    return;
+  }
+  if (trend.fit.clear() && -trend.fit.slope > rate.bytes) {
+    run->gates.push_back(RunGate{RunGate::Kind::trend,
+                                 place +
+                                     ": room left to map lost faster than " +
+                                     rate.text + ": " + line,
+                                 run->lastLine});
+  }
+}
+
+bool RunTracker::anyFailed() const {
+  for (const RunFigures &run : runs_) {
+    if (run.failed()) return true;
+  }
+  return false;
+}
+
+bool RunTracker::anyUnjudged() const {
+  for (const RunFigures &run : runs_) {
+    if (run.unjudged()) return true;
+  }
+  return false;
+}
+
+std::string runsText(const std::vector<RunFigures> &runs, OutputFormat format) {
+  std::string out;
+  switch (format) {
+    case OutputFormat::json:
+      for (const RunFigures &run : runs) out += runJson(run).dump() + "\n";
+      return out;
+    case OutputFormat::csv: {
+      bool header = true;
+      for (const RunFigures &run : runs) {
+        const Json object = runJson(run);
+        if (header) {
+          std::string names;
+          for (const auto &item : object.items()) {
+            if (item.key() == "run") continue;
+            names += (names.empty() ? "" : ",") + item.key();
+          }
+          out += names + "\n";
+          header = false;
+        }
+        std::string row;
+        bool first = true;
+        for (const auto &item : object.items()) {
+          if (item.key() == "run") continue;
+          if (!first) row += ',';
+          first = false;
+          const Json &value = item.value();
+          if (value.is_null()) continue;
+          if (value.is_string()) {
+            appendCsvField(&row, value.get<std::string>());
+          } else if (value.is_array()) {
+            std::string joined;
+            for (const Json &gate : value) {
+              joined += (joined.empty() ? "" : "; ") + gate.get<std::string>();
+            }
+            appendCsvField(&row, joined);
+          } else {
+            row += value.dump();
+          }
+        }
+        out += row + "\n";
+      }
+      return out;
+    }
+    case OutputFormat::table:
+      break;
+  }
+  out += "Runs:\n";
+  out += padLeft("run", 4) + " " + padLeft("reports", 8) + " " +
+         padLeft("whole", 8) + "  " + padRight("lowest (report)", 20) + " " +
+         padLeft("first", 12) + " " + padLeft("last", 12) + "  " +
+         padRight("trend (95%)", 43) + " " + padRight("forecast", 21) + " " +
+         padRight("verdict", 10) + " file\n";
+  size_t number = 0;
+  for (const RunFigures &run : runs) {
+    ++number;
+    const bool any = run.reports > 0;
+    std::string row = padLeft(std::to_string(number), 4) + " " +
+                      padLeft(std::to_string(run.reports), 8) + " " +
+                      padLeft(std::to_string(run.whole), 8) + "  ";
+    row += padRight(any ? sizeText(run.lowestRoom) + " (" +
+                              std::to_string(run.lowestReport) + ")"
+                        : "-",
+                    20);
+    row += " " + padLeft(any ? sizeText(run.firstRoom) : "-", 12);
+    row += " " + padLeft(any ? sizeText(run.lastRoom) : "-", 12);
+    row += "  " + padRight(any ? trendCell(run.trend) : "-", 43);
+    row += " " + padRight(forecastCell(run.forecast), 21);
+    row += " " + padRight(run.verdict(), 10) + " ";
+    out += row + fileShown(run.file) + "\n";
+  }
+  return out;
+}

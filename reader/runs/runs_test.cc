@@ -1,0 +1,294 @@
+// runs_test.cc: runs made here with known slopes and ends: each judged on
+// its own, and a candidate's against a release's over 1, 3, 4 and 10 runs
+// a side, the verdicts and p-values against every split counted here.
+#include "reader/runs/runs.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "nlohmann/json.hpp"
+#include "reader/figures/mann_whitney.h"
+#include "reader/runs/baseline.h"
+
+namespace {
+
+constexpr uint64_t kMiB = 0x100000;
+constexpr int64_t kStart = 1797588000;  // 2026-12-18T10:00:00
+
+// A run of an hour, one report a minute: from startMiB, losing lossMiB an
+// hour, with up to noiseMiB either way, the same each time for a seed.
+void addRun(RunTracker *tracker, const std::string &file, double startMiB,
+            double lossMiB, double noiseMiB, uint32_t seed, uint64_t *number) {
+  tracker->beginFile(file);
+  uint32_t state = seed * 2654435761u + 1;
+  for (int minute = 0; minute <= 60; ++minute) {
+    state = state * 1664525u + 1013904223u;
+    const double noise =
+        noiseMiB * (static_cast<double>(state >> 8) / 8388608.0 - 1);
+    const double mib = startMiB - lossMiB * minute / 60 + noise;
+    LogReport report;
+    report.number = ++*number;
+    report.file = file;
+    report.line = static_cast<uint64_t>(minute) * 3 + 1;
+    ReportFigures figures;
+    figures.largestSize = static_cast<uint64_t>(mib * kMiB);
+    figures.mappable = figures.largestSize;
+    LogTime time;
+    time.local = kStart + minute * 60;
+    time.zone = LogTime::Zone::utc;
+    figures.time = time;
+    tracker->report(report, figures);
+  }
+  tracker->endFile(true);
+}
+
+// count runs, each losing loss MiB an hour give or take its own share of
+// spread (the same shares for every side).
+std::vector<RunFigures> side(const std::string &name, size_t count, double loss,
+                             double spread, double noise) {
+  ReadOptions options;
+  RunTracker tracker(options);
+  uint64_t number = 0;
+  static const double kShares[] = {0.1,  -0.9, 0.5,  -0.3, 0.8,
+                                   -0.6, 0.3,  -0.1, 1.0,  -0.5};
+  for (size_t i = 0; i < count; ++i) {
+    addRun(&tracker, name + std::to_string(i) + ".log", 2000,
+           loss + spread * kShares[i % 10], noise, static_cast<uint32_t>(i),
+           &number);
+  }
+  return tracker.runs();
+}
+
+std::vector<double> slopes(const std::vector<RunFigures> &runs) {
+  std::vector<double> values;
+  for (const RunFigures &run : runs) values.push_back(run.trend.fit.slope);
+  return values;
+}
+
+// The two-sided p-value by enumeration of every split (count at most 20).
+double enumeratedP(const std::vector<double> &first,
+                   const std::vector<double> &second) {
+  std::vector<double> pooled = first;
+  pooled.insert(pooled.end(), second.begin(), second.end());
+  const auto doubledU = [](const std::vector<double> &a,
+                           const std::vector<double> &b) {
+    int64_t u = 0;
+    for (const double x : a) {
+      for (const double y : b) u += y < x ? 2 : y == x ? 1 : 0;
+    }
+    return u;
+  };
+  const auto mean = static_cast<int64_t>(first.size() * second.size());
+  const int64_t observed = std::llabs(doubledU(first, second) - mean);
+  double extreme = 0;
+  double all = 0;
+  for (uint32_t mask = 0; mask < (1u << pooled.size()); ++mask) {
+    if (static_cast<size_t>(__builtin_popcount(mask)) != first.size()) {
+      continue;
+    }
+    std::vector<double> a;
+    std::vector<double> b;
+    for (size_t i = 0; i < pooled.size(); ++i) {
+      ((mask >> i) & 1 ? a : b).push_back(pooled[i]);
+    }
+    all += 1;
+    if (std::llabs(doubledU(a, b) - mean) >= observed) extreme += 1;
+  }
+  return extreme / all;
+}
+
+TEST(Runs, EachFileIsARunWithItsOwnTrendAndGates) {
+  ReadOptions options;
+  options.failBelow = 1850 * kMiB;
+  options.failTrend = TrendRate{"200M/h", false, 200.0 * kMiB};
+  RunTracker tracker(options);
+  uint64_t number = 0;
+  addRun(&tracker, "release.log", 2000, 100, 0, 1, &number);
+  addRun(&tracker, "candidate.log", 2000, 300, 0, 2, &number);
+  // A flat run at the same times, above the others: weighed with theirs,
+  // the lowest room of each second would fall as theirs do.
+  addRun(&tracker, "flat.log", 2500, 0, 0, 3, &number);
+  const std::vector<RunFigures> &runs = tracker.runs();
+  ASSERT_EQ(runs.size(), 3u);
+  const RunFigures &release = runs[0];
+  EXPECT_EQ(release.reports, 61u);
+  EXPECT_EQ(release.whole, 61u);
+  EXPECT_EQ(release.firstRoom, 2000 * kMiB);
+  EXPECT_EQ(release.lastRoom, 1900 * kMiB);
+  EXPECT_EQ(release.lowestRoom, 1900 * kMiB);
+  EXPECT_EQ(release.lowestReport, 61u);
+  EXPECT_EQ(release.lowestLine, 181u);
+  EXPECT_EQ(release.trend.unit, TrendUnit::hour);
+  EXPECT_NEAR(release.trend.fit.slope, -100.0 * kMiB, 0.01 * kMiB);
+  EXPECT_EQ(release.verdict(), "pass");
+  const RunFigures &candidate = runs[1];
+  EXPECT_NEAR(candidate.trend.fit.slope, -300.0 * kMiB, 0.01 * kMiB);
+  EXPECT_EQ(candidate.verdict(), "fail");
+  ASSERT_EQ(candidate.gates.size(), 2u);
+  EXPECT_EQ(candidate.gates[0].kind, RunGate::Kind::below);
+  // The first report below 1850 MiB: 2000 - 300 * 31/60 = 1845.
+  EXPECT_EQ(candidate.gates[0].line, 31u * 3 + 1);
+  EXPECT_NE(candidate.gates[0].message.find("report 93 (candidate.log:94)"),
+            std::string::npos);
+  EXPECT_EQ(candidate.gates[1].kind, RunGate::Kind::trend);
+  EXPECT_EQ(candidate.gates[1].line, 181u);
+  EXPECT_EQ(candidate.gates[1].message.rfind(
+                "candidate.log: room left to map lost faster than 200M/h: ", 0),
+            0u);
+  EXPECT_EQ(runs[2].trend.fit.slope, 0);
+  EXPECT_EQ(runs[2].verdict(), "pass");
+  EXPECT_TRUE(tracker.anyFailed());
+  EXPECT_FALSE(tracker.anyUnjudged());
+}
+
+TEST(Runs, NotReadNotWholeAndUnjudged) {
+  ReadOptions options;
+  options.failTrend = TrendRate{"1M/h", false, 1.0 * kMiB};
+  RunTracker tracker(options);
+  tracker.beginFile("missing.log");
+  tracker.endFile(false);
+  tracker.beginFile("short.log");
+  LogReport report;
+  report.number = 1;
+  report.file = "short.log";
+  report.line = 1;
+  ReportFigures figures;
+  figures.mappable = figures.largestSize = 10 * kMiB;
+  tracker.report(report, figures);  // no time
+  report.number = 2;
+  report.line = 5;
+  report.status = ReportStatus::cutOff;
+  tracker.report(report, figures);
+  tracker.endFile(true);
+  const std::vector<RunFigures> &runs = tracker.runs();
+  EXPECT_EQ(runs[0].verdict(), "not read");
+  EXPECT_FALSE(runs[0].read);
+  EXPECT_EQ(runs[1].verdict(), "not whole");
+  EXPECT_EQ(runs[1].whole, 1u);
+  ASSERT_EQ(runs[1].gates.size(), 1u);
+  EXPECT_EQ(runs[1].gates[0].kind, RunGate::Kind::unjudged);
+  EXPECT_TRUE(tracker.anyUnjudged());
+  EXPECT_FALSE(tracker.anyFailed());
+}
+
+TEST(Runs, TextCsvAndJsonCarryTheSameRun) {
+  ReadOptions options;
+  RunTracker tracker(options);
+  uint64_t number = 0;
+  addRun(&tracker, "=cmd,1.log", 2000, 100, 0, 1, &number);
+  const std::string json = runsText(tracker.runs(), OutputFormat::json);
+  const nlohmann::json object = nlohmann::json::parse(json);
+  EXPECT_EQ(object["run"], true);
+  EXPECT_EQ(object["file"], "=cmd,1.log");
+  EXPECT_EQ(object["reports"], 61);
+  EXPECT_EQ(object["lowest_room"], 1900 * kMiB);
+  EXPECT_EQ(object["verdict"], "pass");
+  EXPECT_EQ(object["trend_unit"], "hour");
+  const std::string csv = runsText(tracker.runs(), OutputFormat::csv);
+  EXPECT_EQ(csv.rfind("file,read,reports,whole,lowest_room,", 0), 0u);
+  // The file's name is quoted, and kept from running in a spreadsheet.
+  EXPECT_NE(csv.find("\n\"'=cmd,1.log\",true,61,61,"), std::string::npos);
+  const std::string table = runsText(tracker.runs(), OutputFormat::table);
+  EXPECT_NE(table.find("   1       61       61  1900 MiB (61)            2000 "
+                       "MiB     1900 MiB"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("-100.0 MiB/h ("), std::string::npos) << table;
+}
+
+const Comparison &figure(const std::vector<Comparison> &all,
+                         Comparison::Figure which) {
+  for (const Comparison &c : all) {
+    if (c.figure == which) return c;
+  }
+  return all.front();
+}
+
+TEST(Baseline, ARegressionAgainstNoiseForEachSideCount) {
+  struct Case {
+    size_t runs;       // a side
+    double candidate;  // MiB lost an hour
+    Comparison::Test test;
+    bool noise;  // on the trend
+  };
+  const std::vector<Case> cases = {
+      {1, 300, Comparison::Test::intervals, false},
+      {1, 105, Comparison::Test::intervals, true},
+      {3, 300, Comparison::Test::tooFew, true},
+      {3, 105, Comparison::Test::tooFew, true},
+      {4, 300, Comparison::Test::rankTest, false},
+      {4, 105, Comparison::Test::rankTest, true},
+      {10, 300, Comparison::Test::rankTest, false},
+      {10, 105, Comparison::Test::rankTest, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.runs) + " a side, " +
+                 std::to_string(static_cast<int>(c.candidate)) + " MiB/h");
+    // Each run's slope spread by 20 MiB/h between runs, its reports by 20
+    // MiB either way.
+    const std::vector<RunFigures> release =
+        side("release", c.runs, 100, 20, 20);
+    const std::vector<RunFigures> candidate =
+        side("candidate", c.runs, c.candidate, 20, 20);
+    const std::vector<Comparison> all = compareRuns(release, candidate);
+    ASSERT_EQ(all.size(), 3u);
+    const Comparison &trend = figure(all, Comparison::Figure::trend);
+    EXPECT_EQ(trend.test, c.test);
+    EXPECT_EQ(trend.noise, c.noise);
+    EXPECT_EQ(trend.baselineRuns, c.runs);
+    EXPECT_EQ(trend.unit, TrendUnit::hour);
+    EXPECT_DOUBLE_EQ(trend.baseline, median(slopes(release)));
+    EXPECT_DOUBLE_EQ(trend.candidate, median(slopes(candidate)));
+    if (c.test == Comparison::Test::rankTest) {
+      ASSERT_TRUE(trend.p);
+      const double p = enumeratedP(slopes(release), slopes(candidate));
+      EXPECT_NEAR(*trend.p, p, 1e-12);
+      EXPECT_EQ(trend.noise, p > 0.05);
+      EXPECT_TRUE(trend.exact);
+    } else {
+      EXPECT_FALSE(trend.p);
+    }
+    // Worse by about 200%, or 5%: a gate of 10% fails on the first alone,
+    // and only where it is more than noise.
+    EXPECT_TRUE(trend.worse);
+    EXPECT_NEAR(trend.worsePercent, c.candidate - 100, 25);
+    EXPECT_EQ(trend.regressed(10), c.candidate == 300 && !c.noise);
+    EXPECT_FALSE(trend.regressed(250));
+    EXPECT_EQ(regressionLine(trend, 10).empty(), !trend.regressed(10));
+    // The room at the end: about 1900 MiB against 1700 or 1895.
+    const Comparison &end = figure(all, Comparison::Figure::endRoom);
+    EXPECT_NEAR(end.baseline / kMiB, 1900, 25);
+    EXPECT_NEAR(end.candidate / kMiB, 2000 - c.candidate, 25);
+    if (c.runs < kLeastRankTestRuns) {
+      EXPECT_EQ(end.test, Comparison::Test::tooFew);
+      EXPECT_TRUE(end.noise);
+    } else {
+      EXPECT_EQ(end.noise, c.candidate != 300);
+    }
+  }
+}
+
+TEST(Baseline, NoRunOrMixedUnitsIsNoise) {
+  const std::vector<Comparison> none = compareRuns({}, side("c", 4, 300, 0, 0));
+  for (const Comparison &c : none) {
+    EXPECT_TRUE(c.noise);
+    EXPECT_FALSE(c.regressed(0));
+  }
+  std::vector<RunFigures> perReport = side("b", 4, 100, 20, 20);
+  for (RunFigures &run : perReport) run.trend.unit = TrendUnit::report;
+  const Comparison trend =
+      figure(compareRuns(perReport, side("c", 4, 300, 20, 20)),
+             Comparison::Figure::trend);
+  EXPECT_EQ(trend.test, Comparison::Test::mixedUnits);
+  EXPECT_FALSE(trend.regressed(0));
+  const std::string text = comparisonText(
+      compareRuns(side("b", 4, 100, 20, 20), side("c", 4, 300, 20, 20)),
+      OutputFormat::table);
+  EXPECT_NE(text.find("  trend: -"), std::string::npos) << text;
+  EXPECT_NE(text.find("p=0.029"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// text_escape.h: text from a log made safe for where it is shown: valid
+// UTF-8 everywhere, and no control character sent raw to a terminal.
+#ifndef TARQUELLON_READER_TEXT_TEXT_ESCAPE_H_
+#define TARQUELLON_READER_TEXT_TEXT_ESCAPE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The length in bytes of the UTF-8 sequence at text[at], or 0 where it is
+// not a shortest-form sequence of a code point (overlong forms, surrogates
+// and values past U+10FFFF are not); *code gets its code point.
+size_t utf8Sequence(std::string_view text, size_t at, uint32_t *code);
+
+// Where utf8Sequence finds none at text[at]: the bytes one U+FFFD stands
+// for, the longest start of a well-formed sequence there, at least one
+// (Unicode's maximal subpart: a sequence cut short, E2 80, is one U+FFFD;
+// a byte no sequence can hold, C0 or ED A0, one each). Every output form
+// replaces bad bytes by this measure.
+size_t utf8BadLength(std::string_view text, size_t at);
+
+// text with each maximal subpart that is not UTF-8 as one U+FFFD.
+void appendValidUtf8(std::string *out, std::string_view text);
+
+// text for a terminal, at most `most` characters: valid UTF-8, control
+// characters (C0, DEL and C1) as \xNN, and a text longer than `most` cut
+// to most - 1 characters and "…". Answers the characters appended.
+size_t appendForTerminal(std::string *out, std::string_view text, size_t most);
+
+// The same cut from the front: "…" and the last most - 1 characters, for
+// a file name whose end tells most.
+size_t appendTailForTerminal(std::string *out, std::string_view text,
+                             size_t most);
+
+#endif  // TARQUELLON_READER_TEXT_TEXT_ESCAPE_H_

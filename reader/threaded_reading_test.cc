@@ -1,0 +1,317 @@
+// threaded_reading_test.cc: a log told in blocks on threads reads exactly as
+// it reads line by line, whatever the threads, the block size and the
+// pieces it comes in.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "reader/log/log_reader_test_util.h"
+#include "reader/log/threaded_lines.h"
+#include "reader/presenter.h"
+
+namespace {
+
+// Every report in full, with its regions, and every problem.
+std::string everything(const ReadLog &log) {
+  std::string text = log.problems;
+  for (const LogReport &report : log.reports) {
+    text += std::to_string(report.number) + " " + summary(report) + "\n";
+    for (const Region &region : report.regions) {
+      text += addressText(region.start) + ".." + addressText(region.end) + "\n";
+    }
+  }
+  return text;
+}
+
+// What a presenter prints of the files, standard output and standard error
+// in one text in the order they were written, with each file read in
+// blocks on `threads` threads (0: line by line), the first file's of
+// blockBytes, each later one's of laterBlockBytes (0: twice the one's
+// before and one); caughtUp: every whole line given to the reader after
+// each piece, as a pipe is read.
+std::string presented(
+    const ReadOptions &options,
+    const std::vector<std::pair<std::string, std::string>> &files,
+    unsigned threads, size_t blockBytes, size_t piece, bool caughtUp,
+    size_t laterBlockBytes = 0) {
+  std::string text;
+  {
+    Presenter presenter(
+        options, [&](const std::string &out) { text += out; },
+        [&](const std::string &err) { text += "[err] " + err; });
+    LogReader reader(&presenter);
+    // One for every file, as a run keeps it, each file's blocks larger
+    // than the one's before, as a file's are than a pipe's.
+    ThreadedLines lines(&reader, threads == 0 ? 1 : threads, blockBytes);
+    size_t fileBlockBytes = blockBytes;
+    for (const auto &[name, log] : files) {
+      presenter.beginFile(1797000000, true);
+      reader.beginFile(name);
+      lines.beginFile(fileBlockBytes);
+      fileBlockBytes =
+          laterBlockBytes != 0 ? laterBlockBytes : fileBlockBytes * 2 + 1;
+      for (size_t at = 0; at < log.size(); at += piece) {
+        const size_t size = std::min(piece, log.size() - at);
+        if (threads == 0) {
+          reader.feed(log.data() + at, size);
+        } else {
+          lines.feed(log.data() + at, size);
+          if (caughtUp) lines.catchUp();
+        }
+      }
+      lines.finish();
+      reader.endFile();
+      text += "[reports in " + name + ": " +
+              std::to_string(reader.reportsInFile()) + "]\n";
+    }
+    presenter.finish();
+  }
+  return text;
+}
+
+// inPlace: each piece written where space() says, as a file is read;
+// caughtUp: every whole line given to the reader after each piece, as a
+// pipe is read, *behind set where the reader had not had them all.
+ReadLog readThreaded(const std::string &text, unsigned threads,
+                     size_t blockBytes, size_t piece, bool inPlace,
+                     bool caughtUp, bool *behind) {
+  ReadLog log;
+  LogReader reader(&log);
+  reader.beginFile("log.txt");
+  ThreadedLines lines(&reader, threads, blockBytes);
+  lines.beginFile(blockBytes);
+  uint64_t ends = 0;  // the line ends fed
+  for (size_t at = 0; at < text.size();) {
+    size_t size = std::min(piece, text.size() - at);
+    size_t room = 0;
+    char *space = lines.space(&room);
+    if (inPlace && room > 0) {
+      size = std::min(size, room);
+      std::memcpy(space, text.data() + at, size);
+      lines.feed(space, size);
+    } else {
+      lines.feed(text.data() + at, size);
+    }
+    at += size;
+    if (caughtUp) {
+      lines.catchUp();
+      ends += static_cast<uint64_t>(
+          std::count(text.data() + at - size, text.data() + at, '\n'));
+      if (reader.lineNumber() != ends) *behind = true;
+    }
+  }
+  lines.finish();
+  reader.endFile();
+  return log;
+}
+
+// A log with something of everything: prefixes, CR LF, application lines,
+// alerts before and after the closing line, damaged and stray region lines,
+// reports whose opening is lost, near forms of the report's lines, a cut
+// alert, a label longer than the reader keeps,
+// a report cut off by the next, lines longer than the reader keeps (one
+// whose CR falls past what is kept), labels with times of every kind and
+// with what CSV and JSON escape, and no line end at the end.
+std::string everythingLog() {
+  const std::string opening = "Checking for free address space...\n";
+  const std::string closing = "End of address space check\n";
+  const std::string region =
+      "  256.000Mb available from 0x10000000 to 0x20000000\n";
+  const std::string higher =
+      "  1024.000Mb available from 0x7F0040000000 to 0x7F0080000000\n";
+  const std::string report = opening + region + higher + closing;
+  const std::string longLine(LogReader::kLongestLine + 100, 'x');
+  const std::string longLabel(LogReader::kLongestLine * 2 + 7, 'L');
+  return "app: starting\n" + region + closing + report + region + higher +
+         "tarquellon: alert: The free address-space report stops sh\n" +
+         "Checking for free adress space...\n" + region +
+         "  256.000Mb available\xC2\xA0"
+         "from 0x30000000 to 0x40000000\n" +
+         "End of address spice check\n" + longLabel + opening + region +
+         closing + "update available from mirror 3\n" + "Dec 17 23:00:00 " +
+         report + "[10:00:01] " + opening + "[10:00:01] " + region +
+         "[10:00:01] " + closing +
+         "tarquellon: alert: The address-space limit (RLIMIT_AS, 195.312Mb) "
+         "leaves 189.676Mb to map, less than the largest free region "
+         "(1024.000Mb)\n" +
+         opening + region +
+         "  16.000Mb available from 0x10000000 to 0x11000000\n" +
+         "  999.000Mb available from 0x10000000 to 0x20000000\n" + closing +
+         opening + "Mb available from nowhere\n" + region + "\r\n" + opening +
+         longLine + "\n" + region + longLine + "\r\n" + closing +
+         "tarquellon: alert: The free address-space report stops short at "
+         "0x90000000: cannot read /proc/self/maps: Input/output error\r\n" +
+         opening + region + "2026-12-18T10:00:00Z " + opening + region +
+         higher + closing + "Dec 18 10:00:01 host app: " + opening + region +
+         closing + "[1766052002.25] " + opening + higher + closing +
+         "Dec 18 09:00:00 \"q\", a\x1B\xFF " + opening + region + closing +
+         "2026-12-17 10:00:03+01:00 " + opening + region + higher +
+         "End of address space ch";
+}
+
+TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string log = everythingLog();
+  const std::string expected = everything(readLog(log));
+  ASSERT_NE(expected.find("damaged"), std::string::npos) << expected;
+  struct Cutting {
+    unsigned threads;
+    size_t blockBytes;
+    size_t piece;
+    bool inPlace;
+    bool caughtUp;
+  };
+  std::vector<Cutting> cuttings;
+  for (const unsigned threads : {1u, 2u, 8u}) {
+    for (const size_t blockBytes :
+         {size_t{1}, size_t{2}, size_t{7}, size_t{64}, size_t{100}, size_t{150},
+          size_t{173}, size_t{211}, size_t{257}, size_t{331}, size_t{4096},
+          LogReader::kLongestLine, size_t{1} << 20}) {
+      for (const size_t piece :
+           {size_t{1}, size_t{13}, size_t{4096}, log.size()}) {
+        cuttings.push_back({threads, blockBytes, piece, false, false});
+        cuttings.push_back({threads, blockBytes, piece, true, false});
+        if (piece > 1) {
+          cuttings.push_back({threads, blockBytes, piece, false, true});
+        }
+      }
+    }
+  }
+  for (const Cutting &c : cuttings) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, blocks of " +
+                 std::to_string(c.blockBytes) + ", pieces of " +
+                 std::to_string(c.piece) +
+                 (c.inPlace ? ", read in place" : "") +
+                 (c.caughtUp ? ", caught up after each" : ""));
+    bool behind = false;
+    EXPECT_EQ(everything(readThreaded(log, c.threads, c.blockBytes, c.piece,
+                                      c.inPlace, c.caughtUp, &behind)),
+              expected);
+    EXPECT_FALSE(behind);
+  }
+}
+
+// The presenter works each report's figures, time and row out ahead on the
+// threads: what it prints is the same, byte for byte and in the same order
+// on standard output and standard error, as line by line.
+TEST(ThreadedLines, PresentsAsLineByLineWhateverTheCutting) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string log = everythingLog();
+  // A second file, whose numbers go on from the first's.
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"log.txt", log}, {"other.log", log.substr(log.size() / 3)}};
+  struct Form {
+    const char *name;
+    ReadOptions options;
+  };
+  std::vector<Form> forms = {{"table", {}}};
+  const auto add = [&forms](const char *name, auto change) {
+    ReadOptions options;
+    change(&options);
+    forms.push_back({name, options});
+  };
+  add("csv", [](ReadOptions *o) { o->format = OutputFormat::csv; });
+  add("json", [](ReadOptions *o) { o->format = OutputFormat::json; });
+  add("table, fits", [](ReadOptions *o) { o->fits = 64 << 20; });
+  add("csv, fits", [](ReadOptions *o) {
+    o->format = OutputFormat::csv;
+    o->fits = 64 << 20;
+  });
+  add("json, fits", [](ReadOptions *o) {
+    o->format = OutputFormat::json;
+    o->fits = 64 << 20;
+  });
+  add("table, files", [](ReadOptions *o) { o->showFiles = true; });
+  add("changes", [](ReadOptions *o) { o->changes = true; });
+  add("chart", [](ReadOptions *o) { o->chart = true; });
+  add("changes, chart", [](ReadOptions *o) {
+    o->changes = true;
+    o->chart = true;
+  });
+  add("fail below", [](ReadOptions *o) { o->failBelow = 512 << 20; });
+  for (const Form &form : forms) {
+    const std::string expected =
+        presented(form.options, files, 0, 1, log.size(), false);
+    for (const unsigned threads : {1u, 2u, 8u}) {
+      for (const size_t blockBytes :
+           {size_t{1}, size_t{7}, size_t{100}, size_t{150}, size_t{173},
+            size_t{211}, size_t{257}, size_t{331}, size_t{4096},
+            LogReader::kLongestLine, size_t{1} << 20}) {
+        for (const auto &[piece, caughtUp] :
+             {std::pair{size_t{13}, false}, std::pair{log.size(), false},
+              std::pair{size_t{13}, true}}) {
+          SCOPED_TRACE(std::string(form.name) + ", " + std::to_string(threads) +
+                       " threads, blocks of " + std::to_string(blockBytes) +
+                       ", pieces of " + std::to_string(piece) +
+                       (caughtUp ? ", caught up after each" : ""));
+          EXPECT_EQ(presented(form.options, files, threads, blockBytes, piece,
+                              caughtUp),
+                    expected);
+        }
+      }
+    }
+  }
+}
+
+// A pipe gone quiet: the reader gives the closed report on its own, and
+// the alert that comes after it makes a report of its own, numbered after
+// it, as line by line.
+TEST(ThreadedLines, NumbersOnAfterThePipeWentQuiet) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string report =
+      "Checking for free address space...\n"
+      "  256.000Mb available from 0x10000000 to 0x20000000\n"
+      "End of address space check\n";
+  const std::string later =
+      "tarquellon: alert: The free address-space report stops short at "
+      "0x90000000: cannot read\n" +
+      report;
+  ReadLog log;
+  LogReader reader(&log);
+  reader.beginFile("-");
+  ThreadedLines lines(&reader, 2, 64);
+  lines.feed(report.data(), report.size());
+  lines.catchUp();
+  reader.idle();
+  lines.feed(later.data(), later.size());
+  lines.finish();
+  reader.endFile();
+  std::vector<uint64_t> numbers;
+  for (const LogReport &one : log.reports) numbers.push_back(one.number);
+  EXPECT_EQ(numbers, (std::vector<uint64_t>{1, 2, 3}));
+}
+
+// The blocks kept from a file read in small blocks make room for a later
+// file's larger ones, filled whole.
+TEST(ThreadedLines, TakesLargerBlocksForALaterFile) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  std::string large;
+  while (large.size() < 600000) {
+    large +=
+        "Checking for free address space...\n"
+        "  256.000Mb available from 0x10000000 to 0x20000000\n"
+        "End of address space check\n";
+  }
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"small.log", everythingLog()}, {"large.log", large}};
+  ReadOptions options;
+  options.changes = true;
+  const std::string expected =
+      presented(options, files, 0, 1, large.size(), false);
+  EXPECT_EQ(presented(options, files, 2, 100, large.size(), false, 1 << 18),
+            expected);
+}
+
+}  // namespace

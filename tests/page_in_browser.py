@@ -1,0 +1,688 @@
+#!/usr/bin/python3
+"""page_in_browser.py: the page of tarquellon-read --html in a real browser.
+
+Usage: page_in_browser.py READER LOG WORKDIR
+
+Writes the page of LOG, opens it in headless Chromium through ChromeDriver
+and checks, against the reader's own JSON and --changes output, what the
+page shows: its figures, the region under the pointer, a zoom and its axis,
+a clicked report's regions and changes, the pixels of the map, and that
+nothing was fetched; then takes a screenshot of the same page in headless
+Firefox, which has no driver here, and finds the map's rows in it by their
+colours. Exits 77 (skipped) where no browser is installed.
+"""
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+try:
+    from PIL import Image
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
+    from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+    from selenium.webdriver.common.by import By
+except ImportError as missing:
+    print(f"skipped: {missing} (Debian: python3-selenium python3-pil)")
+    sys.exit(77)
+
+READER, LOG, WORKDIR = sys.argv[1:4]
+OPENING = "Checking for free address space..."
+CLOSING = "End of address space check"
+# Its last character is a byte that is not UTF-8 as the log is written.
+HOSTILE = "</script><script>document.title='taken'</script><!-- & \udcff"
+FORECAST = "--forecast=16M"
+FREE = (0x1A, 0x98, 0x50)
+ROOM = (0x08, 0x51, 0x9C)
+THRESHOLD = (0xD7, 0x30, 0x27)
+FORECAST_COLOUR = (0x7B, 0x32, 0x94)
+LARGEST = (0x00, 0x68, 0x37)
+USED = (0xD9, 0xD9, 0xD9)
+
+
+def mebibytes(size):
+    # The exact value rounded half to even, as the report's "%.3f".
+    thousandths, rest = divmod(size * 1000, 1 << 20)
+    if rest * 2 > 1 << 20 or (rest * 2 == 1 << 20 and thousandths % 2):
+        thousandths += 1
+    return f"{thousandths // 1000}.{thousandths % 1000:03d}"
+
+
+def person_size(size):
+    """A size as the reader writes it for a person (person_size.h)."""
+    unit, name = ((20, "MiB") if size < 10000 << 20 else
+                  (30, "GiB") if size < 1 << 40 else (40, "TiB"))
+
+    def scaled(power):
+        whole, rest = divmod(size, 1 << unit)
+        return whole * power + (rest * power + (1 << unit) // 2 >> unit)
+
+    for decimals, power in ((2, 100), (1, 10), (0, 1)):
+        shown = scaled(power)
+        if shown < 10000 or decimals == 0:
+            break
+    if decimals == 0:
+        return f"{shown} {name}"
+    text = str(shown).rjust(decimals + 1, "0")
+    return f"{text[:-decimals]}.{text[-decimals:]} {name}"
+
+
+def address(value):
+    return f"0x{value:08X}"
+
+
+def near(colour, wanted, slack=40):
+    """A pixel of a line of that colour, blended a little at its edges."""
+    return all(abs(a - b) <= slack for a, b in zip(colour, wanted))
+
+
+def run(*arguments):
+    return subprocess.run([READER, *arguments], check=True,
+                          capture_output=True, text=True).stdout
+
+
+_BROWSER = []
+
+
+def shared_browser():
+    """The one Chromium every page of these tests opens in."""
+    if not _BROWSER:
+        _BROWSER.append(browser("profile"))
+        unittest.addModuleCleanup(_BROWSER[0].quit)
+    return _BROWSER[0]
+
+
+def browser(profile):
+    """Headless Chromium at one pixel a CSS pixel, its requests logged."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                 "--disable-dev-shm-usage", "--window-size=1300,1500",
+                 "--force-device-scale-factor=1",
+                 f"--user-data-dir={os.path.join(WORKDIR, profile)}"):
+        options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    return webdriver.Chrome(service=service, options=options)
+
+
+class TimelineChecks:
+    """Checks of the timeline that hold for every log."""
+
+    def texts(self):
+        return self.driver.execute_script("return window.tarquellonPage.timelineTexts()")
+
+    def test_no_text_of_the_timeline_is_cut(self):
+        size = self.driver.execute_script(
+            "const c = document.getElementById('timeline'); return [c.width, c.height];")
+        texts = self.texts()
+        self.assertTrue(texts)
+        for box in texts:
+            with self.subTest(text=box["text"]):
+                self.assertGreaterEqual(box["left"], 0)
+                self.assertLessEqual(box["right"], size[0])
+                self.assertGreaterEqual(box["top"], 0)
+                self.assertLessEqual(box["bottom"], size[1])
+        # No two texts overlap.
+        for i, a in enumerate(texts):
+            for b in texts[i + 1:]:
+                apart = (a["right"] <= b["left"] or b["right"] <= a["left"] or
+                         a["bottom"] <= b["top"] or b["bottom"] <= a["top"])
+                self.assertTrue(apart, (a, b))
+
+    def test_no_label_of_the_map_is_cut(self):
+        height = self.driver.execute_script("return document.getElementById('map').height")
+        labels = self.driver.execute_script("return window.tarquellonPage.mapTexts()")
+        self.assertTrue(labels)
+        for box in labels:
+            self.assertGreaterEqual(box["left"], 0, box)
+            self.assertGreaterEqual(box["top"], 0, box)
+            self.assertLessEqual(box["bottom"], height, box)
+
+    def test_every_size_on_the_value_axis_has_its_unit(self):
+        sizes = [box["text"] for box in self.texts()
+                 if box["text"][-4:] in (" MiB", " GiB", " TiB")]
+        self.assertGreaterEqual(len(sizes), 2)
+        self.assertEqual(len(set(sizes)), len(sizes), sizes)
+
+    def ticks_are_round(self, zone_seconds=0):
+        ticks = self.page("timeTicks()")
+        self.assertGreaterEqual(len(ticks), 2)
+        steps = {b["value"] - a["value"] for a, b in zip(ticks, ticks[1:])}
+        self.assertEqual(len(steps), 1, ticks)
+        step = steps.pop()
+        self.assertIn(step, (60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600,
+                             43200, 86400, 172800, 604800))
+        for tick in ticks:
+            self.assertEqual((tick["value"] + zone_seconds) % step, 0, tick)
+        # A date at the first tick and wherever the day changes, else none.
+        day = None
+        for tick in ticks:
+            date = tick["text"][:10] if len(tick["text"]) >= 10 else None
+            if day is None:
+                self.assertIsNotNone(date, tick)
+            if date is not None:
+                self.assertNotEqual(date, day, tick)
+                day = date
+            else:
+                self.assertRegex(tick["text"], r"^\d\d:\d\d$")
+        return ticks
+
+
+class PageTest(unittest.TestCase, TimelineChecks):
+    @classmethod
+    def setUpClass(cls):
+        lines = run("--format=json", FORECAST, LOG).splitlines()
+        objects = [json.loads(line) for line in lines]
+        cls.reports = [o for o in objects if "summary" not in o]
+        cls.summary = objects[-1]
+        cls.changes = run("--changes", LOG)
+        os.makedirs(WORKDIR, exist_ok=True)
+        cls.page_path = os.path.join(WORKDIR, "page.html")
+        run(f"--html={cls.page_path}", FORECAST, LOG)
+
+        cls.driver = shared_browser()
+        cls.url = "file://" + os.path.abspath(cls.page_path)
+        # What the browser's own first tab fetched is not the page's.
+        cls.driver.get("about:blank")
+        cls.driver.get_log("performance")
+        cls.driver.get(cls.url)
+
+    def setUp(self):
+        self.driver.execute_script(
+            "document.getElementById('whole-space').click(); window.scrollTo(0, 0);")
+
+    def page(self, script, *arguments):
+        return self.driver.execute_script("return window.tarquellonPage." + script,
+                                          *arguments)
+
+    def figure(self, name):
+        for row in self.driver.find_elements(By.CSS_SELECTOR, "#figures tr"):
+            cells = row.find_elements(By.TAG_NAME, "td")
+            heads = row.find_elements(By.TAG_NAME, "th")
+            if heads and heads[0].text == name:
+                return cells[0].text
+        self.fail(f"no figure {name}")
+
+    def map_point(self, x, y):
+        """Page coordinates of a point of the map canvas."""
+        box = self.driver.execute_script(
+            "const b = document.getElementById('map').getBoundingClientRect();"
+            "return [b.left, b.top];")
+        return int(round(box[0] + x)), int(round(box[1] + y))
+
+    def pointer(self):
+        actions = ActionBuilder(self.driver, duration=0)
+        return actions, actions.pointer_action
+
+    def row_of(self, report):
+        row = self.page("rowOf(arguments[0])", report["report"])
+        self.assertGreaterEqual(row, 0)
+        return row
+
+    def test_figures_are_the_readers(self):
+        self.assertEqual(self.figure("Reports"), str(len(self.reports)))
+        lowest = min(self.reports, key=lambda r: r["largest"])  # first of equal
+        self.assertTrue(self.figure("Lowest largest block").startswith(
+            f"{person_size(lowest['largest'])}, report {lowest['report']} "))
+        trend = self.figure("Trend of the room left to map")
+        self.assertIsNotNone(self.summary["forecast_time"])
+        self.assertIn(f"at {self.summary['forecast_time']}", trend)
+        self.assertIn(f"over all {self.summary['trend_reports']} reports", trend)
+
+    def test_pointing_at_a_region_tells_it(self):
+        for report in (self.reports[0], self.reports[-1]):
+            region = report["regions"][0]
+            with self.subTest(report=report["report"]):
+                row = self.row_of(report)
+                x = (self.page("xOf(arguments[0])", address(region["start"])) +
+                     self.page("xOf(arguments[0])", address(region["end"]))) / 2
+                actions, pointer = self.pointer()
+                pointer.move_to_location(*self.map_point(x, self.page(
+                    "rowMiddle(arguments[0])", row)))
+                actions.perform()
+                tip = self.driver.find_element(By.ID, "tip").text
+                self.assertIn(f"{address(region['start'])} to {address(region['end'])}", tip)
+                self.assertIn(f"\n{person_size(region['end'] - region['start'])}", tip)
+                self.assertIn(f"report {report['report']}, {report['time']}", tip)
+
+    def axis(self):
+        return [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#map-axis span")]
+
+    def test_dragging_zooms_and_relabels_the_axis(self):
+        whole = self.axis()
+        self.assertEqual(whole[0], "0x00000000")
+        low, high = 0x20000000, 0x30000000
+        y = self.page("rowMiddle(0)")
+        actions, pointer = self.pointer()
+        pointer.move_to_location(*self.map_point(self.page("xOf('0x20000000')"), y))
+        pointer.pointer_down()
+        pointer.move_to_location(*self.map_point(self.page("xOf('0x30000000')"), y))
+        pointer.pointer_up()
+        actions.perform()
+        zoomed = self.axis()
+        self.assertNotEqual(zoomed, whole)
+        self.assertGreaterEqual(len(zoomed), 3)
+        # The caption tells the part in view.
+        caption = self.driver.find_element(By.ID, "map-note").text
+        self.assertIn("Linear, 0 to 0x80000000. Shown: 0x2", caption)
+        self.assertIn(" to 0x30", caption)
+        ticks = [int(text, 16) for text in zoomed]
+        # A pixel's slack either side of the dragged range.
+        slack = 0x80000000 // 990
+        self.assertTrue(all(low - slack <= t <= high + slack for t in ticks), zoomed)
+        view = self.page("view()")
+        self.assertLess(view["to"] - view["from"], 0.2)
+        button = self.driver.find_element(By.ID, "whole-space")
+        self.assertTrue(button.is_enabled())
+        button.click()
+        self.assertEqual(self.axis(), whole)
+        self.assertNotIn("Shown:", self.driver.find_element(By.ID, "map-note").text)
+
+        # Scrolling up over the map zooms in.
+        origin = ScrollOrigin.from_element(self.driver.find_element(By.ID, "map"))
+        ActionChains(self.driver).scroll_from_origin(origin, 0, -300).perform()
+        view = self.page("view()")
+        self.assertLess(view["to"] - view["from"], 1)
+
+    def click_row(self, row):
+        actions, pointer = self.pointer()
+        pointer.move_to_location(*self.map_point(600, self.page("rowMiddle(arguments[0])", row)))
+        pointer.click()
+        actions.perform()
+
+    def test_clicking_a_row_shows_its_regions_and_changes(self):
+        lines = self.changes.splitlines()
+        for report in self.reports:
+            with self.subTest(report=report["report"]):
+                self.click_row(self.row_of(report))
+                heading, cells, shown = self.driver.execute_script(
+                    "const rows = [...document.querySelectorAll('#report-regions tr')];"
+                    "return [document.querySelector('#report h2').textContent,"
+                    " rows.slice(1).map(r => [...r.cells].map(c => c.textContent)),"
+                    " document.getElementById('report-changes').textContent];")
+                self.assertEqual(heading, f"Report {report['report']}, {report['time']}")
+                self.assertEqual([c[:3] for c in cells],
+                                 [[address(r["start"]), address(r["end"]),
+                                   person_size(r["end"] - r["start"])]
+                                  for r in report["regions"]])
+                largest = [c[0] for c in cells if c[3] == "largest block"]
+                self.assertEqual(largest, [address(report["largest_start"])])
+                # The changes in --changes' own words: the lines under the
+                # report's row, but for the largest block's.
+                at = next(i for i, line in enumerate(lines)
+                          if line.split()[:1] == [str(report["report"])])
+                expected = []
+                for line in lines[at + 1:]:
+                    if not line.startswith("        "):
+                        break
+                    if not line.strip().startswith("largest block:"):
+                        expected.append(line.strip())
+                if report is self.reports[0]:
+                    expected = ["none: the first report of the run"]
+                elif not expected:
+                    expected = ["none"]
+                self.assertEqual(shown.splitlines(), expected)
+
+    def test_pixels_show_the_map_where_regions_lie(self):
+        area = self.page("mapArea()")
+        canvas = self.driver.find_element(By.ID, "map")
+        picture = Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
+        for report in (self.reports[0], self.reports[len(self.reports) // 2]):
+            with self.subTest(report=report["report"]):
+                for x, y, colour in self.row_pixels(report):
+                    self.assertEqual(picture.getpixel((x, y)), colour, (x, y))
+                # The last region ends 128 KiB under the top: the map's
+                # last whole pixel is free.
+                y = int(self.page("rowMiddle(arguments[0])", self.row_of(report)))
+                self.assertIn(picture.getpixel((int(area["left"] + area["width"]) - 2, y)),
+                              (FREE, LARGEST))
+
+    def row_pixels(self, report):
+        """Where, in the map's canvas, the row of report shows each colour:
+        its regions' middles free (or the largest block) and used space
+        between regions at least 3 pixels apart, on the scale worked out
+        here: linear across the map's width, from 0 to the process's top,
+        2 GiB for this log."""
+        area = self.page("mapArea()")
+        y = int(self.page("rowMiddle(arguments[0])", self.row_of(report)))
+
+        def x(value):
+            return area["left"] + area["width"] * value / (1 << 31)
+
+        regions = report["regions"]
+        pixels = [(int((x(r["start"]) + x(r["end"])) / 2), y,
+                   LARGEST if r["start"] == report["largest_start"] else FREE)
+                  for r in regions]
+        pixels += [(int((x(before["end"]) + x(after["start"])) / 2), y, USED)
+                   for before, after in zip(regions, regions[1:])
+                   if x(after["start"]) - x(before["end"]) >= 3]
+        return pixels
+
+    def test_firefox_draws_the_map_as_chromium_does(self):
+        firefox = shutil.which("firefox-esr") or shutil.which("firefox")
+        if firefox is None:
+            self.skipTest("no Firefox (Debian: firefox-esr)")
+        profile = os.path.join(WORKDIR, "firefox-profile")
+        shot = os.path.join(WORKDIR, "firefox.png")
+        os.makedirs(profile, exist_ok=True)
+        if os.path.exists(shot):
+            os.remove(shot)
+        subprocess.run([firefox, "--headless", "--no-remote", "--profile", profile,
+                        "--window-size=1300,1500", "--screenshot", shot, self.url],
+                       check=True, capture_output=True, timeout=120,
+                       env={**os.environ, "HOME": profile})
+        picture = Image.open(shot).convert("RGB")
+        first = self.row_pixels(self.reports[0])
+        middle = self.row_pixels(self.reports[len(self.reports) // 2])
+
+        def shows(pixels, left, top):
+            return all(0 <= top + y < picture.height and
+                       picture.getpixel((left + x, top + y)) == colour
+                       for x, y, colour in pixels)
+
+        # Across, the canvas lies as in Chromium, within a few pixels; down,
+        # the text above it may take other heights.
+        left, _ = self.map_point(0, 0)
+        found = [(left + dx, top) for dx in range(-4, 5) for top in range(picture.height)
+                 if shows(first, left + dx, top)]
+        self.assertTrue(found, "no row of the first report in Firefox's picture")
+        self.assertTrue(any(shows(middle, x, top) for x, top in found),
+                        "the middle report's row is not where the first one's says")
+
+    def test_clicking_the_timeline_opens_the_report_there(self):
+        for index in (0, 29, len(self.reports) - 1):
+            with self.subTest(report=index + 1):
+                box = self.driver.execute_script(
+                    "const b = document.getElementById('timeline').getBoundingClientRect();"
+                    "return [b.left, b.top];")
+                x = self.page("timelineX(arguments[0])", index)
+                actions, pointer = self.pointer()
+                pointer.move_to_location(int(round(box[0] + x)), int(box[1] + 100))
+                pointer.click()
+                actions.perform()
+                heading = self.driver.find_element(By.CSS_SELECTOR, "#report h2").text
+                self.assertTrue(heading.startswith(f"Report {index + 1}, "), heading)
+
+    def timeline_picture(self):
+        canvas = self.driver.find_element(By.ID, "timeline")
+        return Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
+
+    def test_time_ticks_are_round_with_the_date_first(self):
+        ticks = self.ticks_are_round()
+        self.assertTrue(ticks[0]["text"].startswith("2026-12-18 "), ticks)
+        self.assertIn("times as the log wrote them", [b["text"][:27] for b in self.texts()][-1])
+
+    def test_a_line_under_another_is_drawn_and_said(self):
+        # In this log the room is the largest block at every report.
+        self.assertIn("the same as the largest block",
+                      self.driver.find_element(By.ID, "legend-room").text)
+        picture = self.timeline_picture()
+        room = [(x, y) for x in range(70, picture.width - 20) for y in range(10, 200)
+                if near(picture.getpixel((x, y)), ROOM)]
+        self.assertGreater(len(room), 50)
+
+    def test_the_threshold_and_forecast_are_drawn_above_the_floor(self):
+        picture = self.timeline_picture()
+        threshold = self.page("timelineY(arguments[0])", 16 << 20)
+        floor = self.page("timelineY(arguments[0])", 0)
+        bottom = self.driver.execute_script(
+            "return document.getElementById('timeline').height") - 34
+        self.assertLess(threshold, bottom - 6)
+        self.assertLessEqual(threshold, floor)
+        y = int(round(threshold))
+        self.assertTrue(any(near(picture.getpixel((x, yy)), THRESHOLD)
+                            for x in range(72, 80) for yy in (y - 1, y, y + 1)),
+                        [picture.getpixel((x, y)) for x in range(72, 80)])
+        # The forecast: from the last report, on to where it crosses 16 MiB.
+        last = self.page("timelineX(arguments[0])", len(self.reports) - 1)
+        room = self.page("timelineY(arguments[0])", self.reports[-1]["largest"])
+        found = [x for x in range(int(last), picture.width - 20)
+                 for y in range(int(room) - 3, int(threshold) + 3)
+                 if near(picture.getpixel((x, y)), FORECAST_COLOUR)]
+        self.assertTrue(found, "no forecast drawn")
+        self.assertGreater(max(found) - min(found), 5)
+
+    def test_legends_key_only_what_is_drawn(self):
+        self.assertEqual(self.driver.find_elements(By.ID, "legend-not-whole"), [])
+        self.assertEqual(len(self.driver.find_elements(By.ID, "legend-threshold")), 1)
+        self.assertEqual(len(self.driver.find_elements(By.ID, "legend-forecast")), 1)
+
+    def test_a_log_of_one_top_has_no_hatch(self):
+        self.assertEqual(self.driver.find_elements(By.ID, "legend-beyond"), [])
+
+    def test_sizes_are_written_for_a_person_as_the_reader_writes_them(self):
+        for size in (0, 0x147AE, 0x147AF, 99 << 20, (100 << 20) - 0x1000, 17 << 20,
+                     (1 << 32) - 1, 10000 << 20, (1 << 40) - 1, 1 << 40,
+                     0x7FFFFFFFF000, (1 << 64) - 1):
+            with self.subTest(size=size):
+                self.assertEqual(self.page("personSize(arguments[0])", str(size)),
+                                 person_size(size))
+        # The table's own: its max column, as the reader writes it.
+        table = run(LOG).splitlines()[1:len(self.reports) + 1]
+        for line, report in zip(table, self.reports):
+            self.assertIn(" " + self.page("personSize(arguments[0])",
+                                          str(report["largest"])) + " ", line)
+
+    def test_sizes_are_written_as_the_reader_writes_them(self):
+        # Exact halves of a thousandth go to the even, as printf's do.
+        for size in (0, 1, 0x10000, 0x30000, 0x50000, 17 << 20, (1 << 32) - 1,
+                     (1 << 53) - 0x10000, 123456789):
+            with self.subTest(size=size):
+                self.assertEqual(self.page("mebibytes(arguments[0])", str(size)),
+                                 mebibytes(size))
+
+    def test_nothing_is_fetched(self):
+        self.assertEqual(self.driver.execute_script(
+            "return performance.getEntriesByType('resource').length"), 0)
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                url = message["params"]["request"]["url"]
+                self.assertTrue(url == self.url or url.startswith("data:"), url)
+        self.assertEqual(self.driver.get_log("browser"), [])
+
+
+def region_line(start, end):
+    return f"  {(end - start) / (1 << 20):.3f}Mb available from 0x{start:08X} to 0x{end:08X}\n"
+
+
+class LongLogPageTest(unittest.TestCase, TimelineChecks):
+    """A page of 900 reports of a 64-bit process, 4 a row, with labels that
+    would end the page's script were they not escaped."""
+
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(WORKDIR, exist_ok=True)
+        log = os.path.join(WORKDIR, "long.log")
+        mib = 1 << 20
+        with open(log, "w", encoding="utf-8", errors="surrogateescape") as out:
+            for n in range(1, 901):
+                label = HOSTILE if n % 4 == 0 else f"run {n}"
+                out.write(f"{label} {OPENING}\n")
+                if n == 900:
+                    # A 32-bit process's report, the lowest of its row.
+                    out.write(region_line(0x10000000, 0x10000000 + 20 * mib))
+                    out.write(CLOSING + "\n")
+                    continue
+                base = 0x7F0000000000
+                out.write(region_line(0x10000000, 0x10000000 + (64 + n % 50) * mib))
+                out.write(region_line(base, base + (4096 - n) * mib))
+                out.write(region_line(0x7FFF00000000, 0x7FFF00000000 + 32 * mib))
+                out.write(CLOSING + "\n")
+        cls.reports = [json.loads(line) for line in
+                       run("--format=json", log).splitlines()][:-1]
+        page = os.path.join(WORKDIR, "long.html")
+        run(f"--html={page}", log)
+        cls.driver = shared_browser()
+        cls.driver.get("file://" + os.path.abspath(page))
+
+    setUp = PageTest.setUp
+    page = PageTest.page
+    map_point = PageTest.map_point
+    pointer = PageTest.pointer
+    axis = PageTest.axis
+
+    def test_labels_stay_text(self):
+        self.assertEqual(self.driver.title, "Free address space: " + os.path.join(WORKDIR, "long.log"))
+        self.assertEqual(self.driver.get_log("browser"), [])
+        rows = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('run-data').textContent).map.rows")
+        self.assertEqual(len(rows), 225)
+        self.assertEqual(rows[0]["label"], HOSTILE.replace("\udcff", "\ufffd"))
+
+    def test_a_row_is_the_lowest_of_its_reports(self):
+        note = self.driver.find_element(By.ID, "map-note").text
+        self.assertIn("Each row: the report with the lowest largest block of 4.", note)
+        y = self.page("rowMiddle(0)")
+        actions, pointer = self.pointer()
+        pointer.move_to_location(*self.map_point(600, y))
+        pointer.click()
+        actions.perform()
+        text = self.driver.find_element(By.ID, "report").text
+        self.assertIn("The lowest largest block of the 4 reports from report 1.", text)
+        self.assertIn("Report 4", text)
+
+    def test_past_a_32_bit_reports_top_is_not_drawn_as_used(self):
+        self.assertEqual(len(self.driver.find_elements(By.ID, "legend-beyond")), 1)
+        canvas = self.driver.find_element(By.ID, "map")
+        picture = Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
+        area = self.page("mapArea()")
+        last = int(self.page("rowMiddle(224)"))
+        past = int(self.page("xOf('0x80000000')")) + 20
+        end = int(area["left"] + area["width"]) - 3
+        # Hatched from the report's top, 2 GiB, to the end: lines on white,
+        # never the grey of used space.
+        hatch = [picture.getpixel((x, last)) for x in range(past, end)]
+        self.assertNotIn(USED, hatch)
+        self.assertIn((0xFF, 0xFF, 0xFF), hatch)
+        self.assertTrue(any(max(colour) < 0xF0 for colour in hatch))
+        # The 64-bit row above it is used there, short of its last region.
+        for x in (past, (past + end) // 2):
+            self.assertEqual(picture.getpixel((x, int(self.page("rowMiddle(223)")))), USED, x)
+        self.assertEqual(picture.getpixel((int(self.page("xOf('0x08000000')")), last)), USED)
+
+    def test_the_value_axis_starts_near_its_values(self):
+        # The totals, 64 TiB and more, are far above 0; the 32-bit report's
+        # block is not, and keeps the axis at 0.
+        self.assertTrue(any(b["text"] == "0.00 MiB" for b in self.texts()))
+
+    def test_a_64_bit_region_is_found_and_zoomed_into(self):
+        report = self.reports[3]
+        region = report["regions"][1]
+        start, end = address(region["start"]), address(region["end"])
+        x = (self.page("xOf(arguments[0])", start) + self.page("xOf(arguments[0])", end)) / 2
+        actions, pointer = self.pointer()
+        pointer.move_to_location(*self.map_point(x, self.page("rowMiddle(0)")))
+        actions.perform()
+        self.assertIn(f"{start} to {end}", self.driver.find_element(By.ID, "tip").text)
+        whole = self.axis()
+        left = self.page("xOf(arguments[0])", start)
+        right = self.page("xOf(arguments[0])", end)
+        actions, pointer = self.pointer()
+        pointer.move_to_location(*self.map_point(left - 2, 5))
+        pointer.pointer_down()
+        pointer.move_to_location(*self.map_point(right + 2, 5))
+        pointer.pointer_up()
+        actions.perform()
+        zoomed = self.axis()
+        self.assertNotEqual(zoomed, whole)
+        self.assertIn(start, zoomed)
+
+
+class ThreeDayPageTest(unittest.TestCase, TimelineChecks):
+    """A report an hour for three days, in a zone an hour east of UTC."""
+
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(WORKDIR, exist_ok=True)
+        log = os.path.join(WORKDIR, "three-days.log")
+        with open(log, "w", encoding="utf-8") as out:
+            for hour in range(72):
+                day, clock = divmod(hour + 10, 24)
+                stamp = f"2026-12-{18 + day:02d}T{clock:02d}:17:00+01:00"
+                out.write(f"{stamp} {OPENING}\n")
+                out.write(f"{stamp} " + region_line(0x10000000, 0x10000000 + (900 - hour) * (1 << 20)))
+                out.write(f"{stamp} {CLOSING}\n")
+        page = os.path.join(WORKDIR, "three-days.html")
+        run(f"--html={page}", log)
+        cls.driver = shared_browser()
+        cls.driver.get("file://" + os.path.abspath(page))
+
+    page = PageTest.page
+
+    def test_ticks_are_round_hours_with_a_date_where_the_day_changes(self):
+        ticks = self.ticks_are_round(zone_seconds=3600)
+        dated = [t["text"] for t in ticks if len(t["text"]) > 5]
+        self.assertGreaterEqual(len(dated), 3, ticks)
+        self.assertTrue(dated[0].startswith("2026-12-18 "), dated)
+        self.assertIn("2026-12-19 00:00", dated + [t["text"] for t in ticks])
+        self.assertIn("times in +01:00", [b["text"] for b in self.texts()])
+
+
+class ManyRegionsPageTest(unittest.TestCase, TimelineChecks):
+    """Two reports of a 64-bit process, one of 1,000 regions."""
+
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(WORKDIR, exist_ok=True)
+        log = os.path.join(WORKDIR, "many.log")
+        mib = 1 << 20
+        with open(log, "w", encoding="utf-8") as out:
+            for count in (3, 1000):
+                out.write(f"2026-12-18 10:0{count % 10}:00 {OPENING}\n")
+                for i in range(count):
+                    start = 0x7F0000000000 + i * 64 * mib
+                    out.write(region_line(start, start + (17 + i % 40) * mib))
+                out.write(CLOSING + "\n")
+        page = os.path.join(WORKDIR, "many.html")
+        run(f"--html={page}", log)
+        cls.driver = shared_browser()
+        cls.driver.get("file://" + os.path.abspath(page))
+
+    page = PageTest.page
+
+    map_point = PageTest.map_point
+    pointer = PageTest.pointer
+    click_row = PageTest.click_row
+
+    def test_a_joined_span_is_said_to_be_one(self):
+        report = json.loads(run("--format=json", os.path.join(WORKDIR, "many.log"))
+                            .splitlines()[1])
+        row = self.page("rowOf(arguments[0])", 2)
+        data = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('run-data').textContent)"
+            ".map.rows[arguments[0]]", row)
+        self.assertTrue(data["joined"])
+        self.assertEqual(sum(data["counts"]), 1000)
+        self.click_row(row)
+        texts, cells = self.driver.execute_script(
+            "const box = document.getElementById('report');"
+            "return [[...box.children].map(e => e.tagName + ' ' + e.textContent),"
+            " [...document.querySelectorAll('#report-regions tr')].slice(1)"
+            ".map(r => [...r.cells].map(c => c.textContent))];")
+        # The note comes before the list.
+        tags = [t.split(" ")[0] for t in texts]
+        self.assertLess(next(i for i, t in enumerate(texts) if "joined across" in t),
+                        tags.index("TABLE"))
+        self.assertEqual(len(cells), len(data["counts"]))
+        for count, cell in zip(data["counts"], cells):
+            if count > 1:
+                self.assertTrue(cell[2].startswith(f"{count} regions, joined at this scale, "),
+                                cell)
+        marked = [c for c in cells if c[3] in ("largest block", "holds the largest block")]
+        self.assertEqual(len(marked), 1, marked)
+        start = report["largest_start"]
+        self.assertLessEqual(int(marked[0][0], 16), start)
+        self.assertLess(start, int(marked[0][1], 16))
+        if marked[0][3] == "holds the largest block":
+            self.assertIn(f"the largest block inside: {address(start)} to ", marked[0][2])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

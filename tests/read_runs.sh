@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# read_runs.sh: tarquellon-read on a farm's logs made here, each file a
+# run: the runs' rows and gates, a candidate against a baseline, and the
+# runs as JUnit XML (checked by xmllint against junit.xsd) and as GitHub's
+# annotations.
+# Usage: read_runs.sh --platform=linux|windows READER [RUNNER...]
+set -u
+platform=${1#--platform=}
+reader=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+schema=$(cd "$(dirname "$0")/../reader/runs" && pwd)/junit.xsd
+shift 2
+runner=("$@")
+source "$(dirname "$0")/test_harness.sh"
+cd "${work}" || exit 1
+
+read_log() {
+  "${runner[@]}" "${reader}" "$@" >out 2>err </dev/null
+  status=$?
+  if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
+}
+
+# make_run FILE START_MIB LOSS_MIB_PER_H SEED: an hour's reports, one a minute, losing LOSS an hour, give or take 20 MiB/h from run
+# to run and 20 MiB from report to report.
+make_run() {
+  awk -v start="$2" -v loss="$3" -v seed="$4" 'BEGIN {
+    srand(seed)
+    loss += rand() * 40 - 20
+    for (i = 0; i <= 60; i++) {
+      t = 1797588000 + 60 * i
+      mib = int(start - loss * i / 60 + rand() * 40 - 20)
+      stamp = strftime("%Y-%m-%dT%H:%M:%SZ", t, 1)
+      printf "%s Checking for free address space...\n", stamp
+      printf "%s   %d.000Mb available from 0x10000000 to 0x%08X\n", stamp, mib, 268435456 + mib * 1048576
+      printf "%s End of address space check\n", stamp
+    }
+  }' >"$1"
+}
+
+for i in 1 2 3 4; do
+  make_run "release${i}.log" 2000 100 "${i}"
+  make_run "slow${i}.log" 2000 300 "$((i + 10))"
+  make_run "near${i}.log" 2000 105 "$((i + 20))"
+done
+# Two flat runs, the second far below: over both the room falls.
+make_run flat_high.log 2000 0 31
+make_run flat_low.log 1000 0 32
+
+case_name="a row for each run, each with its own trend"
+read_log --fail-trend=1M/report flat_high.log flat_low.log
+[[ ${status} == 1 ]] || fail "without --runs: status ${status}, not 1"
+read_log --runs --fail-trend=1M/report flat_high.log flat_low.log
+[[ ${status} == 0 ]] || fail "status ${status}, not 0: $(cat err)"
+grep -qE '^ +1 +61 +61  .* pass +flat_high\.log$' out &&
+  grep -qE '^ +2 +61 +61  .* pass +flat_low\.log$' out ||
+  fail "the runs' rows:"$'\n'"$(cat out)"
+! grep -q 'Checking\|Lowest' out || fail "the report rows are shown too"
+read_log --runs --fail-trend=200M/h release1.log slow1.log
+[[ ${status} == 1 ]] || fail "status ${status}, not 1"
+grep -qE ' fail +slow1\.log$' out && grep -qE ' pass +release1\.log$' out ||
+  fail "the verdicts:"$'\n'"$(cat out)"
+grep -q '^tarquellon-read: slow1.log: room left to map lost faster than 200M/h: Trend of the room left to map: -' err ||
+  fail "the gate's line: $(cat err)"
+# Each run's times are its own: the second's do not go back from the first's.
+! grep -q 'the times go back' err || fail "$(cat err)"
+read_log --runs --format=json release1.log slow1.log
+[[ $(grep -c '^{"run":true,"file":"' out) == 2 && $(wc -l <out) == 2 ]] ||
+  fail "JSON: $(cat out)"
+read_log --runs --format=csv release1.log slow1.log
+[[ $(head -1 out) == file,read,reports,whole,lowest_room,* && $(wc -l <out) == 3 ]] ||
+  fail "CSV: $(cat out)"
+end_case
+
+case_name="a candidate against its baseline"
+baseline=(--baseline=release1.log --baseline=release2.log
+  --baseline=release3.log --baseline=release4.log)
+read_log "${baseline[@]}" --fail-regression=10 --junit=compared.xml \
+  slow1.log slow2.log slow3.log slow4.log
+[[ ${status} == 1 ]] || fail "losing 300 MiB/h: status ${status}, not 1"
+xmllint --noout --schema "${schema}" compared.xml 2>/dev/null &&
+  [[ $(xmllint --xpath 'count(//testcase[@name="against the baseline"]/failure)' compared.xml) == 3 ]] ||
+  fail "the regressions in JUnit XML: $(cat compared.xml)"
+grep -qE '^  trend: -[0-9.]+ MiB/h -> -[0-9.]+ MiB/h \(-[0-9.]+%\), p=0\.029; runs 4 and 4$' out ||
+  fail "the trend's row:"$'\n'"$(cat out)"
+grep -q "^tarquellon-read: the trend is worse than the baseline's by [0-9.]*% (more than 10%): " err ||
+  fail "the gate: $(cat err)"
+read_log "${baseline[@]}" --fail-regression=10 near1.log near2.log near3.log near4.log
+[[ ${status} == 0 ]] || fail "losing 105 MiB/h: status ${status}, not 0: $(cat err)"
+grep -qE '^  trend: .*, ~ \(p=0\.[0-9]+\); runs 4 and 4$' out ||
+  fail "noise is not ~:"$'\n'"$(cat out)"
+read_log --baseline=release1.log --format=json slow1.log
+grep -q '"figure":"trend".*"test":"intervals".*"noise":false' out ||
+  fail "one a side: $(cat out)"
+read_log --baseline=missing.log slow1.log
+[[ ${status} == 2 ]] || fail "a baseline not read: status ${status}, not 2"
+end_case
+
+case_name="JUnit XML"
+# A name with markup in it that Windows takes too.
+cp slow1.log "odd & 'name'.log"
+read_log --runs --fail-trend=200M/h --junit=results.xml release1.log \
+  "odd & 'name'.log" missing.log
+[[ ${status} == 2 ]] || fail "status ${status}, not 2"
+xmllint --noout --schema "${schema}" results.xml 2>xmllint.err ||
+  fail "not valid: $(cat xmllint.err)"
+[[ $(grep -c '<testcase ' results.xml) == 3 ]] || fail "$(cat results.xml)"
+message=$(xmllint --xpath 'string(//testcase[2]/failure/@message)' results.xml 2>/dev/null)
+[[ $(xmllint --xpath 'string(//testcase[2]/@name)' results.xml 2>/dev/null) == "odd & 'name'.log" ]] ||
+  fail "the case's name: $(cat results.xml)"
+grep -qxF "tarquellon-read: ${message}" err ||
+  fail "the failure's message is not the gate's line: '${message}'"
+xmllint --xpath '//testcase[@name="missing.log"]/error' results.xml >/dev/null 2>&1 ||
+  fail "no error for the run not read"
+# The schema turns away what is not test results.
+printf '<testsuites><failure/></testsuites>\n' >bad.xml
+! xmllint --noout --schema "${schema}" bad.xml 2>/dev/null ||
+  fail "the schema takes a failure outside a test case"
+# Written again over itself; never over a log.
+read_log --runs --junit=results.xml release1.log
+[[ ${status} == 0 && $(grep -c '<testcase ' results.xml) == 1 ]] ||
+  fail "not replaced: status ${status}"
+cp release2.log kept.log
+read_log --runs --junit=kept.log release1.log
+[[ ${status} == 2 ]] && cmp -s kept.log release2.log &&
+  grep -q 'kept.log exists and is not a JUnit report' err ||
+  fail "written over a log: status ${status}: $(cat err)"
+read_log --junit=results.xml release1.log
+[[ ${status} == 2 ]] && grep -q 'give --runs or --baseline' err ||
+  fail "--junit without runs: status ${status}"
+end_case
+
+case_name="GitHub's annotations"
+# A name Windows takes too: a colon is escaped as the comma is (the unit
+# tests), but is no file name there.
+cp slow1.log 'a,b%c.log'
+export GITHUB_ACTIONS=true
+read_log --runs --fail-trend=200M/h release1.log 'a,b%c.log'
+[[ ${status} == 1 ]] || fail "status ${status}, not 1"
+grep -qE '^::error file=a%2Cb%25c\.log,line=181::a,b%25c\.log: room left to map lost faster than 200M/h: .*\(95%25: ' err ||
+  fail "no annotation: $(cat err)"
+[[ $(grep -c '^::' err) == 1 ]] || fail "$(grep '^::' err)"
+export GITHUB_ACTIONS=false
+read_log --runs --fail-trend=200M/h release1.log 'a,b%c.log'
+[[ ${status} == 1 ]] && ! grep -q '^::' err || fail "annotated outside Actions"
+unset GITHUB_ACTIONS
+end_case
+
+finish
