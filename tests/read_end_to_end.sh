@@ -299,33 +299,39 @@ read_log folder
   fail "status ${status}: $(cat err)"
 end_case
 
-# The README shows the sample log's first rows and its lowest block: they
-# are what the reader prints.
-case_name="the README's figures for the sample log"
-readme="$(dirname "$0")/../README.md"
-"${runner[@]}" "${reader}" - <"$(dirname "$0")/../docs/soak.log" >out 2>err
-sed -i 's/\r$//' out
-lines=(0 1 6 12)
-for row in 1 2 3; do
-  shown=$(grep -m1 -E "^ +${row} ${lines[row]} .*2026-12-18 10:0$((row - 1)):00$" "${readme}")
-  [[ -n ${shown} ]] || { fail "no row ${row} in the README"; continue; }
-  grep -qxF -- "${shown}" out || fail "the README's row ${row}, ${shown}, is not printed"
-done
-grep -qF "$(grep -m1 '^Lowest largest block: 38.00 MiB' "${readme}" | sed 's|docs/soak.log|stdin|')" out ||
-  fail "the README's lowest block is not printed"
-"${runner[@]}" "${reader}" --forecast=16M - <"$(dirname "$0")/../docs/soak.log" >out 2>err
-sed -i 's/\r$//' out
-grep -qxF "$(grep -m1 '^Trend of the room left to map: ' "${readme}")" out ||
-  fail "the README's trend is not printed: $(tail -1 out)"
-COLUMNS=60 "${runner[@]}" "${reader}" --chart - <"$(dirname "$0")/../docs/soak.log" >out 2>err
-sed -i 's/\r$//' out
-sed -n '/^\$ COLUMNS=60 build\/run\/tarquellon-read --chart docs\/soak.log$/,/^```$/p' "${readme}" |
-  sed '1d;$d' | sed 's|docs/soak.log|stdin|' | cmp -s - out || fail "the README's chart is not what the reader draws"
-"${runner[@]}" "${reader}" --fail-trend=100M/h --forecast=16M - <"$(dirname "$0")/../docs/soak.log" >out 2>err
+# The README and the reader's guide show the sample log's first rows, its
+# lowest block, its trend and its gate, and the guide its chart: they are
+# what the reader prints.
+case_name="the README's and the guide's figures for the sample log"
+docs_dir="$(dirname "$0")/../docs"
+sample="${docs_dir}/soak.log"
+guide="${docs_dir}/reading-logs.md"
+"${runner[@]}" "${reader}" - <"${sample}" >plain.out 2>err
+sed -i 's/\r$//' plain.out
+"${runner[@]}" "${reader}" --forecast=16M - <"${sample}" >forecast.out 2>err
+sed -i 's/\r$//' forecast.out
+"${runner[@]}" "${reader}" --fail-trend=100M/h --forecast=16M - <"${sample}" >out 2>gate.err
 status=$?
-sed -i 's/\r$//' err
-[[ ${status} == 1 && $(cat err) == "$(grep -m1 '^tarquellon-read: room left to map lost faster than 100M/h' "${readme}")" ]] ||
-  fail "the README's --fail-trend line is not told: status ${status}: $(cat err)"
+sed -i 's/\r$//' gate.err
+lines=(0 1 6 12)
+for doc in "$(dirname "$0")/../README.md" "${guide}"; do
+  name=$(basename "${doc}")
+  for row in 1 2 3; do
+    shown=$(grep -m1 -E "^ +${row} ${lines[row]} .*2026-12-18 10:0$((row - 1)):00$" "${doc}")
+    [[ -n ${shown} ]] || { fail "no row ${row} in ${name}"; continue; }
+    grep -qxF -- "${shown}" plain.out || fail "${name}'s row ${row}, ${shown}, is not printed"
+  done
+  grep -qF "$(grep -m1 '^Lowest largest block: 38.00 MiB' "${doc}" | sed 's|docs/soak.log|stdin|')" plain.out ||
+    fail "${name}'s lowest block is not printed"
+  grep -qxF "$(grep -m1 '^Trend of the room left to map: .*; below ' "${doc}")" forecast.out ||
+    fail "${name}'s trend is not printed: $(tail -1 forecast.out)"
+  [[ ${status} == 1 && $(cat gate.err) == "$(grep -m1 '^tarquellon-read: room left to map lost faster than 100M/h' "${doc}")" ]] ||
+    fail "${name}'s --fail-trend line is not written: status ${status}: $(cat gate.err)"
+done
+COLUMNS=60 "${runner[@]}" "${reader}" --chart - <"${sample}" >out 2>err
+sed -i 's/\r$//' out
+sed -n '/^\$ COLUMNS=60 build\/run\/tarquellon-read --chart docs\/soak.log$/,/^```$/p' "${guide}" |
+  sed '1d;$d' | sed 's|docs/soak.log|stdin|' | cmp -s - out || fail "the guide's chart is not what the reader draws"
 end_case
 
 # Nothing read is never a pass: not with a threshold, not for the wrong file.
