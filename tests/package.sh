@@ -51,6 +51,8 @@ stripped() {
 }
 
 docs=(share/doc/tarquellon/README.md share/doc/tarquellon/LICENSE)
+# The pages the README links to, beside it.
+docs+=($(cd "$(dirname "$0")/.." && printf 'share/doc/tarquellon/%s\n' docs/*))
 # The CMake package, with the programs' files for the build's type.
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "${build}/CMakeCache.txt")
 cmake_package=(lib/cmake/Tarquellon/TarquellonConfig.cmake
