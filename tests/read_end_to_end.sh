@@ -4,21 +4,9 @@
 # its picture.
 # Usage: read_end_to_end.sh --platform=linux|windows READER PROGRAM [RUNNER...]
 set -u
-platform=${1#--platform=}
-reader=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
-shift 3
-runner=("$@")
 source "$(dirname "$0")/test_harness.sh"
+reader_arguments 2 "$@"
 cd "${work}" || exit 1
-
-# read_log ARGS...: tarquellon-read's output, errors and status in out, err
-# and ${status}. Files are named relative to ${work}, as Wine can open them.
-read_log() {
-  "${runner[@]}" "${reader}" "$@" >out 2>err </dev/null
-  status=$?
-  if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
-}
 
 # expect STATUS ROWS: the status, and the rows of the table that are whole.
 expect() {
@@ -50,8 +38,7 @@ grep -q '^Lowest largest block: ' out || fail "no lowest block line"
 end_case
 
 case_name="standard input, and JSON Lines"
-"${runner[@]}" "${reader}" --format=json <module.log >out 2>err
-status=$?
+read_from module.log --format=json
 [[ ${status} == 0 && $(grep -c '"status":"whole"' out) == 3 ]] ||
   fail "status ${status}: $(cat out err)"
 # A pipe, unlike a terminal, is read without a word.
@@ -341,8 +328,7 @@ done
 read_log fixture.log empty.log
 [[ ${status} == 2 ]] && grep -qxF 'tarquellon-read: empty.log holds no report' err ||
   fail "a named file among others: status ${status}: $(cat err)"
-"${runner[@]}" "${reader}" --format=json </dev/null >out 2>err
-status=$?
+read_log --format=json
 [[ ${status} == 2 && ! -s out ]] && grep -q 'standard input holds no report' err ||
   fail "standard input: status ${status}: $(cat err)"
 end_case
@@ -364,9 +350,7 @@ cp soak.log.1.gz named-plain.log
 sed -i 's/\r$//' expected
 for form in crlf.log utf16le.log utf16be.log utf8bom.log soak.log.1.gz two-members.gz named-plain.log; do
   case_name="the sample log as ${form}"
-  "${runner[@]}" "${reader}" --fail-below=30M - <"${form}" >out 2>err
-  status=$?
-  sed -i 's/\r$//' out err
+  read_from "${form}" --fail-below=30M -
   [[ ${status} == 0 && ! -s err ]] || fail "status ${status}: $(cat err)"
   cmp -s out expected || fail "not as the plain log reads: $(diff expected out | head -5)"
   end_case
@@ -495,8 +479,7 @@ read_log --html=keep.log fixture.log keep.log
 cmp -s fixture.log keep.log || fail "the input was changed by --html"
 # Wine answers no file information for a standard handle (README).
 if [[ ${platform} == linux ]]; then
-  "${runner[@]}" "${reader}" --svg=keep.log <keep.log >out 2>err
-  status=$?
+  read_from keep.log --svg=keep.log
   [[ ${status} == 2 ]] && cmp -s fixture.log keep.log || fail "standard input: status ${status}"
   # Standard output appends to an input: the picture would be read back.
   for input in keep.log -; do

@@ -5,19 +5,10 @@
 # annotations.
 # Usage: read_runs.sh --platform=linux|windows READER [RUNNER...]
 set -u
-platform=${1#--platform=}
-reader=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 schema=$(cd "$(dirname "$0")/../reader/runs" && pwd)/junit.xsd
-shift 2
-runner=("$@")
 source "$(dirname "$0")/test_harness.sh"
+reader_arguments 1 "$@"
 cd "${work}" || exit 1
-
-read_log() {
-  "${runner[@]}" "${reader}" "$@" >out 2>err </dev/null
-  status=$?
-  if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
-}
 
 # make_run FILE START_MIB LOSS_MIB_PER_H SEED: an hour's reports, one a minute, losing LOSS an hour, give or take 20 MiB/h from run
 # to run and 20 MiB from report to report.
