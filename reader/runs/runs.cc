@@ -7,6 +7,7 @@
 #include "nlohmann/json.hpp"
 #include "reader/log/region_line.h"
 #include "reader/rows/row_writers.h"
+#include "reader/runs/json_csv.h"
 #include "reader/text/person_size.h"
 #include "reader/text/text_escape.h"
 
@@ -268,41 +269,9 @@ std::string runsText(const std::vector<RunFigures> &runs, OutputFormat format) {
       for (const RunFigures &run : runs) out += runJson(run).dump() + "\n";
       return out;
     case OutputFormat::csv: {
-      bool header = true;
-      for (const RunFigures &run : runs) {
-        const Json object = runJson(run);
-        if (header) {
-          std::string names;
-          for (const auto &item : object.items()) {
-            if (item.key() == "run") continue;
-            names += (names.empty() ? "" : ",") + item.key();
-          }
-          out += names + "\n";
-          header = false;
-        }
-        std::string row;
-        bool first = true;
-        for (const auto &item : object.items()) {
-          if (item.key() == "run") continue;
-          if (!first) row += ',';
-          first = false;
-          const Json &value = item.value();
-          if (value.is_null()) continue;
-          if (value.is_string()) {
-            appendCsvField(&row, value.get<std::string>());
-          } else if (value.is_array()) {
-            std::string joined;
-            for (const Json &gate : value) {
-              joined += (joined.empty() ? "" : "; ") + gate.get<std::string>();
-            }
-            appendCsvField(&row, joined);
-          } else {
-            row += value.dump();
-          }
-        }
-        out += row + "\n";
-      }
-      return out;
+      std::vector<Json> objects;
+      for (const RunFigures &run : runs) objects.push_back(runJson(run));
+      return csvOfObjects(objects, "run");
     }
     case OutputFormat::table:
       break;
