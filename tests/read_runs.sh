@@ -49,6 +49,8 @@ read_log --runs --fail-trend=200M/h release1.log slow1.log
 [[ ${status} == 1 ]] || fail "status ${status}, not 1"
 grep -qE ' fail +slow1\.log$' out && grep -qE ' pass +release1\.log$' out ||
   fail "the verdicts:"$'\n'"$(cat out)"
+grep -qE '^ +2 +61 +61  .*  -[0-9.]+ MiB/h \(-[0-9.]+ MiB to -[0-9.]+ MiB\) +- +fail +slow1\.log$' out ||
+  fail "the trend's cell:"$'\n'"$(cat out)"
 grep -q '^tarquellon-read: slow1.log: room left to map lost faster than 200M/h: Trend of the room left to map: -' err ||
   fail "the gate's line: $(cat err)"
 # Each run's times are its own: the second's do not go back from the first's.

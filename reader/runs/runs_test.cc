@@ -12,6 +12,7 @@
 #include "nlohmann/json.hpp"
 #include "reader/figures/mann_whitney.h"
 #include "reader/runs/baseline.h"
+#include "reader/text/person_size.h"
 
 namespace {
 
@@ -196,7 +197,20 @@ TEST(Runs, TextCsvAndJsonCarryTheSameRun) {
                        "MiB     1900 MiB"),
             std::string::npos)
       << table;
-  EXPECT_NE(table.find("-100.0 MiB/h ("), std::string::npos) << table;
+  // The trend's interval in the row's own sizes.
+  EXPECT_NE(table.find("  -100.0 MiB/h (-100.0 MiB to -100.0 MiB)         -  "),
+            std::string::npos)
+      << table;
+  // A run with noise: its interval low to high.
+  RunTracker noisy(options);
+  addRun(&noisy, "noisy.log", 2000, 100, 20, 2, &number);
+  const TheilSenFit &fit = noisy.runs().front().trend.fit;
+  ASSERT_LT(fit.low, fit.high);
+  const std::string interval =
+      "(" + signedSizeText(fit.low) + " to " + signedSizeText(fit.high) + ")";
+  EXPECT_NE(runsText(noisy.runs(), OutputFormat::table).find(interval),
+            std::string::npos)
+      << interval;
 }
 
 const Comparison &figure(const std::vector<Comparison> &all,
