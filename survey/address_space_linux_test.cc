@@ -267,6 +267,39 @@ FilteredReport reportThenMaps(uintptr_t lowest) {
   return outcome;
 }
 
+// A report and the maps' after it (reportThenMaps) under a refusal, with
+// what the filtered process noted; skipped says why it could not be taken
+// (empty where it was).
+struct RefusedReport {
+  Report report;
+  FilteredReport outcome;
+  std::string skipped;
+};
+
+RefusedReport reportUnderRefusal(const MmapRefusal &refusal, uintptr_t lowest) {
+  RefusedReport taken{};
+  taken.report = takeReport([&](SurveyNotes *notes) {
+    const auto run =
+        underRefusal(refusal, [lowest] { return reportThenMaps(lowest); });
+    taken.skipped = run.skipped;
+    taken.outcome = run.result;
+    *notes = run.result.notes;
+    return run.result.whole;
+  });
+  return taken;
+}
+
+// A refusal, and the reason a report under it stops short for ("" where
+// it is whole).
+struct RefusalCase {
+  const char *name;
+  MmapRefusal refusal;
+  std::string reason;
+};
+
+const std::string kCannotAskTop =
+    "cannot ask the kernel where the user space ends: ";
+
 // Checks a filtered report: whole and the maps' up to the top, or stopped
 // short with its reason, at or below the top, and the maps' up to there;
 // never shorter in silence.
@@ -292,35 +325,21 @@ void expectFilteredReport(const Report &report, const FilteredReport &run,
 TEST(LinuxSurveyFaults, TellsATopThatCannotBeAsked) {
   const uintptr_t lowest =
       lowestMappableAddress("/proc/sys/vm/mmap_min_addr", kPageSize);
-  const std::string unasked =
-      "cannot ask the kernel where the user space ends: ";
-  struct Case {
-    const char *name;
-    MmapRefusal refusal;
-    std::string reason;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<RefusalCase> cases = {
       {"every mmap refused alike",
        {EPERM, EPERM, 0},
-       unasked + "mmap: " + std::strerror(EPERM)},
+       kCannotAskTop + "mmap: " + std::strerror(EPERM)},
       {"each way refused with its own errno",
        {ENOSYS, EPERM, 0},
-       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(ENOSYS) +
-           "; a hinted mmap: " + std::strerror(EPERM)},
+       kCannotAskTop + "mmap with MAP_FIXED_NOREPLACE: " +
+           std::strerror(ENOSYS) + "; a hinted mmap: " + std::strerror(EPERM)},
   };
-  for (const Case &c : cases) {
+  for (const RefusalCase &c : cases) {
     SCOPED_TRACE(c.name);
-    std::string skipped;
-    FilteredReport outcome{};
-    const Report report = takeReport([&](SurveyNotes *notes) {
-      const auto run =
-          underRefusal(c.refusal, [lowest] { return reportThenMaps(lowest); });
-      skipped = run.skipped;
-      outcome = run.result;
-      *notes = run.result.notes;
-      return run.result.whole;
-    });
-    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    const RefusedReport taken = reportUnderRefusal(c.refusal, lowest);
+    if (!taken.skipped.empty()) GTEST_SKIP() << taken.skipped;
+    const Report &report = taken.report;
+    const FilteredReport &outcome = taken.outcome;
     EXPECT_FALSE(report.whole);
     expectFilteredReport(report, outcome, c.reason);
   }
@@ -357,37 +376,23 @@ TEST(LinuxSurveyFaults, AMincoreRefusedLeavesNoRegionOutInSilence) {
     if (placedHigh) munmap(placed, kPageSize);
     GTEST_SKIP() << "the window's last page cannot be taken here";
   }
-  struct Case {
-    const char *name;
-    MmapRefusal refusal;
-    std::string reason;
-  };
-  const std::string unasked =
-      "cannot ask the kernel where the user space ends: ";
-  const std::vector<Case> cases = {
+  const std::vector<RefusalCase> cases = {
       {"mincore and the flag refused",
        {EPERM, 0, 0, EPERM},
-       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(EPERM) +
-           "; mincore: " + std::strerror(EPERM)},
+       kCannotAskTop + "mmap with MAP_FIXED_NOREPLACE: " +
+           std::strerror(EPERM) + "; mincore: " + std::strerror(EPERM)},
       {"mincore refused, the flag in the middle of the search",
        {EPERM, 0, static_cast<uint32_t>(16 * kPageSize), EPERM},
-       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(EPERM) +
-           "; mincore: " + std::strerror(EPERM)},
+       kCannotAskTop + "mmap with MAP_FIXED_NOREPLACE: " +
+           std::strerror(EPERM) + "; mincore: " + std::strerror(EPERM)},
       {"mincore refused alone", {0, 0, 0, EPERM}, ""},
   };
-  for (const Case &c : cases) {
+  for (const RefusalCase &c : cases) {
     SCOPED_TRACE(c.name);
-    std::string skipped;
-    FilteredReport outcome{};
-    const Report report = takeReport([&](SurveyNotes *notes) {
-      const auto run =
-          underRefusal(c.refusal, [lowest] { return reportThenMaps(lowest); });
-      skipped = run.skipped;
-      outcome = run.result;
-      *notes = run.result.notes;
-      return run.result.whole;
-    });
-    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    const RefusedReport taken = reportUnderRefusal(c.refusal, lowest);
+    if (!taken.skipped.empty()) GTEST_SKIP() << taken.skipped;
+    const Report &report = taken.report;
+    const FilteredReport &outcome = taken.outcome;
     expectFilteredReport(report, outcome, c.reason);
     // With the flag refused, the hint asks about the window's last page,
     // in use, and mincore cannot say so.
