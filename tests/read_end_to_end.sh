@@ -66,7 +66,7 @@ if [[ ${platform} == linux ]] && command -v script >/dev/null; then
   end_case
 fi
 
-# A file is told in blocks on several threads: every form of output is the
+# A file is read in blocks on several threads: every form of output is the
 # same, byte for byte, with one thread or many, and a log of many blocks.
 case_name="one thread or many"
 if [[ ${runner[*]:-} == *qemu-run* ]]; then
@@ -513,7 +513,7 @@ else
 fi
 end_case
 
-case_name="files told apart where their names end alike"
+case_name="files named in full where their names end alike"
 mkdir -p host-a host-b
 cp fixture.log host-a/soak.log
 cp fixture.log host-b/soak.log
