@@ -214,6 +214,11 @@ for files in "app.log.1 app.log.2.gz" "app.log.2.gz app.log.1"; do
   [[ ${status} == 1 ]] && grep 'lost faster than' err | cmp -s - one.err ||
     fail "${files}: status ${status}: $(cat err)"
 done
+# So do the first and last: the earliest report (the 32nd read) to the
+# latest (the 30th: the last is stamped before it).
+read_log app.log.1 app.log.2.gz
+grep -qxF 'Largest block, first to last: 1500 MiB (report 32) to 1205 MiB (report 30), 295.0 MiB less' out ||
+  fail "first to last, newest first: $(grep 'first to last' out)"
 # Three reports are too few to judge: no pass.
 hour_log 3 500 >three.log
 read_log --fail-trend=100M/h three.log
