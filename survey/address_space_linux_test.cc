@@ -339,10 +339,8 @@ TEST(LinuxSurveyFaults, TellsATopThatCannotBeAsked) {
     SCOPED_TRACE(c.name);
     const RefusedReport taken = reportUnderRefusal(c.refusal, lowest);
     if (!taken.skipped.empty()) GTEST_SKIP() << taken.skipped;
-    const Report &report = taken.report;
-    const FilteredReport &outcome = taken.outcome;
-    EXPECT_FALSE(report.whole);
-    expectFilteredReport(report, outcome, c.reason);
+    EXPECT_FALSE(taken.report.whole);
+    expectFilteredReport(taken.report, taken.outcome, c.reason);
   }
 }
 
@@ -393,13 +391,12 @@ TEST(LinuxSurveyFaults, AMincoreRefusedLeavesNoRegionOutInSilence) {
     const RefusedReport taken = reportUnderRefusal(c.refusal, lowest);
     if (!taken.skipped.empty()) GTEST_SKIP() << taken.skipped;
     const Report &report = taken.report;
-    const FilteredReport &outcome = taken.outcome;
-    expectFilteredReport(report, outcome, c.reason);
+    expectFilteredReport(report, taken.outcome, c.reason);
     // With the flag refused, the hint asks about the window's last page,
     // in use, and mincore cannot say so.
     EXPECT_EQ(report.whole, c.refusal.noReplaceError == 0) << report.fault;
     if (placedHigh && !report.whole) {
-      EXPECT_GE(stoppedAt(outcome.notes.message), high + kPageSize);
+      EXPECT_GE(stoppedAt(taken.outcome.notes.message), high + kPageSize);
     }
   }
   if (placedHigh) munmap(placed, kPageSize);
