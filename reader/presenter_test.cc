@@ -2,6 +2,7 @@
 // threshold, from reports read off a log.
 #include "reader/presenter.h"
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -697,6 +698,68 @@ TEST(Presenter, GatesAndFitsOnTheRoomALimitLeaves) {
 }  // namespace
 
 namespace {
+
+// Rotated files named newest first (soak.log, then soak.log.1): where every
+// report has a time, the first and last are the earliest and the latest,
+// the first read of equal times the earliest and the last read the latest;
+// where one has none, they are as read.
+TEST(Presenter, FirstToLastGoesByTimeWhereEveryReportHasOne) {
+  const auto report = [](const std::string &stamp, int mib) {
+    const std::string label = stamp.empty() ? "" : stamp + " ";
+    char region[96];
+    std::snprintf(region, sizeof region,
+                  "  %d.000Mb available from 0x10000000 to 0x%08X\n", mib,
+                  0x10000000u + static_cast<unsigned>(mib) * 0x100000u);
+    return label + "Checking for free address space...\n" + label + region +
+           label + "End of address space check\n";
+  };
+  struct Case {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> files;  // name, log
+    std::string line;
+  };
+  const std::string older =
+      report("2026-12-18T10:00:00Z", 300) + report("2026-12-18T10:01:00Z", 200);
+  const std::string newer =
+      report("2026-12-18T11:00:00Z", 100) + report("2026-12-18T11:01:00Z", 90);
+  const std::vector<Case> cases = {
+      {"newest first",
+       {{"soak.log", newer}, {"soak.log.1", older}},
+       "300.0 MiB (report 3) to 90.00 MiB (report 2), 210.0 MiB less"},
+      {"oldest first",
+       {{"soak.log.1", older}, {"soak.log", newer}},
+       "300.0 MiB (report 1) to 90.00 MiB (report 4), 210.0 MiB less"},
+      {"equal times",
+       {{"a.log", report("2026-12-18T10:00:00Z", 50) +
+                      report("2026-12-18T10:00:00Z", 60)},
+        {"b.log", report("2026-12-18T10:00:00Z", 70)}},
+       "50.00 MiB (report 1) to 70.00 MiB (report 3), 20.00 MiB more"},
+      {"no times, newest first",
+       {{"soak.log", report("", 100) + report("", 90)},
+        {"soak.log.1", report("", 300) + report("", 200)}},
+       "100.0 MiB (report 1) to 200.0 MiB (report 4), 100.0 MiB more"},
+      {"one report without a time",
+       {{"soak.log", newer}, {"soak.log.1", older + report("", 80)}},
+       "100.0 MiB (report 1) to 80.00 MiB (report 5), 20.00 MiB less"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    Presenter presenter(
+        ReadOptions{}, [&](const std::string &text) { out += text; },
+        [](const std::string &) {});
+    LogReader reader(&presenter);
+    for (const auto &[name, log] : c.files) {
+      reader.beginFile(name);
+      reader.feed(log.data(), log.size());
+      reader.endFile();
+    }
+    presenter.finish();
+    EXPECT_NE(out.find("\nLargest block, first to last: " + c.line + "\n"),
+              std::string::npos)
+        << out;
+  }
+}
 
 TEST(Presenter, TheFirstOfEqualReportsIsTheLowest) {
   const std::string report =

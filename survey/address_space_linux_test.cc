@@ -267,6 +267,39 @@ FilteredReport reportThenMaps(uintptr_t lowest) {
   return outcome;
 }
 
+// A report and the maps' after it (reportThenMaps) under a refusal, with
+// what the filtered process noted; skipped says why it could not be taken
+// (empty where it was).
+struct RefusedReport {
+  Report report;
+  FilteredReport outcome;
+  std::string skipped;
+};
+
+RefusedReport reportUnderRefusal(const MmapRefusal &refusal, uintptr_t lowest) {
+  RefusedReport taken{};
+  taken.report = takeReport([&](SurveyNotes *notes) {
+    const auto run =
+        underRefusal(refusal, [lowest] { return reportThenMaps(lowest); });
+    taken.skipped = run.skipped;
+    taken.outcome = run.result;
+    *notes = run.result.notes;
+    return run.result.whole;
+  });
+  return taken;
+}
+
+// A refusal, and the reason a report under it stops short for ("" where
+// it is whole).
+struct RefusalCase {
+  const char *name;
+  MmapRefusal refusal;
+  std::string reason;
+};
+
+const std::string kCannotAskTop =
+    "cannot ask the kernel where the user space ends: ";
+
 // Checks a filtered report: whole and the maps' up to the top, or stopped
 // short with its reason, at or below the top, and the maps' up to there;
 // never shorter in silence.
@@ -274,10 +307,11 @@ void expectFilteredReport(const Report &report, const FilteredReport &run,
                           const std::string &reason) {
   const size_t first = report.printed.find(kReportClosing);
   ASSERT_NE(first, std::string::npos) << report.printed;
-  const std::string told =
+  const std::string filtered =
       report.printed.substr(0, first + kReportClosing.size());
-  EXPECT_TRUE(isOneReport(told)) << told;
-  EXPECT_EQ(report.printed, told + told) << "the lines are not the maps'";
+  EXPECT_TRUE(isOneReport(filtered)) << filtered;
+  EXPECT_EQ(report.printed, filtered + filtered)
+      << "the lines are not the maps'";
   if (report.whole) return;
   const uintptr_t stop = stoppedAt(run.notes.message);
   EXPECT_EQ(report.fault, stopsShortAt(stop, reason));
@@ -292,37 +326,21 @@ void expectFilteredReport(const Report &report, const FilteredReport &run,
 TEST(LinuxSurveyFaults, TellsATopThatCannotBeAsked) {
   const uintptr_t lowest =
       lowestMappableAddress("/proc/sys/vm/mmap_min_addr", kPageSize);
-  const std::string unasked =
-      "cannot ask the kernel where the user space ends: ";
-  struct Case {
-    const char *name;
-    MmapRefusal refusal;
-    std::string reason;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<RefusalCase> cases = {
       {"every mmap refused alike",
        {EPERM, EPERM, 0},
-       unasked + "mmap: " + std::strerror(EPERM)},
+       kCannotAskTop + "mmap: " + std::strerror(EPERM)},
       {"each way refused with its own errno",
        {ENOSYS, EPERM, 0},
-       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(ENOSYS) +
-           "; a hinted mmap: " + std::strerror(EPERM)},
+       kCannotAskTop + "mmap with MAP_FIXED_NOREPLACE: " +
+           std::strerror(ENOSYS) + "; a hinted mmap: " + std::strerror(EPERM)},
   };
-  for (const Case &c : cases) {
+  for (const RefusalCase &c : cases) {
     SCOPED_TRACE(c.name);
-    std::string skipped;
-    FilteredReport outcome{};
-    const Report report = takeReport([&](SurveyNotes *notes) {
-      const auto run =
-          underRefusal(c.refusal, [lowest] { return reportThenMaps(lowest); });
-      skipped = run.skipped;
-      outcome = run.result;
-      *notes = run.result.notes;
-      return run.result.whole;
-    });
-    if (!skipped.empty()) GTEST_SKIP() << skipped;
-    EXPECT_FALSE(report.whole);
-    expectFilteredReport(report, outcome, c.reason);
+    const RefusedReport taken = reportUnderRefusal(c.refusal, lowest);
+    if (!taken.skipped.empty()) GTEST_SKIP() << taken.skipped;
+    EXPECT_FALSE(taken.report.whole);
+    expectFilteredReport(taken.report, taken.outcome, c.reason);
   }
 }
 
@@ -357,43 +375,28 @@ TEST(LinuxSurveyFaults, AMincoreRefusedLeavesNoRegionOutInSilence) {
     if (placedHigh) munmap(placed, kPageSize);
     GTEST_SKIP() << "the window's last page cannot be taken here";
   }
-  struct Case {
-    const char *name;
-    MmapRefusal refusal;
-    std::string reason;
-  };
-  const std::string unasked =
-      "cannot ask the kernel where the user space ends: ";
-  const std::vector<Case> cases = {
+  const std::vector<RefusalCase> cases = {
       {"mincore and the flag refused",
        {EPERM, 0, 0, EPERM},
-       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(EPERM) +
-           "; mincore: " + std::strerror(EPERM)},
+       kCannotAskTop + "mmap with MAP_FIXED_NOREPLACE: " +
+           std::strerror(EPERM) + "; mincore: " + std::strerror(EPERM)},
       {"mincore refused, the flag in the middle of the search",
        {EPERM, 0, static_cast<uint32_t>(16 * kPageSize), EPERM},
-       unasked + "mmap with MAP_FIXED_NOREPLACE: " + std::strerror(EPERM) +
-           "; mincore: " + std::strerror(EPERM)},
+       kCannotAskTop + "mmap with MAP_FIXED_NOREPLACE: " +
+           std::strerror(EPERM) + "; mincore: " + std::strerror(EPERM)},
       {"mincore refused alone", {0, 0, 0, EPERM}, ""},
   };
-  for (const Case &c : cases) {
+  for (const RefusalCase &c : cases) {
     SCOPED_TRACE(c.name);
-    std::string skipped;
-    FilteredReport outcome{};
-    const Report report = takeReport([&](SurveyNotes *notes) {
-      const auto run =
-          underRefusal(c.refusal, [lowest] { return reportThenMaps(lowest); });
-      skipped = run.skipped;
-      outcome = run.result;
-      *notes = run.result.notes;
-      return run.result.whole;
-    });
-    if (!skipped.empty()) GTEST_SKIP() << skipped;
-    expectFilteredReport(report, outcome, c.reason);
+    const RefusedReport taken = reportUnderRefusal(c.refusal, lowest);
+    if (!taken.skipped.empty()) GTEST_SKIP() << taken.skipped;
+    const Report &report = taken.report;
+    expectFilteredReport(report, taken.outcome, c.reason);
     // With the flag refused, the hint asks about the window's last page,
     // in use, and mincore cannot say so.
     EXPECT_EQ(report.whole, c.refusal.noReplaceError == 0) << report.fault;
     if (placedHigh && !report.whole) {
-      EXPECT_GE(stoppedAt(outcome.notes.message), high + kPageSize);
+      EXPECT_GE(stoppedAt(taken.outcome.notes.message), high + kPageSize);
     }
   }
   if (placedHigh) munmap(placed, kPageSize);
@@ -405,7 +408,7 @@ TEST(LinuxSurveyFaults, AMincoreRefusedLeavesNoRegionOutInSilence) {
 TEST(LinuxSurveyLimits, AProcessAtItsAddressSpaceLimitGetsAWholeReport) {
   struct AtLimit {
     bool whole;
-    bool limitTold;
+    bool limitNamed;
     bool atLimit;  // a further page could not be mapped
   };
   std::string skipped;
@@ -424,7 +427,7 @@ TEST(LinuxSurveyLimits, AProcessAtItsAddressSpaceLimitGetsAWholeReport) {
       at.atLimit = page == MAP_FAILED;
       SurveyNotes notes{};
       at.whole = reportProcessSpace(sysconf(_SC_PAGESIZE), &notes);
-      at.limitTold =
+      at.limitNamed =
           std::strstr(notes.nearerLimits[0], "(RLIMIT_AS, ") != nullptr;
       return at;
     });
@@ -434,7 +437,7 @@ TEST(LinuxSurveyLimits, AProcessAtItsAddressSpaceLimitGetsAWholeReport) {
   if (!skipped.empty()) GTEST_SKIP() << skipped;
   ASSERT_TRUE(outcome.atLimit) << "a mapping was made past the limit";
   EXPECT_TRUE(outcome.whole);
-  EXPECT_TRUE(outcome.limitTold);
+  EXPECT_TRUE(outcome.limitNamed);
 }
 
 TEST(LinuxSurveyFaults, TellsWhyTheReportStopsShort) {
@@ -682,7 +685,7 @@ TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
       if (line[0] != '\0') lines.emplace_back(line);
     }
     EXPECT_EQ(lines, c.lines);
-    // The lines told come first, and every other is empty.
+    // The lines written come first, and every other is empty.
     for (size_t i = c.lines.size(); i < kMostNearerLimits; ++i) {
       EXPECT_STREQ(notes.nearerLimits[i], "") << i;
     }
@@ -700,20 +703,25 @@ uintmax_t dataInUse() {
   return 0;
 }
 
-// The data limit of this very process, lowered below what a private
-// writable mapping needs: the mapping fails, and the report tells the limit
-// with what it leaves.
-// The data limit's line in the notes of a report of this process, or "".
-std::string dataLimitTold() {
-  SurveyNotes notes{};
-  captureStdout(
-      [&] { EXPECT_TRUE(reportProcessSpace(sysconf(_SC_PAGESIZE), &notes)); });
+// The alert of the nearer limits in notes that holds words, or "".
+std::string alertNaming(const SurveyNotes &notes, const char *words) {
   for (const char *line : notes.nearerLimits) {
-    if (std::strstr(line, "RLIMIT_DATA") != nullptr) return line;
+    if (std::strstr(line, words) != nullptr) return line;
   }
   return "";
 }
 
+// The data limit's alert in the notes of a report of this process, or "".
+std::string dataLimitAlert() {
+  SurveyNotes notes{};
+  captureStdout(
+      [&] { EXPECT_TRUE(reportProcessSpace(sysconf(_SC_PAGESIZE), &notes)); });
+  return alertNaming(notes, "RLIMIT_DATA");
+}
+
+// The data limit of this very process, lowered below what a private
+// writable mapping needs: the mapping fails, and the report names the limit
+// with what it leaves.
 // Set between two reports of one process, and lifted before a third.
 TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
   rlimit unlimited{};
@@ -721,7 +729,7 @@ TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
   if (unlimited.rlim_cur != RLIM_INFINITY) {
     GTEST_SKIP() << "the data limit is set already";
   }
-  EXPECT_EQ(dataLimitTold(), "");
+  EXPECT_EQ(dataLimitAlert(), "");
   const uintmax_t data = dataInUse();
   ASSERT_GT(data, 0u);
   rlimit saved{};
@@ -741,33 +749,30 @@ TEST(LinuxSurveyLimits, TellsTheDataLimitThatFailsAPrivateMapping) {
   const std::string printed = captureStdout(
       [&] { EXPECT_TRUE(reportProcessSpace(sysconf(_SC_PAGESIZE), &notes)); });
   setrlimit(RLIMIT_DATA, &saved);
-  const std::string toldOnceLifted = dataLimitTold();
+  const std::string alertOnceLifted = dataLimitAlert();
   if (mapped != MAP_FAILED) munmap(mapped, 200 * kMiB);
   if (applied.rlim_cur != lowered) {
     GTEST_SKIP() << "the data limit is not applied here (an emulator's own)";
   }
   EXPECT_EQ(mapped, MAP_FAILED) << "a 200 MiB private mapping was made";
   EXPECT_TRUE(isOneReport(printed)) << printed;
-  std::string told;
-  for (const char *line : notes.nearerLimits) {
-    if (std::strstr(line, "RLIMIT_DATA") != nullptr) told = line;
-  }
+  const std::string alert = alertNaming(notes, "RLIMIT_DATA");
   char limitText[32];
   std::snprintf(limitText, sizeof limitText, "%.3fMb",
                 static_cast<double>(lowered) / static_cast<double>(kMiB));
-  EXPECT_EQ(told.rfind(std::string("The data limit (RLIMIT_DATA, ") +
-                           limitText + ") leaves ",
-                       0),
+  EXPECT_EQ(alert.rfind(std::string("The data limit (RLIMIT_DATA, ") +
+                            limitText + ") leaves ",
+                        0),
             0u)
-      << told;
+      << alert;
   // It leaves the 100 MiB above the data in use when it was set, less what
   // the test and the report have taken since.
-  const size_t leavesAt = told.find(" leaves ");
+  const size_t leavesAt = alert.find(" leaves ");
   ASSERT_NE(leavesAt, std::string::npos);
-  const double left = std::strtod(told.c_str() + leavesAt + 8, nullptr);
-  EXPECT_LE(left, 100.0) << told;
-  EXPECT_GE(left, 90.0) << told;
-  EXPECT_EQ(toldOnceLifted, "");
+  const double left = std::strtod(alert.c_str() + leavesAt + 8, nullptr);
+  EXPECT_LE(left, 100.0) << alert;
+  EXPECT_GE(left, 90.0) << alert;
+  EXPECT_EQ(alertOnceLifted, "");
 }
 
 // With a standard descriptor closed, a file the survey opens does not take
@@ -816,7 +821,7 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
                            std::to_string(getpid());
   struct Case {
     const char *text;  // null: no such file
-    bool told;
+    bool alerted;
   };
   // This process has a few dozen mappings.
   const std::vector<Case> cases = {
@@ -832,27 +837,24 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
           LimitFiles{path.c_str(), kProcessLimitFiles.status}));
     });
     EXPECT_TRUE(isOneReport(printed)) << printed;
-    std::string told;
-    for (const char *line : notes.nearerLimits) {
-      if (std::strstr(line, "vm.max_map_count") != nullptr) told = line;
-    }
+    const std::string alert = alertNaming(notes, "vm.max_map_count");
     if (c.text == nullptr) {
-      EXPECT_EQ(told,
+      EXPECT_EQ(alert,
                 "The mappings limit (vm.max_map_count) is left "
                 "unweighed: cannot read " +
                     path + ": " + std::strerror(ENOENT));
     } else if (std::strcmp(c.text, "none\n") == 0) {
-      EXPECT_EQ(told,
+      EXPECT_EQ(alert,
                 "The mappings limit (vm.max_map_count) is left "
                 "unweighed: " +
                     path + " holds no number");
-    } else if (c.told) {
-      EXPECT_NE(told.find("of the 40 mappings that vm.max_map_count allows "
-                          "are in use"),
+    } else if (c.alerted) {
+      EXPECT_NE(alert.find("of the 40 mappings that vm.max_map_count allows "
+                           "are in use"),
                 std::string::npos)
-          << told;
+          << alert;
     } else {
-      EXPECT_EQ(told, "");
+      EXPECT_EQ(alert, "");
     }
   }
   std::remove(path.c_str());
@@ -878,7 +880,7 @@ TEST(LinuxSurveyLimits, WeighsStrictOvercommitsCommitLimit) {
     const char *name;
     const char *mode;  // null: no such file
     std::string meminfo;
-    std::string told;  // "": none
+    std::string alert;  // "": none
   };
   const std::vector<Case> cases = {
       {"strict, less left than the largest region", "2\n",
@@ -919,11 +921,7 @@ TEST(LinuxSurveyLimits, WeighsStrictOvercommitsCommitLimit) {
     readMappingLimits(files, &limits);
     SurveyNotes notes{};
     describeNearerLimits(limits, 64 * kMiB, &notes);
-    std::string told;
-    for (const char *line : notes.nearerLimits) {
-      if (std::strstr(line, "The commit limit") == line) told = line;
-    }
-    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(alertNaming(notes, "The commit limit"), c.alert);
   }
   std::remove(mode.c_str());
   std::remove(meminfo.c_str());

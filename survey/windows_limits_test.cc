@@ -125,7 +125,7 @@ TEST(WindowsLimits, TellsTheFlagToA32BitProcessOn64BitWindowsWithoutIt) {
     bool wow64;
     bool largeAddressAware;
     bool firstReport;
-    bool told;
+    bool alerted;
   };
   const std::vector<Case> cases = {
       {"without the flag, on 64-bit Windows", true, false, true, true},
@@ -141,9 +141,9 @@ TEST(WindowsLimits, TellsTheFlagToA32BitProcessOn64BitWindowsWithoutIt) {
     SurveyNotes notes{};
     describeWindowsLimits(answers, 1024 * kMiB, c.firstReport, &notes);
     const std::vector<std::string> lines = linesOf(notes);
-    ASSERT_EQ(lines.size(), c.told ? 2u : 1u);
+    ASSERT_EQ(lines.size(), c.alerted ? 2u : 1u);
     EXPECT_EQ(lines[0].rfind("The commit limit ", 0), 0u) << lines[0];
-    if (c.told) {
+    if (c.alerted) {
       EXPECT_EQ(lines[1], kLargeAddressAwareWords);
     }
   }

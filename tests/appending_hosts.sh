@@ -9,10 +9,13 @@ set -u
 source "$(dirname "$0")/report_lines.sh"
 preload=$1
 program=$2
-reader=$3
+reader=("$3")
 regions=$4
 long_regions=${5:-}
+line_end=0a
+most_printed=""
 source "$(dirname "$0")/test_harness.sh"
+source "$(dirname "$0")/appending_hosts_shared.sh"
 
 # with_regions N COMMAND...: COMMAND in a process that holds N free regions.
 with_regions() {
@@ -22,33 +25,14 @@ with_regions() {
     LD_PRELOAD=${preload} "$@"
 }
 
-# append_at_once N FIRES LOG: two hosts with N free regions each fire FIRES
-# times, appending to LOG at the same time.
-append_at_once() {
-  local pids=() pid
-  : >"$3"
-  for host in 1 2; do
-    with_regions "$1" "${program}" --fires="$2" >>"$3" 2>"${work}/err${host}" </dev/null &
-    pids+=($!)
-  done
-  for pid in "${pids[@]}"; do
-    wait "${pid}" || fail "a host's status $?: $(cat "${work}"/err1 "${work}"/err2)"
-  done
-}
-
 case_name="two hosts append reports of many KiB to one log"
 with_regions "${regions}" "${program}" >"${work}/one" 2>"${work}/err" </dev/null ||
   fail "status $?: $(cat "${work}/err")"
 size=$(wc -c <"${work}/one")
 ((size > 4096)) || fail "a report of ${size} bytes fits in the C library's own buffer"
 fires=100
-append_at_once "${regions}" "${fires}" "${work}/log"
-"${reader}" --format=csv "${work}/log" >"${work}/csv" 2>"${work}/read_err"
-status=$?
-whole=$(awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) if ($i == "status") at = i; next }
-                 $at == "whole" { ++n } END { print n + 0 }' "${work}/csv")
-[[ ${status} == 0 && ${whole} == $((2 * fires)) ]] ||
-  fail "reports of ${size} bytes: ${whole} of $((2 * fires)) read back whole, status ${status}: $(head -5 "${work}/read_err")"
+append_at_once 2 "${regions}" "${fires}" "${work}/log"
+expect_whole "${work}/log" $((2 * fires)) "${size}"
 end_case
 
 if [[ -n ${long_regions} ]]; then
@@ -60,21 +44,13 @@ if [[ -n ${long_regions} ]]; then
       fail "status $?: $(cat "${work}/err")"
     size=$(wc -c <"${work}/long")
     ((size > 65536)) || fail "a report of ${size} bytes is not longer than 64 KiB"
-    offset=0
-    writes=0
-    while read -r written; do
-      offset=$((offset + written))
-      writes=$((writes + 1))
-      last=$(tail -c +"${offset}" "${work}/long" | head -c 1 | od -An -tx1 | tr -d ' ')
-      [[ ${last} == 0a ]] || fail "write ${writes} ends at byte ${offset}, inside a line"
-    done < <(sed -nE 's/^write\(1, .*\) = ([0-9]+)$/\1/p' "${work}/trace")
-    ((offset == size && writes >= 2)) ||
-      fail "${writes} writes of ${offset} bytes for a report of ${size}"
+    mapfile -t writes < <(sed -nE 's/^write\(1, .*\) = ([0-9]+)$/\1/p' "${work}/trace")
+    expect_writes "${work}/long" 2 "" "${writes[@]}"
   else
     skip "strace cannot trace here"
   fi
   # Two such hosts at once: their reports may take turns, but line by line.
-  append_at_once "${long_regions}" 20 "${work}/long_log"
+  append_at_once 2 "${long_regions}" 20 "${work}/long_log"
   cut=$(grep -vE "${report_region}" "${work}/long_log" |
     grep -cvxF -e "${report_opening}" -e "${report_closing}")
   [[ ${cut} == 0 ]] || fail "${cut} lines cut across writes"

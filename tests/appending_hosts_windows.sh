@@ -13,10 +13,13 @@ source "$(dirname "$0")/report_lines.sh"
 runner=$1
 launcher=$2
 program=$3
-reader=$4
+reader=("${runner}" "$4")
 regions=$5
 long_regions=${6:-}
+line_end=0d0a
+most_printed=65536
 source "$(dirname "$0")/test_harness.sh"
+source "$(dirname "$0")/appending_hosts_shared.sh"
 
 # One Wine server for every run of the script (started before strace runs,
 # so that strace follows the programs and not the server), gone a few
@@ -30,28 +33,6 @@ with_regions() {
   local count=$1
   shift
   "${runner}" "${launcher}" "${count}" "$@"
-}
-
-# line_ends_problem REPORT WRITES...: what keeps each of the writes, of the
-# given sizes, that make REPORT from ending at a line's end, CR LF and all,
-# and from holding at most 64 KiB as printed; or nothing.
-line_ends_problem() {
-  local report=$1 offset=0 writes=0 written end lines
-  shift
-  for written in "$@"; do
-    writes=$((writes + 1))
-    end=$(tail -c +$((offset + written - 1)) "${report}" | head -c 2 | od -An -tx1 | tr -d ' ')
-    lines=$(tail -c +$((offset + 1)) "${report}" | head -c "${written}" | tr -cd '\n' | wc -c)
-    offset=$((offset + written))
-    if [[ ${end} != 0d0a ]]; then
-      echo "write ${writes} of ${written} bytes ends at byte ${offset}, inside a line"
-      return
-    elif ((written - lines > 65536)); then
-      echo "write ${writes} holds $((written - lines)) bytes as printed"
-      return
-    fi
-  done
-  ((offset == $(wc -c <"${report}"))) || echo "the writes hold ${offset} bytes of $(wc -c <"${report}")"
 }
 
 # traced_writes N REPORT: runs the program with N free regions, its report
@@ -90,9 +71,7 @@ end_case
 if strace -o /dev/null true 2>/dev/null; then
   case_name="a report of up to 64 KiB, in one write"
   mapfile -t writes < <(traced_writes "${regions}" "${work}/traced")
-  problem=$(line_ends_problem "${work}/traced" "${writes[@]}")
-  [[ -z ${problem} && ${#writes[@]} == 1 ]] ||
-    fail "${#writes[@]} writes (${writes[*]:0:12}) for a report of $(wc -c <"${work}/traced") bytes${problem:+: ${problem}}"
+  expect_writes "${work}/traced" 1 1 "${writes[@]}"
   end_case
   if [[ -n ${long_regions} ]]; then
     case_name="a report longer than 64 KiB, in writes that end at a line's end"
@@ -100,9 +79,7 @@ if strace -o /dev/null true 2>/dev/null; then
     size=$(wc -c <"${work}/long")
     ((size - $(tr -cd '\n' <"${work}/long" | wc -c) > 65536)) ||
       fail "a report of ${size} bytes is not longer than 64 KiB as printed"
-    problem=$(line_ends_problem "${work}/long" "${writes[@]}")
-    [[ -z ${problem} && ${#writes[@]} -ge 2 ]] ||
-      fail "${#writes[@]} writes (${writes[*]:0:12}) for a report of ${size} bytes${problem:+: ${problem}}"
+    expect_writes "${work}/long" 2 "" "${writes[@]}"
     end_case
   fi
 else
@@ -110,22 +87,7 @@ else
 fi
 
 case_name="16 hosts append 10 reports each to one log at once"
-hosts=16
-fires=10
-: >"${work}/log"
-pids=()
-for ((host = 1; host <= hosts; ++host)); do
-  with_regions "${regions}" "${program}" --fires="${fires}" >>"${work}/log" 2>"${work}/err${host}" </dev/null &
-  pids+=($!)
-done
-for pid in "${pids[@]}"; do
-  wait "${pid}" || fail "a host's status $?: $(cat "${work}"/err*)"
-done
-"${runner}" "${reader}" --format=csv "${work}/log" >"${work}/csv" 2>"${work}/read_err"
-status=$?
-whole=$(tr -d '\r' <"${work}/csv" | awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) if ($i == "status") at = i; next }
-                 $at == "whole" { ++n } END { print n + 0 }')
-[[ ${status} == 0 && ${whole} == $((hosts * fires)) ]] ||
-  fail "reports of ${report_size} bytes: ${whole} of $((hosts * fires)) read back whole, status ${status}: $(head -5 "${work}/read_err")"
+append_at_once 16 "${regions}" 10 "${work}/log"
+expect_whole "${work}/log" 160 "${report_size}"
 end_case
 finish

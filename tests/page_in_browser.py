@@ -111,7 +111,80 @@ def browser(profile):
     return webdriver.Chrome(service=service, options=options)
 
 
-class TimelineChecks:
+def write_log(name, lines, errors="strict"):
+    """Writes LINES, each with its line end, to NAME in WORKDIR: its path."""
+    os.makedirs(WORKDIR, exist_ok=True)
+    path = os.path.join(WORKDIR, name)
+    with open(path, "w", encoding="utf-8", errors=errors) as out:
+        out.writelines(lines)
+    return path
+
+
+class PageDriving:
+    """A page opened in the shared browser, and what its tests do on it."""
+
+    @classmethod
+    def open_page(cls, log, name, *options):
+        """Writes the page of LOG, with OPTIONS, as NAME in WORKDIR and opens
+        it, with what the browser fetched before it left out of its log."""
+        os.makedirs(WORKDIR, exist_ok=True)
+        cls.page_path = os.path.join(WORKDIR, name)
+        run(f"--html={cls.page_path}", *options, log)
+        cls.driver = shared_browser()
+        cls.url = "file://" + os.path.abspath(cls.page_path)
+        # What the browser's own first tab fetched is not the page's.
+        cls.driver.get("about:blank")
+        cls.driver.get_log("performance")
+        cls.driver.get(cls.url)
+
+    def setUp(self):
+        self.driver.execute_script(
+            "document.getElementById('whole-space').click(); window.scrollTo(0, 0);")
+
+    def page(self, script, *arguments):
+        return self.driver.execute_script("return window.tarquellonPage." + script,
+                                          *arguments)
+
+    def canvas_point(self, canvas, x, y):
+        """Page coordinates of a point of a canvas ("map" or "timeline")."""
+        box = self.driver.execute_script(
+            "const b = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [b.left, b.top];", canvas)
+        return int(round(box[0] + x)), int(round(box[1] + y))
+
+    def map_point(self, x, y):
+        return self.canvas_point("map", x, y)
+
+    def point_at(self, x, y, click=False, canvas="map"):
+        """The pointer moved to a point of a canvas, and clicked if asked."""
+        actions = ActionBuilder(self.driver, duration=0)
+        actions.pointer_action.move_to_location(*self.canvas_point(canvas, x, y))
+        if click:
+            actions.pointer_action.click()
+        actions.perform()
+
+    def drag_on_map(self, start, end):
+        """The pointer dragged from START to END, points of the map."""
+        actions = ActionBuilder(self.driver, duration=0)
+        actions.pointer_action.move_to_location(*self.map_point(*start))
+        actions.pointer_action.pointer_down()
+        actions.pointer_action.move_to_location(*self.map_point(*end))
+        actions.pointer_action.pointer_up()
+        actions.perform()
+
+    def click_row(self, row):
+        self.point_at(600, self.page("rowMiddle(arguments[0])", row), click=True)
+
+    def axis(self):
+        return [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#map-axis span")]
+
+    def canvas_picture(self, canvas):
+        """What a canvas shows, as the browser draws it."""
+        element = self.driver.find_element(By.ID, canvas)
+        return Image.open(io.BytesIO(element.screenshot_as_png)).convert("RGB")
+
+
+class TimelineChecks(PageDriving):
     """Checks of the timeline that hold for every log."""
 
     def texts(self):
@@ -174,7 +247,7 @@ class TimelineChecks:
         return ticks
 
 
-class PageTest(unittest.TestCase, TimelineChecks):
+class PageTest(TimelineChecks, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         lines = run("--format=json", FORECAST, LOG).splitlines()
@@ -182,24 +255,7 @@ class PageTest(unittest.TestCase, TimelineChecks):
         cls.reports = [o for o in objects if "summary" not in o]
         cls.summary = objects[-1]
         cls.changes = run("--changes", LOG)
-        os.makedirs(WORKDIR, exist_ok=True)
-        cls.page_path = os.path.join(WORKDIR, "page.html")
-        run(f"--html={cls.page_path}", FORECAST, LOG)
-
-        cls.driver = shared_browser()
-        cls.url = "file://" + os.path.abspath(cls.page_path)
-        # What the browser's own first tab fetched is not the page's.
-        cls.driver.get("about:blank")
-        cls.driver.get_log("performance")
-        cls.driver.get(cls.url)
-
-    def setUp(self):
-        self.driver.execute_script(
-            "document.getElementById('whole-space').click(); window.scrollTo(0, 0);")
-
-    def page(self, script, *arguments):
-        return self.driver.execute_script("return window.tarquellonPage." + script,
-                                          *arguments)
+        cls.open_page(LOG, "page.html", FORECAST)
 
     def figure(self, name):
         for row in self.driver.find_elements(By.CSS_SELECTOR, "#figures tr"):
@@ -208,17 +264,6 @@ class PageTest(unittest.TestCase, TimelineChecks):
             if heads and heads[0].text == name:
                 return cells[0].text
         self.fail(f"no figure {name}")
-
-    def map_point(self, x, y):
-        """Page coordinates of a point of the map canvas."""
-        box = self.driver.execute_script(
-            "const b = document.getElementById('map').getBoundingClientRect();"
-            "return [b.left, b.top];")
-        return int(round(box[0] + x)), int(round(box[1] + y))
-
-    def pointer(self):
-        actions = ActionBuilder(self.driver, duration=0)
-        return actions, actions.pointer_action
 
     def row_of(self, report):
         row = self.page("rowOf(arguments[0])", report["report"])
@@ -242,29 +287,19 @@ class PageTest(unittest.TestCase, TimelineChecks):
                 row = self.row_of(report)
                 x = (self.page("xOf(arguments[0])", address(region["start"])) +
                      self.page("xOf(arguments[0])", address(region["end"]))) / 2
-                actions, pointer = self.pointer()
-                pointer.move_to_location(*self.map_point(x, self.page(
-                    "rowMiddle(arguments[0])", row)))
-                actions.perform()
+                self.point_at(x, self.page("rowMiddle(arguments[0])", row))
                 tip = self.driver.find_element(By.ID, "tip").text
                 self.assertIn(f"{address(region['start'])} to {address(region['end'])}", tip)
                 self.assertIn(f"\n{person_size(region['end'] - region['start'])}", tip)
                 self.assertIn(f"report {report['report']}, {report['time']}", tip)
-
-    def axis(self):
-        return [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#map-axis span")]
 
     def test_dragging_zooms_and_relabels_the_axis(self):
         whole = self.axis()
         self.assertEqual(whole[0], "0x00000000")
         low, high = 0x20000000, 0x30000000
         y = self.page("rowMiddle(0)")
-        actions, pointer = self.pointer()
-        pointer.move_to_location(*self.map_point(self.page("xOf('0x20000000')"), y))
-        pointer.pointer_down()
-        pointer.move_to_location(*self.map_point(self.page("xOf('0x30000000')"), y))
-        pointer.pointer_up()
-        actions.perform()
+        self.drag_on_map((self.page("xOf('0x20000000')"), y),
+                         (self.page("xOf('0x30000000')"), y))
         zoomed = self.axis()
         self.assertNotEqual(zoomed, whole)
         self.assertGreaterEqual(len(zoomed), 3)
@@ -289,12 +324,6 @@ class PageTest(unittest.TestCase, TimelineChecks):
         ActionChains(self.driver).scroll_from_origin(origin, 0, -300).perform()
         view = self.page("view()")
         self.assertLess(view["to"] - view["from"], 1)
-
-    def click_row(self, row):
-        actions, pointer = self.pointer()
-        pointer.move_to_location(*self.map_point(600, self.page("rowMiddle(arguments[0])", row)))
-        pointer.click()
-        actions.perform()
 
     def test_clicking_a_row_shows_its_regions_and_changes(self):
         lines = self.changes.splitlines()
@@ -331,8 +360,7 @@ class PageTest(unittest.TestCase, TimelineChecks):
 
     def test_pixels_show_the_map_where_regions_lie(self):
         area = self.page("mapArea()")
-        canvas = self.driver.find_element(By.ID, "map")
-        picture = Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
+        picture = self.canvas_picture("map")
         for report in (self.reports[0], self.reports[len(self.reports) // 2]):
             with self.subTest(report=report["report"]):
                 for x, y, colour in self.row_pixels(report):
@@ -398,20 +426,10 @@ class PageTest(unittest.TestCase, TimelineChecks):
     def test_clicking_the_timeline_opens_the_report_there(self):
         for index in (0, 29, len(self.reports) - 1):
             with self.subTest(report=index + 1):
-                box = self.driver.execute_script(
-                    "const b = document.getElementById('timeline').getBoundingClientRect();"
-                    "return [b.left, b.top];")
-                x = self.page("timelineX(arguments[0])", index)
-                actions, pointer = self.pointer()
-                pointer.move_to_location(int(round(box[0] + x)), int(box[1] + 100))
-                pointer.click()
-                actions.perform()
+                self.point_at(self.page("timelineX(arguments[0])", index), 100, click=True,
+                              canvas="timeline")
                 heading = self.driver.find_element(By.CSS_SELECTOR, "#report h2").text
                 self.assertTrue(heading.startswith(f"Report {index + 1}, "), heading)
-
-    def timeline_picture(self):
-        canvas = self.driver.find_element(By.ID, "timeline")
-        return Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
 
     def test_time_ticks_are_round_with_the_date_first(self):
         ticks = self.ticks_are_round()
@@ -422,13 +440,13 @@ class PageTest(unittest.TestCase, TimelineChecks):
         # In this log the room is the largest block at every report.
         self.assertIn("the same as the largest block",
                       self.driver.find_element(By.ID, "legend-room").text)
-        picture = self.timeline_picture()
+        picture = self.canvas_picture("timeline")
         room = [(x, y) for x in range(70, picture.width - 20) for y in range(10, 200)
                 if near(picture.getpixel((x, y)), ROOM)]
         self.assertGreater(len(room), 50)
 
     def test_the_threshold_and_forecast_are_drawn_above_the_floor(self):
-        picture = self.timeline_picture()
+        picture = self.canvas_picture("timeline")
         threshold = self.page("timelineY(arguments[0])", 16 << 20)
         floor = self.page("timelineY(arguments[0])", 0)
         bottom = self.driver.execute_script(
@@ -492,41 +510,30 @@ def region_line(start, end):
     return f"  {(end - start) / (1 << 20):.3f}Mb available from 0x{start:08X} to 0x{end:08X}\n"
 
 
-class LongLogPageTest(unittest.TestCase, TimelineChecks):
+class LongLogPageTest(TimelineChecks, unittest.TestCase):
     """A page of 900 reports of a 64-bit process, 4 a row, with labels that
     would end the page's script were they not escaped."""
 
     @classmethod
     def setUpClass(cls):
-        os.makedirs(WORKDIR, exist_ok=True)
-        log = os.path.join(WORKDIR, "long.log")
         mib = 1 << 20
-        with open(log, "w", encoding="utf-8", errors="surrogateescape") as out:
-            for n in range(1, 901):
-                label = HOSTILE if n % 4 == 0 else f"run {n}"
-                out.write(f"{label} {OPENING}\n")
-                if n == 900:
-                    # A 32-bit process's report, the lowest of its row.
-                    out.write(region_line(0x10000000, 0x10000000 + 20 * mib))
-                    out.write(CLOSING + "\n")
-                    continue
+        lines = []
+        for n in range(1, 901):
+            label = HOSTILE if n % 4 == 0 else f"run {n}"
+            lines.append(f"{label} {OPENING}\n")
+            if n == 900:
+                # A 32-bit process's report, the lowest of its row.
+                lines.append(region_line(0x10000000, 0x10000000 + 20 * mib))
+            else:
                 base = 0x7F0000000000
-                out.write(region_line(0x10000000, 0x10000000 + (64 + n % 50) * mib))
-                out.write(region_line(base, base + (4096 - n) * mib))
-                out.write(region_line(0x7FFF00000000, 0x7FFF00000000 + 32 * mib))
-                out.write(CLOSING + "\n")
+                lines += [region_line(0x10000000, 0x10000000 + (64 + n % 50) * mib),
+                          region_line(base, base + (4096 - n) * mib),
+                          region_line(0x7FFF00000000, 0x7FFF00000000 + 32 * mib)]
+            lines.append(CLOSING + "\n")
+        log = write_log("long.log", lines, errors="surrogateescape")
         cls.reports = [json.loads(line) for line in
                        run("--format=json", log).splitlines()][:-1]
-        page = os.path.join(WORKDIR, "long.html")
-        run(f"--html={page}", log)
-        cls.driver = shared_browser()
-        cls.driver.get("file://" + os.path.abspath(page))
-
-    setUp = PageTest.setUp
-    page = PageTest.page
-    map_point = PageTest.map_point
-    pointer = PageTest.pointer
-    axis = PageTest.axis
+        cls.open_page(log, "long.html")
 
     def test_labels_stay_text(self):
         self.assertEqual(self.driver.title, "Free address space: " + os.path.join(WORKDIR, "long.log"))
@@ -539,19 +546,14 @@ class LongLogPageTest(unittest.TestCase, TimelineChecks):
     def test_a_row_is_the_lowest_of_its_reports(self):
         note = self.driver.find_element(By.ID, "map-note").text
         self.assertIn("Each row: the report with the lowest largest block of 4.", note)
-        y = self.page("rowMiddle(0)")
-        actions, pointer = self.pointer()
-        pointer.move_to_location(*self.map_point(600, y))
-        pointer.click()
-        actions.perform()
+        self.click_row(0)
         text = self.driver.find_element(By.ID, "report").text
         self.assertIn("The lowest largest block of the 4 reports from report 1.", text)
         self.assertIn("Report 4", text)
 
     def test_past_a_32_bit_reports_top_is_not_drawn_as_used(self):
         self.assertEqual(len(self.driver.find_elements(By.ID, "legend-beyond")), 1)
-        canvas = self.driver.find_element(By.ID, "map")
-        picture = Image.open(io.BytesIO(canvas.screenshot_as_png)).convert("RGB")
+        picture = self.canvas_picture("map")
         area = self.page("mapArea()")
         last = int(self.page("rowMiddle(224)"))
         past = int(self.page("xOf('0x80000000')")) + 20
@@ -577,44 +579,30 @@ class LongLogPageTest(unittest.TestCase, TimelineChecks):
         region = report["regions"][1]
         start, end = address(region["start"]), address(region["end"])
         x = (self.page("xOf(arguments[0])", start) + self.page("xOf(arguments[0])", end)) / 2
-        actions, pointer = self.pointer()
-        pointer.move_to_location(*self.map_point(x, self.page("rowMiddle(0)")))
-        actions.perform()
+        self.point_at(x, self.page("rowMiddle(0)"))
         self.assertIn(f"{start} to {end}", self.driver.find_element(By.ID, "tip").text)
         whole = self.axis()
         left = self.page("xOf(arguments[0])", start)
         right = self.page("xOf(arguments[0])", end)
-        actions, pointer = self.pointer()
-        pointer.move_to_location(*self.map_point(left - 2, 5))
-        pointer.pointer_down()
-        pointer.move_to_location(*self.map_point(right + 2, 5))
-        pointer.pointer_up()
-        actions.perform()
+        self.drag_on_map((left - 2, 5), (right + 2, 5))
         zoomed = self.axis()
         self.assertNotEqual(zoomed, whole)
         self.assertIn(start, zoomed)
 
 
-class ThreeDayPageTest(unittest.TestCase, TimelineChecks):
+class ThreeDayPageTest(TimelineChecks, unittest.TestCase):
     """A report an hour for three days, in a zone an hour east of UTC."""
 
     @classmethod
     def setUpClass(cls):
-        os.makedirs(WORKDIR, exist_ok=True)
-        log = os.path.join(WORKDIR, "three-days.log")
-        with open(log, "w", encoding="utf-8") as out:
-            for hour in range(72):
-                day, clock = divmod(hour + 10, 24)
-                stamp = f"2026-12-{18 + day:02d}T{clock:02d}:17:00+01:00"
-                out.write(f"{stamp} {OPENING}\n")
-                out.write(f"{stamp} " + region_line(0x10000000, 0x10000000 + (900 - hour) * (1 << 20)))
-                out.write(f"{stamp} {CLOSING}\n")
-        page = os.path.join(WORKDIR, "three-days.html")
-        run(f"--html={page}", log)
-        cls.driver = shared_browser()
-        cls.driver.get("file://" + os.path.abspath(page))
-
-    page = PageTest.page
+        lines = []
+        for hour in range(72):
+            day, clock = divmod(hour + 10, 24)
+            stamp = f"2026-12-{18 + day:02d}T{clock:02d}:17:00+01:00"
+            lines += [f"{stamp} {OPENING}\n",
+                      f"{stamp} " + region_line(0x10000000, 0x10000000 + (900 - hour) * (1 << 20)),
+                      f"{stamp} {CLOSING}\n"]
+        cls.open_page(write_log("three-days.log", lines), "three-days.html")
 
     def test_ticks_are_round_hours_with_a_date_where_the_day_changes(self):
         ticks = self.ticks_are_round(zone_seconds=3600)
@@ -625,35 +613,24 @@ class ThreeDayPageTest(unittest.TestCase, TimelineChecks):
         self.assertIn("times in +01:00", [b["text"] for b in self.texts()])
 
 
-class ManyRegionsPageTest(unittest.TestCase, TimelineChecks):
+class ManyRegionsPageTest(TimelineChecks, unittest.TestCase):
     """Two reports of a 64-bit process, one of 1,000 regions."""
 
     @classmethod
     def setUpClass(cls):
-        os.makedirs(WORKDIR, exist_ok=True)
-        log = os.path.join(WORKDIR, "many.log")
         mib = 1 << 20
-        with open(log, "w", encoding="utf-8") as out:
-            for count in (3, 1000):
-                out.write(f"2026-12-18 10:0{count % 10}:00 {OPENING}\n")
-                for i in range(count):
-                    start = 0x7F0000000000 + i * 64 * mib
-                    out.write(region_line(start, start + (17 + i % 40) * mib))
-                out.write(CLOSING + "\n")
-        page = os.path.join(WORKDIR, "many.html")
-        run(f"--html={page}", log)
-        cls.driver = shared_browser()
-        cls.driver.get("file://" + os.path.abspath(page))
-
-    page = PageTest.page
-
-    map_point = PageTest.map_point
-    pointer = PageTest.pointer
-    click_row = PageTest.click_row
+        lines = []
+        for count in (3, 1000):
+            lines.append(f"2026-12-18 10:0{count % 10}:00 {OPENING}\n")
+            for i in range(count):
+                start = 0x7F0000000000 + i * 64 * mib
+                lines.append(region_line(start, start + (17 + i % 40) * mib))
+            lines.append(CLOSING + "\n")
+        cls.log = write_log("many.log", lines)
+        cls.open_page(cls.log, "many.html")
 
     def test_a_joined_span_is_said_to_be_one(self):
-        report = json.loads(run("--format=json", os.path.join(WORKDIR, "many.log"))
-                            .splitlines()[1])
+        report = json.loads(run("--format=json", self.log).splitlines()[1])
         row = self.page("rowOf(arguments[0])", 2)
         data = self.driver.execute_script(
             "return JSON.parse(document.getElementById('run-data').textContent)"

@@ -6,19 +6,9 @@
 # --time=arrival on a pipe from the program.
 # Usage: read_containers.sh --platform=linux|windows READER PROGRAM [RUNNER...]
 set -u
-platform=${1#--platform=}
-reader=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
-shift 3
-runner=("$@")
 source "$(dirname "$0")/test_harness.sh"
+reader_arguments 2 "$@"
 cd "${work}" || exit 1
-
-read_log() {
-  "${runner[@]}" "${reader}" "$@" >out 2>err </dev/null
-  status=$?
-  if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
-}
 
 # The CSV's rows without the file and the label, which differ by form.
 rows() {
@@ -116,8 +106,7 @@ case_name="--time=arrival refuses a file"
 read_log --time=arrival module.log
 [[ ${status} == 2 ]] && grep -qF 'module.log is a file, all there at once' err ||
   fail "status ${status}: $(cat err)"
-"${runner[@]}" "${reader}" --time=arrival <module.log >out 2>err
-status=$?
+read_from module.log --time=arrival
 [[ ${status} == 2 ]] && grep -qF 'standard input is a file' err ||
   fail "standard input from a file: status ${status}: $(cat err)"
 end_case

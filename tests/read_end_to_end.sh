@@ -4,21 +4,9 @@
 # its picture.
 # Usage: read_end_to_end.sh --platform=linux|windows READER PROGRAM [RUNNER...]
 set -u
-platform=${1#--platform=}
-reader=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
-shift 3
-runner=("$@")
 source "$(dirname "$0")/test_harness.sh"
+reader_arguments 2 "$@"
 cd "${work}" || exit 1
-
-# read_log ARGS...: tarquellon-read's output, errors and status in out, err
-# and ${status}. Files are named relative to ${work}, as Wine can open them.
-read_log() {
-  "${runner[@]}" "${reader}" "$@" >out 2>err </dev/null
-  status=$?
-  if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
-}
 
 # expect STATUS ROWS: the status, and the rows of the table that are whole.
 expect() {
@@ -50,8 +38,7 @@ grep -q '^Lowest largest block: ' out || fail "no lowest block line"
 end_case
 
 case_name="standard input, and JSON Lines"
-"${runner[@]}" "${reader}" --format=json <module.log >out 2>err
-status=$?
+read_from module.log --format=json
 [[ ${status} == 0 && $(grep -c '"status":"whole"' out) == 3 ]] ||
   fail "status ${status}: $(cat out err)"
 # A pipe, unlike a terminal, is read without a word.
@@ -79,7 +66,7 @@ if [[ ${platform} == linux ]] && command -v script >/dev/null; then
   end_case
 fi
 
-# A file is told in blocks on several threads: every form of output is the
+# A file is read in blocks on several threads: every form of output is the
 # same, byte for byte, with one thread or many, and a log of many blocks.
 case_name="one thread or many"
 if [[ ${runner[*]:-} == *qemu-run* ]]; then
@@ -227,6 +214,11 @@ for files in "app.log.1 app.log.2.gz" "app.log.2.gz app.log.1"; do
   [[ ${status} == 1 ]] && grep 'lost faster than' err | cmp -s - one.err ||
     fail "${files}: status ${status}: $(cat err)"
 done
+# So do the first and last: the earliest report (the 32nd read) to the
+# latest (the 30th: the last is stamped before it).
+read_log app.log.1 app.log.2.gz
+grep -qxF 'Largest block, first to last: 1500 MiB (report 32) to 1205 MiB (report 30), 295.0 MiB less' out ||
+  fail "first to last, newest first: $(grep 'first to last' out)"
 # Three reports are too few to judge: no pass.
 hour_log 3 500 >three.log
 read_log --fail-trend=100M/h three.log
@@ -347,8 +339,7 @@ done
 read_log fixture.log empty.log
 [[ ${status} == 2 ]] && grep -qxF 'tarquellon-read: empty.log holds no report' err ||
   fail "a named file among others: status ${status}: $(cat err)"
-"${runner[@]}" "${reader}" --format=json </dev/null >out 2>err
-status=$?
+read_log --format=json
 [[ ${status} == 2 && ! -s out ]] && grep -q 'standard input holds no report' err ||
   fail "standard input: status ${status}: $(cat err)"
 end_case
@@ -370,9 +361,7 @@ cp soak.log.1.gz named-plain.log
 sed -i 's/\r$//' expected
 for form in crlf.log utf16le.log utf16be.log utf8bom.log soak.log.1.gz two-members.gz named-plain.log; do
   case_name="the sample log as ${form}"
-  "${runner[@]}" "${reader}" --fail-below=30M - <"${form}" >out 2>err
-  status=$?
-  sed -i 's/\r$//' out err
+  read_from "${form}" --fail-below=30M -
   [[ ${status} == 0 && ! -s err ]] || fail "status ${status}: $(cat err)"
   cmp -s out expected || fail "not as the plain log reads: $(diff expected out | head -5)"
   end_case
@@ -501,8 +490,7 @@ read_log --html=keep.log fixture.log keep.log
 cmp -s fixture.log keep.log || fail "the input was changed by --html"
 # Wine answers no file information for a standard handle (README).
 if [[ ${platform} == linux ]]; then
-  "${runner[@]}" "${reader}" --svg=keep.log <keep.log >out 2>err
-  status=$?
+  read_from keep.log --svg=keep.log
   [[ ${status} == 2 ]] && cmp -s fixture.log keep.log || fail "standard input: status ${status}"
   # Standard output appends to an input: the picture would be read back.
   for input in keep.log -; do
@@ -536,7 +524,7 @@ else
 fi
 end_case
 
-case_name="files told apart where their names end alike"
+case_name="files named in full where their names end alike"
 mkdir -p host-a host-b
 cp fixture.log host-a/soak.log
 cp fixture.log host-b/soak.log

@@ -5,19 +5,10 @@
 # annotations.
 # Usage: read_runs.sh --platform=linux|windows READER [RUNNER...]
 set -u
-platform=${1#--platform=}
-reader=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 schema=$(cd "$(dirname "$0")/../reader/runs" && pwd)/junit.xsd
-shift 2
-runner=("$@")
 source "$(dirname "$0")/test_harness.sh"
+reader_arguments 1 "$@"
 cd "${work}" || exit 1
-
-read_log() {
-  "${runner[@]}" "${reader}" "$@" >out 2>err </dev/null
-  status=$?
-  if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
-}
 
 # make_run FILE START_MIB LOSS_MIB_PER_H SEED: an hour's reports, one a minute, losing LOSS an hour, give or take 20 MiB/h from run
 # to run and 20 MiB from report to report.
@@ -58,6 +49,8 @@ read_log --runs --fail-trend=200M/h release1.log slow1.log
 [[ ${status} == 1 ]] || fail "status ${status}, not 1"
 grep -qE ' fail +slow1\.log$' out && grep -qE ' pass +release1\.log$' out ||
   fail "the verdicts:"$'\n'"$(cat out)"
+grep -qE '^ +2 +61 +61  .*  -[0-9.]+ MiB/h \(-[0-9.]+ MiB to -[0-9.]+ MiB\) +- +fail +slow1\.log$' out ||
+  fail "the trend's cell:"$'\n'"$(cat out)"
 grep -q '^tarquellon-read: slow1.log: room left to map lost faster than 200M/h: Trend of the room left to map: -' err ||
   fail "the gate's line: $(cat err)"
 # Each run's times are its own: the second's do not go back from the first's.

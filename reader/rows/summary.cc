@@ -12,12 +12,18 @@ void Summary::add(const LogReport &report, const ReportFigures &figures) {
     lowest_ = largest;
     lowestAt_ = reportPlace(report);
   }
-  if (reports_ == 1) {
-    first_ = largest;
-    firstAt_ = report.number;
+  const End end{largest, report.number, figures.time};
+  if (reports_ == 1) first_ = end;
+  last_ = end;
+  // Rotated files are often named newest first: where the reports carry
+  // times, the ends go by them, the first read of equal times the earliest
+  // and the last read the latest.
+  if (!end.time) {
+    timed_ = false;
+  } else if (timed_) {
+    if (reports_ == 1 || end.time->before(*earliest_.time)) earliest_ = end;
+    if (reports_ == 1 || !end.time->before(*latest_.time)) latest_ = end;
   }
-  last_ = largest;
-  lastAt_ = report.number;
   if (report.limits.room && (!limited_ || figures.mappable < lowestRoom_)) {
     limited_ = true;
     lowestRoom_ = figures.mappable;
@@ -30,13 +36,16 @@ std::string Summary::text() const {
   if (reports_ == 0) return "No reports.\n";
   std::string text =
       "Lowest largest block: " + sizeText(lowest_) + ", " + lowestAt_ + "\n";
-  text += "Largest block, first to last: " + sizeText(first_) + " (report " +
-          std::to_string(firstAt_) + ") to " + sizeText(last_) + " (report " +
-          std::to_string(lastAt_) + ")";
-  if (last_ < first_) {
-    text += ", " + sizeText(first_ - last_) + " less";
-  } else if (last_ > first_) {
-    text += ", " + sizeText(last_ - first_) + " more";
+  const End &first = timed_ ? earliest_ : first_;
+  const End &last = timed_ ? latest_ : last_;
+  text += "Largest block, first to last: " + sizeText(first.largest) +
+          " (report " + std::to_string(first.report) + ") to " +
+          sizeText(last.largest) + " (report " + std::to_string(last.report) +
+          ")";
+  if (last.largest < first.largest) {
+    text += ", " + sizeText(first.largest - last.largest) + " less";
+  } else if (last.largest > first.largest) {
+    text += ", " + sizeText(last.largest - first.largest) + " more";
   }
   text += "\n";
   if (limited_) {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "nlohmann/json.hpp"
 #include "reader/figures/mann_whitney.h"
 #include "reader/rows/trend_text.h"
+#include "reader/runs/json_csv.h"
 
 namespace {
 
@@ -18,24 +20,48 @@ struct Side {
   std::vector<const RunFigures *> runs;
 };
 
+// What is compared, figure by figure: its words, and its value in a run
+// (none where the run has none).
+struct ComparedFigure {
+  Comparison::Figure figure;
+  const char *name;  // as the table and the gate write it
+  const char *key;   // as CSV and JSON write it
+  std::optional<double> (*value)(const RunFigures &run);
+};
+
+constexpr ComparedFigure kCompared[] = {
+    {Comparison::Figure::lowestRoom, "lowest room", "lowest_room",
+     [](const RunFigures &run) -> std::optional<double> {
+       return static_cast<double>(run.lowestRoom);
+     }},
+    {Comparison::Figure::endRoom, "room at the end", "end_room",
+     [](const RunFigures &run) -> std::optional<double> {
+       return static_cast<double>(run.lastRoom);
+     }},
+    {Comparison::Figure::trend, "trend", "trend",
+     [](const RunFigures &run) -> std::optional<double> {
+       if (!run.trend.fit.bounded) return std::nullopt;
+       return run.trend.fit.slope;
+     }},
+};
+
+const ComparedFigure &comparedFigure(Comparison::Figure figure) {
+  for (const ComparedFigure &compared : kCompared) {
+    if (compared.figure == figure) return compared;
+  }
+  return kCompared[0];
+}
+
 bool counted(const RunFigures &run) { return run.read && run.reports > 0; }
 
-Side sideOf(const std::vector<RunFigures> &runs, Comparison::Figure figure) {
+Side sideOf(const std::vector<RunFigures> &runs,
+            const ComparedFigure &compared) {
   Side side;
   for (const RunFigures &run : runs) {
     if (!counted(run)) continue;
-    switch (figure) {
-      case Comparison::Figure::lowestRoom:
-        side.values.push_back(static_cast<double>(run.lowestRoom));
-        break;
-      case Comparison::Figure::endRoom:
-        side.values.push_back(static_cast<double>(run.lastRoom));
-        break;
-      case Comparison::Figure::trend:
-        if (!run.trend.fit.bounded) continue;
-        side.values.push_back(run.trend.fit.slope);
-        break;
-    }
+    const std::optional<double> value = compared.value(run);
+    if (!value) continue;
+    side.values.push_back(*value);
     side.runs.push_back(&run);
   }
   return side;
@@ -103,22 +129,10 @@ const char *testName(Comparison::Test test) {
   return "";
 }
 
-const char *figureKey(Comparison::Figure figure) {
-  switch (figure) {
-    case Comparison::Figure::lowestRoom:
-      return "lowest_room";
-    case Comparison::Figure::endRoom:
-      return "end_room";
-    case Comparison::Figure::trend:
-      return "trend";
-  }
-  return "";
-}
-
 Json comparisonJson(const Comparison &c) {
   Json object;
   object["comparison"] = true;
-  object["figure"] = figureKey(c.figure);
+  object["figure"] = comparedFigure(c.figure).key;
   object["unit"] = c.figure != Comparison::Figure::trend ? "bytes"
                    : c.unit == TrendUnit::hour           ? "bytes_per_hour"
                                                          : "bytes_per_report";
@@ -140,15 +154,7 @@ Json comparisonJson(const Comparison &c) {
 }  // namespace
 
 const char *figureName(Comparison::Figure figure) {
-  switch (figure) {
-    case Comparison::Figure::lowestRoom:
-      return "lowest room";
-    case Comparison::Figure::endRoom:
-      return "room at the end";
-    case Comparison::Figure::trend:
-      return "trend";
-  }
-  return "";
+  return comparedFigure(figure).name;
 }
 
 std::optional<double> Comparison::changePercent() const {
@@ -163,13 +169,12 @@ bool Comparison::regressed(double percent) const {
 std::vector<Comparison> compareRuns(const std::vector<RunFigures> &baseline,
                                     const std::vector<RunFigures> &candidate) {
   std::vector<Comparison> comparisons;
-  for (const Comparison::Figure figure :
-       {Comparison::Figure::lowestRoom, Comparison::Figure::endRoom,
-        Comparison::Figure::trend}) {
+  for (const ComparedFigure &compared : kCompared) {
+    const Comparison::Figure figure = compared.figure;
     Comparison c;
     c.figure = figure;
-    const Side before = sideOf(baseline, figure);
-    const Side after = sideOf(candidate, figure);
+    const Side before = sideOf(baseline, compared);
+    const Side after = sideOf(candidate, compared);
     c.baselineRuns = before.values.size();
     c.candidateRuns = after.values.size();
     c.baseline = median(before.values);
@@ -229,30 +234,13 @@ std::string comparisonText(const std::vector<Comparison> &comparisons,
         out += comparisonJson(c).dump() + "\n";
       }
       return out;
-    case OutputFormat::csv:
+    case OutputFormat::csv: {
+      std::vector<Json> objects;
       for (const Comparison &c : comparisons) {
-        const Json object = comparisonJson(c);
-        if (out.empty()) {
-          std::string names;
-          for (const auto &item : object.items()) {
-            if (item.key() == "comparison") continue;
-            names += (names.empty() ? "" : ",") + item.key();
-          }
-          out += names + "\n";
-        }
-        std::string row;
-        bool first = true;
-        for (const auto &item : object.items()) {
-          if (item.key() == "comparison") continue;
-          if (!first) row += ',';
-          first = false;
-          const Json &value = item.value();
-          if (value.is_null()) continue;
-          row += value.is_string() ? value.get<std::string>() : value.dump();
-        }
-        out += row + "\n";
+        objects.push_back(comparisonJson(c));
       }
-      return out;
+      return csvOfObjects(objects, "comparison");
+    }
     case OutputFormat::table:
       break;
   }

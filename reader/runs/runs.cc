@@ -1,25 +1,18 @@
 // runs.cc: a run's figures as its reports come, its gates, and its row.
 #include "reader/runs/runs.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "nlohmann/json.hpp"
 #include "reader/log/region_line.h"
 #include "reader/rows/row_writers.h"
+#include "reader/runs/json_csv.h"
 #include "reader/text/person_size.h"
 #include "reader/text/text_escape.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string mib(double bytes) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", bytes / 1048576);
-  const std::string shown = text;
-  return shown == "-0.000" ? "0.000" : shown;
-}
 
 std::string fileShown(const std::string &file) {
   std::string text;
@@ -28,12 +21,18 @@ std::string fileShown(const std::string &file) {
   return text;
 }
 
-// The trend as a column shows it: its rate and interval.
+// The trend's column fits an hourly rate and its interval at their widest,
+// unclear: "-97.66 GiB/h (-97.66 GiB to -97.66 GiB) unclear".
+constexpr size_t kTrendWidth = 47;
+
+// The trend as a column shows it: its rate and interval, in the sizes the
+// rest of the row is written in.
 std::string trendCell(const Trend &trend) {
   const TheilSenFit &fit = trend.fit;
   if (fit.slopes == 0) return "too few reports";
   std::string text = rateText(fit.slope, trend.unit);
-  text += fit.bounded ? " (" + mib(fit.low) + " to " + mib(fit.high) + ")"
+  text += fit.bounded ? " (" + signedSizeText(fit.low) + " to " +
+                            signedSizeText(fit.high) + ")"
                       : " (open)";
   if (fit.bounded && !fit.clear()) text += " unclear";
   return text;
@@ -268,41 +267,9 @@ std::string runsText(const std::vector<RunFigures> &runs, OutputFormat format) {
       for (const RunFigures &run : runs) out += runJson(run).dump() + "\n";
       return out;
     case OutputFormat::csv: {
-      bool header = true;
-      for (const RunFigures &run : runs) {
-        const Json object = runJson(run);
-        if (header) {
-          std::string names;
-          for (const auto &item : object.items()) {
-            if (item.key() == "run") continue;
-            names += (names.empty() ? "" : ",") + item.key();
-          }
-          out += names + "\n";
-          header = false;
-        }
-        std::string row;
-        bool first = true;
-        for (const auto &item : object.items()) {
-          if (item.key() == "run") continue;
-          if (!first) row += ',';
-          first = false;
-          const Json &value = item.value();
-          if (value.is_null()) continue;
-          if (value.is_string()) {
-            appendCsvField(&row, value.get<std::string>());
-          } else if (value.is_array()) {
-            std::string joined;
-            for (const Json &gate : value) {
-              joined += (joined.empty() ? "" : "; ") + gate.get<std::string>();
-            }
-            appendCsvField(&row, joined);
-          } else {
-            row += value.dump();
-          }
-        }
-        out += row + "\n";
-      }
-      return out;
+      std::vector<Json> objects;
+      for (const RunFigures &run : runs) objects.push_back(runJson(run));
+      return csvOfObjects(objects, "run");
     }
     case OutputFormat::table:
       break;
@@ -311,8 +278,8 @@ std::string runsText(const std::vector<RunFigures> &runs, OutputFormat format) {
   out += padLeft("run", 4) + " " + padLeft("reports", 8) + " " +
          padLeft("whole", 8) + "  " + padRight("lowest (report)", 20) + " " +
          padLeft("first", 12) + " " + padLeft("last", 12) + "  " +
-         padRight("trend (95%)", 43) + " " + padRight("forecast", 21) + " " +
-         padRight("verdict", 10) + " file\n";
+         padRight("trend (95%)", kTrendWidth) + " " + padRight("forecast", 21) +
+         " " + padRight("verdict", 10) + " file\n";
   size_t number = 0;
   for (const RunFigures &run : runs) {
     ++number;
@@ -326,7 +293,7 @@ std::string runsText(const std::vector<RunFigures> &runs, OutputFormat format) {
                     20);
     row += " " + padLeft(any ? sizeText(run.firstRoom) : "-", 12);
     row += " " + padLeft(any ? sizeText(run.lastRoom) : "-", 12);
-    row += "  " + padRight(any ? trendCell(run.trend) : "-", 43);
+    row += "  " + padRight(any ? trendCell(run.trend) : "-", kTrendWidth);
     row += " " + padRight(forecastCell(run.forecast), 21);
     row += " " + padRight(run.verdict(), 10) + " ";
     out += row + fileShown(run.file) + "\n";

@@ -12,6 +12,7 @@
 #include "nlohmann/json.hpp"
 #include "reader/figures/mann_whitney.h"
 #include "reader/runs/baseline.h"
+#include "reader/text/person_size.h"
 
 namespace {
 
@@ -196,7 +197,20 @@ TEST(Runs, TextCsvAndJsonCarryTheSameRun) {
                        "MiB     1900 MiB"),
             std::string::npos)
       << table;
-  EXPECT_NE(table.find("-100.0 MiB/h ("), std::string::npos) << table;
+  // The trend's interval in the row's own sizes.
+  EXPECT_NE(table.find("  -100.0 MiB/h (-100.0 MiB to -100.0 MiB)         -  "),
+            std::string::npos)
+      << table;
+  // A run with noise: its interval low to high.
+  RunTracker noisy(options);
+  addRun(&noisy, "noisy.log", 2000, 100, 20, 2, &number);
+  const TheilSenFit &fit = noisy.runs().front().trend.fit;
+  ASSERT_LT(fit.low, fit.high);
+  const std::string interval =
+      "(" + signedSizeText(fit.low) + " to " + signedSizeText(fit.high) + ")";
+  EXPECT_NE(runsText(noisy.runs(), OutputFormat::table).find(interval),
+            std::string::npos)
+      << interval;
 }
 
 const Comparison &figure(const std::vector<Comparison> &all,
@@ -271,6 +285,77 @@ TEST(Baseline, ARegressionAgainstNoiseForEachSideCount) {
   }
 }
 
+// The text's line n (from 0), without its end.
+std::string lineOf(const std::string &text, size_t n) {
+  size_t at = 0;
+  for (size_t i = 0; i < n && at != std::string::npos; ++i) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return "";
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+// Each figure in its own words in every form, in one order, its medians of
+// its own figure of the runs.
+TEST(Baseline, EachFigureInItsOwnWordsInEveryForm) {
+  const std::vector<RunFigures> release = side("b", 4, 100, 20, 20);
+  const std::vector<RunFigures> candidate = side("c", 4, 300, 20, 20);
+  const std::vector<Comparison> all = compareRuns(release, candidate);
+  const std::string table = comparisonText(all, OutputFormat::table);
+  const std::string csv = comparisonText(all, OutputFormat::csv);
+  const std::string json = comparisonText(all, OutputFormat::json);
+  EXPECT_EQ(lineOf(csv, 0),
+            "figure,unit,baseline_runs,candidate_runs,baseline,candidate,"
+            "change_percent,test,p,exact,noise,worse");
+  struct Figure {
+    Comparison::Figure figure;
+    const char *name;
+    const char *key;
+    const char *unit;
+    uint64_t RunFigures::*room;  // none for the trend
+  };
+  const Figure figures[] = {
+      {Comparison::Figure::lowestRoom, "lowest room", "lowest_room", "bytes",
+       &RunFigures::lowestRoom},
+      {Comparison::Figure::endRoom, "room at the end", "end_room", "bytes",
+       &RunFigures::lastRoom},
+      {Comparison::Figure::trend, "trend", "trend", "bytes_per_hour", nullptr},
+  };
+  ASSERT_EQ(all.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const Figure &f = figures[i];
+    SCOPED_TRACE(f.key);
+    EXPECT_EQ(all[i].figure, f.figure);
+    EXPECT_STREQ(figureName(f.figure), f.name);
+    EXPECT_EQ(lineOf(table, i + 1).rfind("  " + std::string(f.name) + ": ", 0),
+              0u)
+        << table;
+    EXPECT_EQ(lineOf(csv, i + 1)
+                  .rfind(std::string(f.key) + "," + f.unit + ",4,4,", 0),
+              0u)
+        << csv;
+    const nlohmann::json object = nlohmann::json::parse(lineOf(json, i));
+    EXPECT_EQ(object["figure"], f.key);
+    EXPECT_EQ(object["unit"], f.unit);
+    if (f.room == nullptr) continue;
+    for (const bool before : {true, false}) {
+      std::vector<double> rooms;
+      for (const RunFigures &run : before ? release : candidate) {
+        rooms.push_back(static_cast<double>(run.*f.room));
+      }
+      EXPECT_DOUBLE_EQ(before ? all[i].baseline : all[i].candidate,
+                       median(rooms));
+    }
+  }
+  // A figure with no p-value leaves its field empty.
+  EXPECT_NE(comparisonText(
+                compareRuns(side("b", 1, 100, 0, 20), side("c", 1, 300, 0, 20)),
+                OutputFormat::csv)
+                .find(",intervals,,"),
+            std::string::npos);
+}
+
 TEST(Baseline, NoRunOrMixedUnitsIsNoise) {
   const std::vector<Comparison> none = compareRuns({}, side("c", 4, 300, 0, 0));
   for (const Comparison &c : none) {
@@ -284,6 +369,13 @@ TEST(Baseline, NoRunOrMixedUnitsIsNoise) {
              Comparison::Figure::trend);
   EXPECT_EQ(trend.test, Comparison::Test::mixedUnits);
   EXPECT_FALSE(trend.regressed(0));
+  // A run whose trend is open counts for its rooms, not for the trend.
+  std::vector<RunFigures> open = side("b", 4, 100, 20, 20);
+  open[0].trend.fit.bounded = false;
+  const std::vector<Comparison> some =
+      compareRuns(open, side("c", 4, 300, 20, 20));
+  EXPECT_EQ(figure(some, Comparison::Figure::trend).baselineRuns, 3u);
+  EXPECT_EQ(figure(some, Comparison::Figure::lowestRoom).baselineRuns, 4u);
   const std::string text = comparisonText(
       compareRuns(side("b", 4, 100, 20, 20), side("c", 4, 300, 20, 20)),
       OutputFormat::table);
