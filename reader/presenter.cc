@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "reader/log/found_time.h"
-#include "reader/rows/changes.h"
 #include "reader/text/text_escape.h"
 
 namespace {
@@ -38,6 +37,7 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
       out_(std::move(out)),
       err_(std::move(err)),
       rows_(rowWriter(options)),
+      before_(options.chart),
       chart_(chartBuckets(options.columns)),
       timeChart_(timeChartBuckets(options.columns)),
       map_(mapBuckets(kMapRows)),
@@ -74,13 +74,13 @@ class PresenterPrepared : public PreparedReports {
   explicit PresenterPrepared(const ReadOptions &options)
       : fits_(options.fits),
         changes_(options.changes),
-        placed_(options.chart),
-        rows_(rowWriter(options)) {}
+        rows_(rowWriter(options)),
+        before_(options.chart) {}
 
   void clear() override {
     items_.clear();
     text_.clear();
-    hasBefore_ = false;
+    before_.forget();
   }
   void add(const LogReport &report) override {
     Item item;
@@ -97,18 +97,11 @@ class PresenterPrepared : public PreparedReports {
       item.rowWritten = true;
     }
     if (changes_) {
-      if (hasBefore_) {
-        item.changesAt = text_.size();
-        writeReportChanges(before_, beforeLargest_, report.regions,
-                           item.figures.largestSize,
-                           placed_ ? reportPlace(report) + ":\n" : "",
-                           ChangeText{&text_, nullptr});
-        item.changesSize = text_.size() - item.changesAt;
-        item.changesWritten = true;
-      }
-      before_ = report.regions;
-      beforeLargest_ = item.figures.largestSize;
-      hasBefore_ = true;
+      item.changesAt = text_.size();
+      item.changesWritten = before_.write(report, item.figures.largestSize,
+                                          ChangeText{&text_, nullptr});
+      item.changesSize = text_.size() - item.changesAt;
+      before_.keep(report, item.figures.largestSize);
     }
     items_.push_back(item);
   }
@@ -119,14 +112,10 @@ class PresenterPrepared : public PreparedReports {
  private:
   uint64_t fits_;
   bool changes_;
-  bool placed_;  // each report's changes under its place (the chart)
   std::unique_ptr<RowWriter> rows_;
   std::vector<Item> items_;
-  std::string text_;  // the rows and changes written, one after another
-  // The block's report before the next: its regions, its largest block.
-  bool hasBefore_ = false;
-  std::vector<Region> before_;
-  uint64_t beforeLargest_ = 0;
+  std::string text_;      // the rows and changes written, one after another
+  ReportChanges before_;  // the block's report before the next
 };
 
 std::unique_ptr<PreparedReports> Presenter::preparedReports() const {
@@ -231,14 +220,11 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
     MapRow row = mapRow(report, figures.time);
     if (page && reports_ > 1) {
       row.hasBefore = true;
-      row.before = mapSpans(previous_);
+      row.before = mapSpans(before_.regions());
     }
     map_.add(report.number, std::move(row));
   }
-  if (options_.changes || page) {
-    previous_ = report.regions;
-    previousLargest_ = figures.largestSize;
-  }
+  if (options_.changes || page) before_.keep(report, figures.largestSize);
   if (observer_) observer_(report, figures);
 }
 
@@ -249,18 +235,13 @@ void Presenter::problem(const std::string &where, const std::string &what) {
 }
 
 void Presenter::changesSince(const LogReport &report, uint64_t after) {
-  if (reports_ == 1) return;
   row_.clear();
   const ChangeText out{&row_, [this](std::string *text) {
                          out_(*text);
                          text->clear();
                        }};
-  if (writeReportChanges(previous_, previousLargest_, report.regions, after,
-                         options_.chart ? reportPlace(report) + ":\n" : "",
-                         out) &&
-      !row_.empty()) {
-    out_(row_);
-  }
+  before_.write(report, after, out);
+  if (!row_.empty()) out_(row_);
 }
 
 void Presenter::finish() {

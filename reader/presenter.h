@@ -18,6 +18,7 @@
 #include "reader/pictures/chart.h"
 #include "reader/pictures/html_page.h"
 #include "reader/pictures/svg_map.h"
+#include "reader/rows/changes.h"
 #include "reader/rows/row_writers.h"
 #include "reader/rows/summary.h"
 #include "reader/rows/trend_text.h"
@@ -107,8 +108,8 @@ class Presenter : public LogSink {
   Summary summary_;
   std::string row_;  // a row's or its changes' text, kept to spare an
                      // allocation each
-  std::vector<Region> previous_;
-  uint64_t previousLargest_ = 0;
+  // The report before, for the changes and the page's picture.
+  ReportChanges before_;
   ChartBuckets chart_;
   // The chart over time, where every report has one.
   TimeChartBuckets timeChart_;
