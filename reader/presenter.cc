@@ -355,7 +355,7 @@ std::string Presenter::page(const std::string &title) const {
   } else if (figures.timeAxis && lastTime_.zone == LogTime::Zone::utc) {
     figures.zone = "UTC";
   }
-  // The forecast is drawn where it is told in the axis' own terms.
+  // The forecast is drawn where it is expressed in the axis' own terms.
   if (forecast_.kind == Forecast::Kind::later &&
       figures.timeAxis == forecast_.at.has_value() &&
       (!figures.timeAxis || trend_.lastTime)) {

@@ -59,7 +59,7 @@ class Presenter : public LogSink {
   // The page to explore the run, with title (the logs read) at its top.
   std::string page(const std::string &title) const;
 
-  // Told of each report with its figures once its time is known, after
+  // Given each report with its figures once its time is known, after
   // the presenter has weighed it.
   using Observer =
       std::function<void(const LogReport &, const ReportFigures &)>;
@@ -86,7 +86,7 @@ class Presenter : public LogSink {
     size_t changesSize = 0;
     bool changes = false;
   };
-  // A report, with its figures (their time yet to be told), its label's
+  // A report, with its figures (their time yet to be worked out), its label's
   // time where found already, and what was written of it already.
   void present(const LogReport &report, ReportFigures figures,
                const LabelTime *found, const Written &written);

@@ -103,7 +103,7 @@ std::string readUsage() {
          "line is the module's own, with figures that agree; else it is\n"
          "damaged, cut off (no closing line), or stops short (the module\n"
          "ended its walk over the address space early, and the host's alert\n"
-         "said why). A nearer limit is one the host's alert told of that the\n"
+         "said why). A nearer limit is one the host's alert names that the\n"
          "process meets before its largest free block is used up\n"
          "(RLIMIT_AS, RLIMIT_DATA, vm.max_map_count, the commit limit).\n"
          "The room left to map is the largest free block, or what a nearer\n"

@@ -173,7 +173,7 @@ uint64_t thirtyTwoBitTop(uint64_t highest) {
 // The top of a row's own space on the scale that is not linear, where the
 // rows may be of processes of other tops: the highest address its report
 // lists, rounded up to 2, 3 or 4 GiB where it is at most 4 GiB, as a 32-bit
-// process's top is. What lies above is not told: used, or past the top.
+// process's top is. What lies above is unknown: used, or past the top.
 uint64_t rowTop(const MapRow &row) {
   const uint64_t highest = row.spans.empty() ? 0 : row.spans.back().end;
   const uint64_t top = thirtyTwoBitTop(highest);
@@ -579,7 +579,7 @@ void drawLegend(double bottom, std::string *svg) {
       {"fill=\"#1a9850\"", "free region over 16 MiB"},
       {"fill=\"#006837\"", "the report's largest block"},
       {"fill=\"#d9d9d9\"", "used, or free under 16 MiB"},
-      {"fill=\"url(#beyond)\"", "not told: past the report's top, or used"},
+      {"fill=\"url(#beyond)\"", "unknown: past the report's top, or used"},
       {"fill=\"#d73027\"", "report not whole"},
       {"fill=\"#9ecae1\"", "largest block, beside its row"},
       {"stroke=\"#08519c\"", "largest block, report to report"}};
