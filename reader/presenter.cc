@@ -62,13 +62,9 @@ class PresenterPrepared : public PreparedReports {
   struct Item {
     ReportFigures figures;
     LabelTime found;
-    size_t rowAt = 0;
-    size_t rowSize = 0;
-    bool rowWritten = false;
-    // The changes since the report before, where that one is in the block.
-    size_t changesAt = 0;
-    size_t changesSize = 0;
-    bool changesWritten = false;
+    // Its row, and its changes since the report before where that one is
+    // in the block.
+    WrittenAhead written;
   };
 
   explicit PresenterPrepared(const ReadOptions &options)
@@ -84,6 +80,7 @@ class PresenterPrepared : public PreparedReports {
   }
   void add(const LogReport &report) override {
     Item item;
+    item.written.text = &text_;
     item.figures = figuresOf(report, fits_);
     item.found = foundTime(report);
     // A time without a year takes the year of the reports before it.
@@ -91,23 +88,22 @@ class PresenterPrepared : public PreparedReports {
       if (item.found.kind == LabelTime::Kind::dated) {
         item.figures.time = item.found.dated;
       }
-      item.rowAt = text_.size();
+      item.written.rowAt = text_.size();
       rows_->row(report, item.figures, &text_);
-      item.rowSize = text_.size() - item.rowAt;
-      item.rowWritten = true;
+      item.written.rowSize = text_.size() - item.written.rowAt;
+      item.written.row = true;
     }
     if (changes_) {
-      item.changesAt = text_.size();
-      item.changesWritten = before_.write(report, item.figures.largestSize,
-                                          ChangeText{&text_, nullptr});
-      item.changesSize = text_.size() - item.changesAt;
+      item.written.changesAt = text_.size();
+      item.written.changes = before_.write(report, item.figures.largestSize,
+                                           ChangeText{&text_, nullptr});
+      item.written.changesSize = text_.size() - item.written.changesAt;
       before_.keep(report, item.figures.largestSize);
     }
     items_.push_back(item);
   }
 
   const Item &item(size_t index) const { return items_[index]; }
-  const std::string &rows() const { return text_; }
 
  private:
   uint64_t fits_;
@@ -126,18 +122,15 @@ void Presenter::report(const LogReport &report, const PreparedReports &prepared,
                        size_t index) {
   const auto &kept = static_cast<const PresenterPrepared &>(prepared);
   const PresenterPrepared::Item &item = kept.item(index);
-  const Written written{&kept.rows(),       item.rowAt,     item.rowSize,
-                        item.rowWritten,    item.changesAt, item.changesSize,
-                        item.changesWritten};
-  present(report, item.figures, &item.found, written);
+  present(report, item.figures, &item.found, item.written);
 }
 
 void Presenter::report(const LogReport &report) {
-  present(report, figuresOf(report, options_.fits), nullptr, Written{});
+  present(report, figuresOf(report, options_.fits), nullptr, WrittenAhead{});
 }
 
 void Presenter::present(const LogReport &report, ReportFigures figures,
-                        const LabelTime *found, const Written &written) {
+                        const LabelTime *found, const WrittenAhead &written) {
   ++reports_;
   figures.time =
       found != nullptr ? times_.timeOf(report, *found) : times_.timeOf(report);

@@ -23,6 +23,18 @@
 #include "reader/rows/summary.h"
 #include "reader/rows/trend_text.h"
 
+// What was written of a report ahead, on the thread that read it: its row
+// and its changes, each where it lies in text.
+struct WrittenAhead {
+  const std::string *text = nullptr;
+  size_t rowAt = 0;
+  size_t rowSize = 0;
+  bool row = false;
+  size_t changesAt = 0;
+  size_t changesSize = 0;
+  bool changes = false;
+};
+
 // Receives the reports as a LogReader finds them and prints each at once,
 // in the format asked for, with its figures (report_figures.h). The
 // threshold is the room left to map: the largest block, or what a nearer
@@ -75,21 +87,10 @@ class Presenter : public LogSink {
   bool trendUnjudged() const { return trendUnjudged_; }
 
  private:
-  // What was written of a report ahead: its row and its changes, each
-  // where it lies in text.
-  struct Written {
-    const std::string *text = nullptr;
-    size_t rowAt = 0;
-    size_t rowSize = 0;
-    bool row = false;
-    size_t changesAt = 0;
-    size_t changesSize = 0;
-    bool changes = false;
-  };
   // A report, with its figures (their time yet to be worked out), its label's
   // time where found already, and what was written of it already.
   void present(const LogReport &report, ReportFigures figures,
-               const LabelTime *found, const Written &written);
+               const LabelTime *found, const WrittenAhead &written);
   // Written through a buffer that spills into the output, so that memory
   // stays that of the buffer however many regions change.
   void changesSince(const LogReport &report, uint64_t largest);
