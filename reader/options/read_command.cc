@@ -254,7 +254,8 @@ std::string takeFile(const std::string &option, const std::string &value,
   return value.empty() ? option + " needs a file" : std::string();
 }
 
-// A file that what is written into, never standard output ("-").
+// A file for what is written (the report, the page), never standard output
+// ("-").
 std::string takeOutputFile(const std::string &option, const std::string &value,
                            const char *what, std::string *into) {
   std::string problem = takeFile(option, value, into);
