@@ -91,13 +91,13 @@ OptionSplitter::Next OptionSplitter::longOption(const char *argument,
     append(message, &used, "ambiguous option '%.*s%s' (", q.length, q.text,
            q.cut);
     // The names that start with it, in the table's order.
-    size_t told = 0;
+    size_t named = 0;
     for (size_t i = 0; i < count_; ++i) {
       if (std::strncmp(options_[i].name, name, length) != 0) continue;
-      const char *before = told == 0              ? ""
-                           : told + 1 == starting ? " or "
-                                                  : ", ";
-      ++told;
+      const char *before = named == 0              ? ""
+                           : named + 1 == starting ? " or "
+                                                   : ", ";
+      ++named;
       append(message, &used, "%s--%s", before, options_[i].name);
     }
     append(message, &used, ")");

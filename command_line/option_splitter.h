@@ -14,7 +14,7 @@ struct OptionEntry {
   const char *name;  // the long name, without "--": "fires"
   char letter;       // the short name ('h' for -h), or '\0' for none
   OptionValue value;
-  int key;  // the program's own name for the option, told back with it
+  int key;  // the program's own name for the option, given back with it
 
   bool takesValue() const { return value == OptionValue::required; }
 };

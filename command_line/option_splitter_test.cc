@@ -39,20 +39,21 @@ std::string split(const std::vector<const char *> &arguments) {
   EXPECT_EQ(splitter.next(&pieces.back(), &message), OptionSplitter::Next::end)
       << "nothing after the end or an error";
   pieces.pop_back();
-  std::string told;
+  std::string written;
   for (const CommandLinePiece &piece : pieces) {
-    if (!told.empty()) told += ' ';
+    if (!written.empty()) written += ' ';
     if (piece.option == nullptr) {
-      told += "'" + std::string(piece.text) + "'";
+      written += "'" + std::string(piece.text) + "'";
       continue;
     }
-    told += std::string("--") + piece.option->name;
-    if (piece.text != nullptr) told += std::string("=") + piece.text;
+    written += std::string("--") + piece.option->name;
+    if (piece.text != nullptr) written += std::string("=") + piece.text;
   }
   if (next == OptionSplitter::Next::error) {
-    told += (told.empty() ? "" : " ") + std::string("error: ") + message.text;
+    written +=
+        (written.empty() ? "" : " ") + std::string("error: ") + message.text;
   }
-  return told;
+  return written;
 }
 
 TEST(OptionSplitter, SplitsAsGetoptLongDoes) {

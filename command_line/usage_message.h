@@ -16,7 +16,7 @@ constexpr size_t kLongestQuotedArgument = 4096;
 constexpr size_t kMessageSize = kLongestQuotedArgument + 512;
 
 // The line that names the option or value at fault. It takes no heap
-// memory, so that a bad command line is told also where memory has run
+// memory, so that a bad command line is reported also where memory has run
 // out.
 struct UsageMessage {
   char text[kMessageSize] = "";
@@ -37,7 +37,7 @@ bool sayUsage(UsageMessage *message, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Prints "PROGRAM: MESSAGE" and then "Try 'PROGRAM --help'." on standard
-// error, as every usage error of both programs is told, without taking
+// error, as every usage error of both programs is reported, without taking
 // memory.
 void printUsageError(const char *program, const char *message);
 

@@ -70,7 +70,7 @@ std::string readIn(const char *text, size_t size, size_t piece,
   return said.text;
 }
 
-// The same, told in blocks of blockBytes on two threads, each piece read
+// The same, classified in blocks of blockBytes on two threads, each piece read
 // where the block has room for it.
 std::string readThreaded(const char *text, size_t size, size_t piece,
                          size_t blockBytes) {

@@ -10,8 +10,8 @@ const char dumpPortName[] = "Dump";
 int moduleCompute() {
   zqPort *port = zqInputPortOpen(dumpPortName);
   static_cast<void>(zqInputDataGet(port));
-  // A report cut short still ends in its closing line; the user is told
-  // why it is not whole, or of a limit that will fail an allocation first.
+  // A report cut short still ends in its closing line; an alert says why
+  // it is not whole, or names a limit that will fail an allocation first.
   SurveyNotes notes;
   if (!addressSpaceCheck(&notes)) zqModAlert(notes.message);
   for (const char *limit : notes.nearerLimits) {

@@ -17,7 +17,7 @@ struct Observed {
   std::vector<std::pair<std::string, size_t>> calls;
 };
 
-// The alerts beside a report (on Windows a 64-bit process is told the
+// The alerts beside a report (on Windows a 64-bit process reports the
 // commit left with every report) are not looked at here.
 void observe(const char *call, void *context) {
   auto *observed = static_cast<Observed *>(context);

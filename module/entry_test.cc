@@ -79,7 +79,7 @@ TEST_F(EntryTest, AnswersWhatTheMainLoopAnswers) {
 }
 
 // One whole session through the stand-in's main loop: where the check-in
-// cannot set up type checking, the user is told, the module does not fire,
+// cannot set up type checking, the user is alerted, the module does not fire,
 // and the session answers 3.
 TEST_F(EntryTest, AFailedCheckInAlertsAndRunsNoFiring) {
   std::vector<std::string> args = {"tarquellon", "--fires=2"};

@@ -46,13 +46,13 @@ std::string logOf(const std::vector<double> &rooms, int64_t interval) {
   return log;
 }
 
-struct Told {
+struct TrendOutput {
   std::string line;        // the table's trend line
   nlohmann::json summary;  // JSON's last object
 };
 
-Told trendOf(const std::string &log, uint64_t forecast) {
-  Told told;
+TrendOutput trendOf(const std::string &log, uint64_t forecast) {
+  TrendOutput printed;
   for (const OutputFormat format : {OutputFormat::table, OutputFormat::json}) {
     ReadOptions options;
     options.format = format;
@@ -68,12 +68,12 @@ Told trendOf(const std::string &log, uint64_t forecast) {
     presenter.finish();
     const size_t last = out.rfind('\n', out.size() - 2) + 1;
     if (format == OutputFormat::table) {
-      told.line = out.substr(last, out.size() - last - 1);
+      printed.line = out.substr(last, out.size() - last - 1);
     } else {
-      told.summary = nlohmann::json::parse(out.substr(last));
+      printed.summary = nlohmann::json::parse(out.substr(last));
     }
   }
-  return told;
+  return printed;
 }
 
 // 60 reports a minute apart, losing 3 MiB each from 1500 MiB: 180 MiB an
@@ -106,8 +106,8 @@ TEST(Trend, OfASteadyLossWithItsForecast) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const Told told = trendOf(logOf(c.rooms, c.interval), 100 * kMiB);
-    const nlohmann::json &summary = told.summary;
+    const TrendOutput printed = trendOf(logOf(c.rooms, c.interval), 100 * kMiB);
+    const nlohmann::json &summary = printed.summary;
     EXPECT_EQ(summary["summary"], true);
     EXPECT_EQ(summary["trend_unit"], "hour");
     EXPECT_EQ(summary["trend_window"], "all");
@@ -125,7 +125,7 @@ TEST(Trend, OfASteadyLossWithItsForecast) {
                 static_cast<double>(kBelow), 60);
     EXPECT_NEAR(summary["forecast_in"].get<double>(), 407.67 / 60, 1.0 / 60);
     EXPECT_EQ(summary["forecast_below"], 100 * kMiB);
-    EXPECT_EQ(told.line.substr(0, 44),
+    EXPECT_EQ(printed.line.substr(0, 44),
               "Trend of the room left to map: -180.0 MiB/h ");
   }
 }
@@ -207,9 +207,9 @@ TEST(Trend, SaysWhatItFinds) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const Told told = trendOf(logOf(c.rooms, c.interval), c.forecast);
-    EXPECT_EQ(told.line.substr(0, c.line.size()), c.line);
-    EXPECT_EQ(told.summary["trend_clear"], c.clear);
+    const TrendOutput printed = trendOf(logOf(c.rooms, c.interval), c.forecast);
+    EXPECT_EQ(printed.line.substr(0, c.line.size()), c.line);
+    EXPECT_EQ(printed.summary["trend_clear"], c.clear);
   }
 }
 

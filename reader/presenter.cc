@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "reader/log/found_time.h"
-#include "reader/rows/changes.h"
 #include "reader/text/text_escape.h"
 
 namespace {
@@ -38,6 +37,7 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
       out_(std::move(out)),
       err_(std::move(err)),
       rows_(rowWriter(options)),
+      before_(options.chart),
       chart_(chartBuckets(options.columns)),
       timeChart_(timeChartBuckets(options.columns)),
       map_(mapBuckets(kMapRows)),
@@ -62,28 +62,25 @@ class PresenterPrepared : public PreparedReports {
   struct Item {
     ReportFigures figures;
     LabelTime found;
-    size_t rowAt = 0;
-    size_t rowSize = 0;
-    bool rowWritten = false;
-    // The changes since the report before, where that one is in the block.
-    size_t changesAt = 0;
-    size_t changesSize = 0;
-    bool changesWritten = false;
+    // Its row, and its changes since the report before where that one is
+    // in the block.
+    WrittenAhead written;
   };
 
   explicit PresenterPrepared(const ReadOptions &options)
       : fits_(options.fits),
         changes_(options.changes),
-        placed_(options.chart),
-        rows_(rowWriter(options)) {}
+        rows_(rowWriter(options)),
+        before_(options.chart) {}
 
   void clear() override {
     items_.clear();
     text_.clear();
-    hasBefore_ = false;
+    before_.forget();
   }
   void add(const LogReport &report) override {
     Item item;
+    item.written.text = &text_;
     item.figures = figuresOf(report, fits_);
     item.found = foundTime(report);
     // A time without a year takes the year of the reports before it.
@@ -91,42 +88,30 @@ class PresenterPrepared : public PreparedReports {
       if (item.found.kind == LabelTime::Kind::dated) {
         item.figures.time = item.found.dated;
       }
-      item.rowAt = text_.size();
+      item.written.rowAt = text_.size();
       rows_->row(report, item.figures, &text_);
-      item.rowSize = text_.size() - item.rowAt;
-      item.rowWritten = true;
+      item.written.rowSize = text_.size() - item.written.rowAt;
+      item.written.row = true;
     }
     if (changes_) {
-      if (hasBefore_) {
-        item.changesAt = text_.size();
-        writeReportChanges(before_, beforeLargest_, report.regions,
-                           item.figures.largestSize,
-                           placed_ ? reportPlace(report) + ":\n" : "",
-                           ChangeText{&text_, nullptr});
-        item.changesSize = text_.size() - item.changesAt;
-        item.changesWritten = true;
-      }
-      before_ = report.regions;
-      beforeLargest_ = item.figures.largestSize;
-      hasBefore_ = true;
+      item.written.changesAt = text_.size();
+      item.written.changes = before_.write(report, item.figures.largestSize,
+                                           ChangeText{&text_, nullptr});
+      item.written.changesSize = text_.size() - item.written.changesAt;
+      before_.keep(report, item.figures.largestSize);
     }
     items_.push_back(item);
   }
 
   const Item &item(size_t index) const { return items_[index]; }
-  const std::string &rows() const { return text_; }
 
  private:
   uint64_t fits_;
   bool changes_;
-  bool placed_;  // each report's changes under its place (the chart)
   std::unique_ptr<RowWriter> rows_;
   std::vector<Item> items_;
-  std::string text_;  // the rows and changes written, one after another
-  // The block's report before the next: its regions, its largest block.
-  bool hasBefore_ = false;
-  std::vector<Region> before_;
-  uint64_t beforeLargest_ = 0;
+  std::string text_;      // the rows and changes written, one after another
+  ReportChanges before_;  // the block's report before the next
 };
 
 std::unique_ptr<PreparedReports> Presenter::preparedReports() const {
@@ -137,18 +122,15 @@ void Presenter::report(const LogReport &report, const PreparedReports &prepared,
                        size_t index) {
   const auto &kept = static_cast<const PresenterPrepared &>(prepared);
   const PresenterPrepared::Item &item = kept.item(index);
-  const Written written{&kept.rows(),       item.rowAt,     item.rowSize,
-                        item.rowWritten,    item.changesAt, item.changesSize,
-                        item.changesWritten};
-  present(report, item.figures, &item.found, written);
+  present(report, item.figures, &item.found, item.written);
 }
 
 void Presenter::report(const LogReport &report) {
-  present(report, figuresOf(report, options_.fits), nullptr, Written{});
+  present(report, figuresOf(report, options_.fits), nullptr, WrittenAhead{});
 }
 
 void Presenter::present(const LogReport &report, ReportFigures figures,
-                        const LabelTime *found, const Written &written) {
+                        const LabelTime *found, const WrittenAhead &written) {
   ++reports_;
   figures.time =
       found != nullptr ? times_.timeOf(report, *found) : times_.timeOf(report);
@@ -231,14 +213,11 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
     MapRow row = mapRow(report, figures.time);
     if (page && reports_ > 1) {
       row.hasBefore = true;
-      row.before = mapSpans(previous_);
+      row.before = mapSpans(before_.regions());
     }
     map_.add(report.number, std::move(row));
   }
-  if (options_.changes || page) {
-    previous_ = report.regions;
-    previousLargest_ = figures.largestSize;
-  }
+  if (options_.changes || page) before_.keep(report, figures.largestSize);
   if (observer_) observer_(report, figures);
 }
 
@@ -249,18 +228,13 @@ void Presenter::problem(const std::string &where, const std::string &what) {
 }
 
 void Presenter::changesSince(const LogReport &report, uint64_t after) {
-  if (reports_ == 1) return;
   row_.clear();
   const ChangeText out{&row_, [this](std::string *text) {
                          out_(*text);
                          text->clear();
                        }};
-  if (writeReportChanges(previous_, previousLargest_, report.regions, after,
-                         options_.chart ? reportPlace(report) + ":\n" : "",
-                         out) &&
-      !row_.empty()) {
-    out_(row_);
-  }
+  before_.write(report, after, out);
+  if (!row_.empty()) out_(row_);
 }
 
 void Presenter::finish() {
@@ -374,7 +348,7 @@ std::string Presenter::page(const std::string &title) const {
   } else if (figures.timeAxis && lastTime_.zone == LogTime::Zone::utc) {
     figures.zone = "UTC";
   }
-  // The forecast is drawn where it is told in the axis' own terms.
+  // The forecast is drawn where it is expressed in the axis' own terms.
   if (forecast_.kind == Forecast::Kind::later &&
       figures.timeAxis == forecast_.at.has_value() &&
       (!figures.timeAxis || trend_.lastTime)) {

@@ -18,9 +18,22 @@
 #include "reader/pictures/chart.h"
 #include "reader/pictures/html_page.h"
 #include "reader/pictures/svg_map.h"
+#include "reader/rows/changes.h"
 #include "reader/rows/row_writers.h"
 #include "reader/rows/summary.h"
 #include "reader/rows/trend_text.h"
+
+// What was written of a report ahead, on the thread that read it: its row
+// and its changes, each where it lies in text.
+struct WrittenAhead {
+  const std::string *text = nullptr;
+  size_t rowAt = 0;
+  size_t rowSize = 0;
+  bool row = false;
+  size_t changesAt = 0;
+  size_t changesSize = 0;
+  bool changes = false;
+};
 
 // Receives the reports as a LogReader finds them and prints each at once,
 // in the format asked for, with its figures (report_figures.h). The
@@ -58,7 +71,7 @@ class Presenter : public LogSink {
   // The page to explore the run, with title (the logs read) at its top.
   std::string page(const std::string &title) const;
 
-  // Told of each report with its figures once its time is known, after
+  // Given each report with its figures once its time is known, after
   // the presenter has weighed it.
   using Observer =
       std::function<void(const LogReport &, const ReportFigures &)>;
@@ -74,21 +87,10 @@ class Presenter : public LogSink {
   bool trendUnjudged() const { return trendUnjudged_; }
 
  private:
-  // What was written of a report ahead: its row and its changes, each
-  // where it lies in text.
-  struct Written {
-    const std::string *text = nullptr;
-    size_t rowAt = 0;
-    size_t rowSize = 0;
-    bool row = false;
-    size_t changesAt = 0;
-    size_t changesSize = 0;
-    bool changes = false;
-  };
-  // A report, with its figures (their time yet to be told), its label's
+  // A report, with its figures (their time yet to be worked out), its label's
   // time where found already, and what was written of it already.
   void present(const LogReport &report, ReportFigures figures,
-               const LabelTime *found, const Written &written);
+               const LabelTime *found, const WrittenAhead &written);
   // Written through a buffer that spills into the output, so that memory
   // stays that of the buffer however many regions change.
   void changesSince(const LogReport &report, uint64_t largest);
@@ -107,8 +109,8 @@ class Presenter : public LogSink {
   Summary summary_;
   std::string row_;  // a row's or its changes' text, kept to spare an
                      // allocation each
-  std::vector<Region> previous_;
-  uint64_t previousLargest_ = 0;
+  // The report before, for the changes and the page's picture.
+  ReportChanges before_;
   ChartBuckets chart_;
   // The chart over time, where every report has one.
   TimeChartBuckets timeChart_;

@@ -218,7 +218,7 @@ TEST(Presenter, ShowsSizesAsAPersonReadsThem) {
 }
 
 // Several files are numbered in the order given and listed once above the
-// header: names that end alike are told apart, and a line number of any
+// header: names that end alike are distinguished, and a line number of any
 // length keeps its file's number.
 TEST(Presenter, NumbersTheFilesWhereSeveralAreRead) {
   ReadOptions options;
@@ -456,7 +456,7 @@ TEST(Presenter, TellsTheFirstReportBelowTheThreshold) {
   const uint64_t kMiB = 0x100000;
   struct Case {
     uint64_t below;
-    std::string told;  // "": not crossed
+    std::string message;  // "": not crossed
   };
   // The largest blocks are 1024 MiB (report 1) and 512 MiB (report 2):
   // exactly a block's size is not below it.
@@ -477,10 +477,10 @@ TEST(Presenter, TellsTheFirstReportBelowTheThreshold) {
     ReadOptions options;
     options.failBelow = c.below;
     const Printed printed = present(options, log);
-    EXPECT_EQ(printed.crossed, !c.told.empty());
+    EXPECT_EQ(printed.crossed, !c.message.empty());
     EXPECT_FALSE(printed.notWhole);
     EXPECT_EQ(printed.err,
-              c.told.empty() ? "" : "tarquellon-read: " + c.told + "\n");
+              c.message.empty() ? "" : "tarquellon-read: " + c.message + "\n");
   }
 }
 
@@ -661,7 +661,7 @@ TEST(Presenter, GatesAndFitsOnTheRoomALimitLeaves) {
     std::string name;
     uint64_t failBelow;
     uint64_t fits;
-    std::string told;       // "": not crossed
+    std::string message;    // "": not crossed
     std::string firstFits;  // the fits field of the first report
   };
   constexpr uint64_t kMiB = 0x100000;
@@ -685,9 +685,9 @@ TEST(Presenter, GatesAndFitsOnTheRoomALimitLeaves) {
     options.failBelow = c.failBelow;
     options.fits = c.fits;
     const Printed printed = present(options, kLimitedLog);
-    EXPECT_EQ(printed.crossed, !c.told.empty());
+    EXPECT_EQ(printed.crossed, !c.message.empty());
     EXPECT_EQ(printed.err,
-              c.told.empty() ? "" : "tarquellon-read: " + c.told + "\n");
+              c.message.empty() ? "" : "tarquellon-read: " + c.message + "\n");
     if (!c.firstFits.empty()) {
       const auto first = nlohmann::json::parse(lines(printed.out)[0]);
       EXPECT_EQ(first["fits"].dump(), c.firstFits);

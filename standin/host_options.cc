@@ -39,7 +39,7 @@ bool parseCount(const char *text, unsigned long most, unsigned long *value) {
   return true;
 }
 
-// what: how the value is told, "a whole number" or "milliseconds, as a
+// what: how the value is described, "a whole number" or "milliseconds, as a
 // whole number".
 bool badNumber(HostOptionsError *error, const char *option, const char *value,
                unsigned long most, const char *what = "a whole number") {

@@ -26,7 +26,7 @@ struct HostOptions {
 };
 
 // One line that names the option or value at fault, in storage of its own:
-// a bad command line is told also where memory has run out.
+// a bad command line is reported also where memory has run out.
 using HostOptionsError = UsageMessage;
 
 // Parses argv[0..argc). When firstIsProgramName, argv[0] is the program's

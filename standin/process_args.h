@@ -6,7 +6,7 @@
 // name (main's argv[0]), which the module hands on only when it was started
 // with no arguments. Nothing is read from /proc, which may be hidden, or
 // its cmdline unreadable, and which does not tell a start through the
-// dynamic loader: on Linux the string is told by its address, so that an
+// dynamic loader: on Linux the string is recognised by its address, so that an
 // argument that spells the program's name is still an argument; on Windows
 // by the C run-time's count of arguments.
 bool isProgramName(const char *arg);

@@ -11,8 +11,9 @@
 #include "standin/host_options.h"
 #include "standin/zq_standin.h"
 
-// The datum's bytes, from malloc: where there is no room, the host is told
-// by an answer, not by an exception (which itself needs memory to throw).
+// The datum's bytes, from malloc: where there is no room, the host learns it
+// from an answer, not from an exception (which itself needs memory to
+// throw).
 struct zqDatum {
   unsigned char *bytes = nullptr;
   size_t size = 0;

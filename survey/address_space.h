@@ -7,7 +7,7 @@
 
 // The longest line a report has to tell beside its own lines, with its NUL.
 constexpr size_t kSurveyMessageSize = 512;
-// The most lines told of the limits beside a report.
+// The most lines written of the limits beside a report.
 constexpr size_t kMostNearerLimits = 4;
 
 // What a report tells the user beside its lines, each as one line.
@@ -38,10 +38,10 @@ struct SurveyNotes {
 // to lie below it, and the report stops short there); an address-space
 // limit (RLIMIT_AS), a data limit (RLIMIT_DATA), strict overcommit's commit
 // limit (CommitLimit) or the count of mappings (vm.max_map_count) can fail
-// an allocation sooner, and that is told in notes->nearerLimits. On
+// an allocation sooner, and that is reported in notes->nearerLimits. On
 // Windows a reservation starts on a 64 KiB boundary, so up to 60 KiB at a
 // region's start cannot be reserved, and the commit left to the process
-// (the system's, or a job object's) can fail an allocation sooner, told in
+// (the system's, or a job object's) can fail an allocation sooner, reported in
 // notes->nearerLimits. While the process changes as it is surveyed, a
 // listed region may be smaller than the free run it belongs to, never
 // larger.

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Whether the flag's line has been told: once in a process, at its first
+// Whether the flag's line has been written: once in a process, at its first
 // report.
 bool largeAddressAwareTold = false;
 

@@ -12,7 +12,7 @@
 // process started with standard output closed would get descriptor 1 for
 // the file, and the report, flushed while the file is open, would go into
 // it where it takes writes (qemu-user's /proc/self/maps is a writable file
-// of its own), lost and not told. -1 with errno where it cannot be opened.
+// of its own), lost and not reported. -1 with errno where it cannot be opened.
 int openForReading(const char *path);
 
 // read(2) on the descriptor that context points to, again where a signal

@@ -14,7 +14,7 @@ source "$(dirname "$0")/test_harness.sh"
 
 # A Windows program's text-mode output ends its lines in "\r\n": read it
 # as text, as a Windows user's tools do. A Linux program's stays as it is.
-# On Windows the alerts of the commit left (told with every report of a
+# On Windows the alerts of the commit left (given with every report of a
 # 64-bit process, whose space is larger than any commit) and of the
 # large-address-aware flag are left out, with their traced calls:
 # windows_limits.sh checks them.
@@ -189,7 +189,7 @@ else
   skip "an address-space limit leaves this build no room to start"
 fi
 
-# An address-space limit nearer than the largest free region is told, once
+# An address-space limit nearer than the largest free region is reported, once
 # the report is whole, with its figures; the status stays the module's.
 case_name="an address-space limit"
 if [[ ${platform} == linux && ${sanitized} == 0 && ${#runner[@]} == 1 ]]; then
@@ -214,7 +214,7 @@ else
 fi
 
 # The data limit counts private writable mappings (Linux 4.7 and later):
-# told as the address-space limit is, and where both apply, a line each.
+# reported as the address-space limit is, and where both apply, a line each.
 case_name="a data limit, and two limits at once"
 if [[ ${platform} == linux && ${sanitized} == 0 && ${#runner[@]} == 1 ]]; then
   room='leaves [0-9]+\.[0-9]{3}Mb to map, less than the largest free region \([0-9]+\.[0-9]{3}Mb\)'
@@ -374,7 +374,7 @@ if [[ ${platform} == linux ]]; then
   end_case
 fi
 
-# The lone argument is told from the program's name without /proc: in
+# The lone argument is distinguished from the program's name without /proc: in
 # each situation, each command line gives the same status, reports and
 # first line. The program's own path, given as its one argument, is an
 # argument all the same.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # limit_files_hidden.sh: the program where the files that give its limits'
 # figures are hidden (an empty file bound over each in a mount namespace of
-# its own): each limit left unweighed is told in one alert line that names
+# its own): each limit left unweighed is reported in one alert line that names
 # its file, and the report is whole, with status 0.
 # Usage: limit_files_hidden.sh PROGRAM
 set -u

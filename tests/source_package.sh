@@ -3,7 +3,7 @@
 # is, holds no .git and no build, and its own ./scripts/test native passes
 # there (formatting check, build, every test); its formatting check sees a
 # badly formatted file without git; ./scripts/run builds and runs the
-# program. The run inside is told by TARQUELLON_SOURCE_PACKAGE_INNER, and
+# program. The run inside is marked by TARQUELLON_SOURCE_PACKAGE_INNER, and
 # skips this test (status 77), which would otherwise start again.
 # Usage: source_package.sh BUILD_DIR
 set -u

@@ -47,7 +47,7 @@ else
     fail "under --3gb and the filter, a region ends above 0xC0000000:"$'\n'"$(cat "${work}/filtered")"
 fi
 
-# mincore refused too: no hint can be told from a page in use, so the
+# mincore refused too: no hint can be read from a page in use, so the
 # report stops short, saying why, where the maps' highest mapping ends.
 "${setarch}" i386 --3gb env LD_PRELOAD="${preload}" TARQUELLON_REFUSE_MINCORE=1 \
   "${program}" >"${work}/unasked" 2>"${work}/err" </dev/null

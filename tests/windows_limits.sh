@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # windows_limits.sh: the Windows program's alerts beside its reports. A
 # 32-bit program without the large-address-aware flag, on 64-bit Windows
-# (Wine's WOW64 here), is told of the flag once, at its first report; one
-# with the flag, or a 64-bit one, never. The commit left is told where it is
+# (Wine's WOW64 here), is alerted to the flag once, at its first report; one
+# with the flag, or a 64-bit one, never. The commit left is reported where it is
 # less than the largest region listed, always for a 64-bit process, whose
 # space is larger than any commit, and the reader reads it as a limit.
 # Usage: windows_limits.sh OBJDUMP PROGRAM READER [RUNNER...]
@@ -28,10 +28,10 @@ problem=$(reports_problem "${work}/out" 3)
 
 case_name="the large-address-aware flag"
 flag='tarquellon: alert: This 32-bit program lacks the large-address-aware flag (IMAGE_FILE_LARGE_ADDRESS_AWARE): with it, 64-bit Windows would give it 4 GiB of address space where it has 2 GiB'
-told=$(grep -cxF "${flag}" "${work}/err")
+alerts=$(grep -cxF "${flag}" "${work}/err")
 if ((wide == 0 && aware == 0)); then want=1; else want=0; fi
-((told == want)) ||
-  fail "told ${told} times, not ${want} (64-bit: ${wide}, flag: ${aware}):"$'\n'"$(cat "${work}/err")"
+((alerts == want)) ||
+  fail "alerted ${alerts} times, not ${want} (64-bit: ${wide}, flag: ${aware}):"$'\n'"$(cat "${work}/err")"
 end_case
 
 case_name="the commit left"
@@ -40,7 +40,7 @@ others=$(grep -vxF "${flag}" "${work}/err" | grep -vxE "${commit}")
 [[ -z ${others} ]] || fail "other alerts: ${others}"
 commits=$(grep -cxE "${commit}" "${work}/err")
 if ((wide)); then
-  ((commits == 3)) || fail "a 64-bit process told the commit ${commits} times in 3 reports"
+  ((commits == 3)) || fail "a 64-bit process reported the commit ${commits} times in 3 reports"
 fi
 if ((commits > 0)); then
   # The reader takes it as a limit, with what it leaves as the room left.

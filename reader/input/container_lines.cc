@@ -1,5 +1,5 @@
-// container_lines.cc: the form told by the first line, then each record
-// read into its framed line.
+// container_lines.cc: the form worked out from the first line, then each
+// record read into its framed line.
 #include "reader/input/container_lines.h"
 
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "reader/time/log_time.h"
 
 // Between the decoded text (log_decoder.h) and the line reader. The form is
-// told by the text's first line, never by the file's name:
+// worked out from the text's first line, never from the file's name:
 // - Docker's json-file: {"log":"TEXT\n","stream":"stdout","time":TIME};
 //   a "log" without its line end goes on in the stream's next record;
 // - journalctl -o json: "MESSAGE" (a string, or an array of its bytes

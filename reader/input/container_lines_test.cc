@@ -340,7 +340,7 @@ TEST(ContainerLines, PassesAPlainLogOnAsItIs) {
     EXPECT_EQ(read.form, ContainerLines::Form::plain);
     EXPECT_EQ(summaries(read.log), summaries(readLog(text)));
     EXPECT_EQ(read.log.problems, readLog(text).problems);
-    // Past its first line, kept until its form was told, from where it
+    // Past its first line, kept until its form was worked out, from where it
     // was given.
     EXPECT_EQ(read.copied, text.empty() ? 0 : 1);
   }

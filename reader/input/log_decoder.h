@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-// Told by a log's first bytes, never by its name:
+// Recognised by a log's first bytes, never by its name:
 // - gzip (as logrotate leaves it, members one after another) is inflated;
 //   xz, zstd and bzip2 are named and not read;
 // - a UTF-8 byte-order mark is dropped; UTF-16 with a byte-order mark, as
@@ -36,7 +36,7 @@ class LogDecoder {
   bool finish();
   const std::string &problem() const { return problem_; }
   // Whether the bytes from here on are passed on as they are, from where
-  // they were given: plain UTF-8, its form told.
+  // they were given: plain UTF-8, its form worked out.
   bool passesThrough() const {
     return container_ == Container::plain && encoding_ == Encoding::utf8;
   }
@@ -56,7 +56,7 @@ class LogDecoder {
   Text text_;
   Container container_ = Container::undecided;
   Encoding encoding_ = Encoding::undecided;
-  std::string containerHead_;  // the first bytes, until the form is told
+  std::string containerHead_;  // the first bytes, until the form is known
   std::string textHead_;       // the text's first bytes, until its encoding
   std::unique_ptr<Inflater> inflater_;
   size_t probed_ = 0;  // first-line bytes looked through for a NUL

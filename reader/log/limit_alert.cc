@@ -49,10 +49,11 @@ void addName(NearerLimits *limits, std::string_view name) {
   limits->names += name;
 }
 
-// Where several limits of a kind are told, the one that leaves least binds.
-void keepLeast(bool *told, uint64_t *least, uint64_t left) {
-  if (!*told || left < *least) *least = left;
-  *told = true;
+// Where several limits of a kind are reported, the one that leaves least
+// binds.
+void keepLeast(bool *reported, uint64_t *least, uint64_t left) {
+  if (!*reported || left < *least) *least = left;
+  *reported = true;
 }
 
 // "The WHAT limit (NAME, LIMITMb) leaves LEFTMb to map, ..." ending at

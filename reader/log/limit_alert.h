@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-// The nearer limits told of one report.
+// The nearer limits reported beside one report.
 struct NearerLimits {
   std::string names;      // each limit's name, joined by ", "; empty: none
   bool room = false;      // a limit on the bytes that may be mapped

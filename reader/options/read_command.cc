@@ -1,6 +1,10 @@
 // read_command.cc: options, files and their checks.
 #include "reader/options/read_command.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "command_line/option_splitter.h"
 #include "command_line/whole_number.h"
 #include "reader/options/rate_option.h"
@@ -99,7 +103,7 @@ std::string readUsage() {
          "line is the module's own, with figures that agree; else it is\n"
          "damaged, cut off (no closing line), or stops short (the module\n"
          "ended its walk over the address space early, and the host's alert\n"
-         "said why). A nearer limit is one the host's alert told of that the\n"
+         "said why). A nearer limit is one the host's alert names that the\n"
          "process meets before its largest free block is used up\n"
          "(RLIMIT_AS, RLIMIT_DATA, vm.max_map_count, the commit limit).\n"
          "The room left to map is the largest free block, or what a nearer\n"
@@ -219,15 +223,153 @@ std::string terminalInputNotice(const std::string &endKeys) {
          endKeys + " ends it; --help tells more)\n";
 }
 
-ReadCommand parseReadCommand(int argc, const char *const *argv,
-                             const char *columns) {
-  ReadCommand command;
-  command.options.columns = columnsFrom(columns);
-  const auto fail = [&command](const std::string &error) {
-    command.action = ReadAction::usageError;
-    command.error = error;
-    return command;
-  };
+namespace {
+
+// Each take* reads one option's value into the command: what is wrong with
+// it, or empty where nothing is.
+
+// A SIZE of a byte or more.
+std::string takeSize(const std::string &option, const std::string &value,
+                     uint64_t *into) {
+  std::string problem;
+  if (!parseSize(value, into, &problem)) return option + ": " + problem;
+  if (*into == 0) {
+    return option + ": '" + value + "': the size must be a byte or more";
+  }
+  return {};
+}
+
+std::string takeRate(const std::string &option, const std::string &value,
+                     std::optional<TrendRate> *into) {
+  TrendRate rate;
+  std::string problem;
+  if (!parseRate(value, &rate, &problem)) return option + ": " + problem;
+  *into = rate;
+  return {};
+}
+
+std::string takeFile(const std::string &option, const std::string &value,
+                     std::string *into) {
+  *into = value;
+  return value.empty() ? option + " needs a file" : std::string();
+}
+
+// A file for what is written (the report, the page), never standard output
+// ("-").
+std::string takeOutputFile(const std::string &option, const std::string &value,
+                           const char *what, std::string *into) {
+  std::string problem = takeFile(option, value, into);
+  if (problem.empty() && value == "-") {
+    problem =
+        option + "=-: " + what + " goes to a file (./- for one of that name)";
+  }
+  return problem;
+}
+
+std::string takeFormat(const std::string &value, OutputFormat *into) {
+  if (value == "table") {
+    *into = OutputFormat::table;
+  } else if (value == "csv") {
+    *into = OutputFormat::csv;
+  } else if (value == "json") {
+    *into = OutputFormat::json;
+  } else {
+    return "unknown format '" + value + "' (table, csv or json)";
+  }
+  return {};
+}
+
+std::string takeThreads(const std::string &value, unsigned *into) {
+  uint64_t threads = 0;
+  if (!parseCount(value, kMostThreads, &threads)) {
+    return "--threads: '" + value + "' is not a whole number from 1 to " +
+           std::to_string(kMostThreads);
+  }
+  *into = static_cast<unsigned>(threads);
+  return {};
+}
+
+std::string takeTime(const std::string &value, bool *byArrival) {
+  if (value != "arrival" && value != "log") {
+    return "--time: '" + value + "' is neither arrival nor log";
+  }
+  *byArrival = value == "arrival";
+  return {};
+}
+
+std::string takePercent(const std::string &value, std::optional<double> *into) {
+  double percent = 0;
+  if (!parsePercent(value, &percent)) {
+    return "--fail-regression: '" + value +
+           "' is not a percent (10, 2.5 or 10%)";
+  }
+  *into = percent;
+  return {};
+}
+
+std::string takeBaseline(const std::string &option, const std::string &value,
+                         std::vector<std::string> *into) {
+  std::string file;
+  std::string problem = takeFile(option, value, &file);
+  if (problem.empty()) into->push_back(file);
+  return problem;
+}
+
+// One option given, into the command.
+std::string takeOption(const CommandLinePiece &piece, ReadCommand *command) {
+  const std::string value = piece.text == nullptr ? "" : piece.text;
+  const std::string option = std::string("--") + piece.option->name;
+  ReadOptions &options = command->options;
+  switch (static_cast<ReadOption>(piece.option->key)) {
+    case kHelp:
+      command->action = ReadAction::help;
+      break;
+    case kVersion:
+      command->action = ReadAction::version;
+      break;
+    case kChanges:
+      options.changes = true;
+      break;
+    case kChart:
+      options.chart = true;
+      break;
+    case kRuns:
+      options.runs = true;
+      break;
+    case kFormat:
+      return takeFormat(value, &options.format);
+    case kFits:
+      return takeSize(option, value, &options.fits);
+    case kFailBelow:
+      return takeSize(option, value, &options.failBelow);
+    case kFailTrend:
+      return takeRate(option, value, &options.failTrend);
+    case kForecast:
+      return takeSize(option, value, &options.forecast);
+    case kSummary:
+      return takeFile(option, value, &options.summaryPath);
+    case kThreads:
+      return takeThreads(value, &command->threads);
+    case kTime:
+      return takeTime(value, &command->timeByArrival);
+    case kBaseline:
+      return takeBaseline(option, value, &options.baselines);
+    case kFailRegression:
+      return takePercent(value, &options.failRegression);
+    case kJunit:
+      return takeOutputFile(option, value, "the report", &options.junitPath);
+    case kSvg:
+      return takeFile(option, value, &options.svgPath);
+    case kHtml:
+      return takeOutputFile(option, value, "the page", &options.htmlPath);
+  }
+  return {};
+}
+
+// Each option and FILE of the command line into the command, up to the first
+// that is wrong; false there, with *error saying what is wrong.
+bool takeArguments(int argc, const char *const *argv, ReadCommand *command,
+                   std::string *error) {
   OptionSplitter splitter(argc, argv, kReadOptions);
   CommandLinePiece piece;
   UsageMessage message;
@@ -235,182 +377,106 @@ ReadCommand parseReadCommand(int argc, const char *const *argv,
   while ((next = splitter.next(&piece, &message)) ==
          OptionSplitter::Next::piece) {
     if (piece.option == nullptr) {
-      command.files.push_back(piece.text);
+      command->files.push_back(piece.text);
       continue;
     }
-    const std::string value = piece.text == nullptr ? "" : piece.text;
-    const std::string option = std::string("--") + piece.option->name;
-    // A SIZE of a byte or more, or a FILE, for this option.
-    std::string problem;
-    const auto takeSize = [&value, &problem](uint64_t *into) {
-      if (!parseSize(value, into, &problem)) return false;
-      if (*into != 0) return true;
-      problem = "'" + value + "': the size must be a byte or more";
-      return false;
-    };
-    const auto sizeError = [&option, &problem] {
-      return option + ": " + problem;
-    };
-    const auto takeFile = [&value](std::string *into) {
-      *into = value;
-      return !value.empty();
-    };
-    switch (static_cast<ReadOption>(piece.option->key)) {
-      case kHelp:
-        command.action = ReadAction::help;
-        break;
-      case kVersion:
-        command.action = ReadAction::version;
-        break;
-      case kChanges:
-        command.options.changes = true;
-        break;
-      case kChart:
-        command.options.chart = true;
-        break;
-      case kFormat:
-        if (value == "table") {
-          command.options.format = OutputFormat::table;
-        } else if (value == "csv") {
-          command.options.format = OutputFormat::csv;
-        } else if (value == "json") {
-          command.options.format = OutputFormat::json;
-        } else {
-          return fail("unknown format '" + value + "' (table, csv or json)");
-        }
-        break;
-      case kFits:
-        if (!takeSize(&command.options.fits)) return fail(sizeError());
-        break;
-      case kFailBelow:
-        if (!takeSize(&command.options.failBelow)) return fail(sizeError());
-        break;
-      case kFailTrend: {
-        TrendRate rate;
-        if (!parseRate(value, &rate, &problem)) return fail(sizeError());
-        command.options.failTrend = rate;
-        break;
-      }
-      case kForecast:
-        if (!takeSize(&command.options.forecast)) return fail(sizeError());
-        break;
-      case kSummary:
-        if (!takeFile(&command.options.summaryPath)) {
-          return fail(option + " needs a file");
-        }
-        break;
-      case kThreads: {
-        uint64_t threads = 0;
-        if (!parseCount(value, kMostThreads, &threads)) {
-          return fail("--threads: '" + value +
-                      "' is not a whole number from 1 to " +
-                      std::to_string(kMostThreads));
-        }
-        command.threads = static_cast<unsigned>(threads);
-        break;
-      }
-      case kTime:
-        if (value != "arrival" && value != "log") {
-          return fail("--time: '" + value + "' is neither arrival nor log");
-        }
-        command.timeByArrival = value == "arrival";
-        break;
-      case kRuns:
-        command.options.runs = true;
-        break;
-      case kBaseline: {
-        std::string file;
-        if (!takeFile(&file)) return fail(option + " needs a file");
-        command.options.baselines.push_back(file);
-        break;
-      }
-      case kFailRegression: {
-        double percent = 0;
-        if (!parsePercent(value, &percent)) {
-          return fail("--fail-regression: '" + value +
-                      "' is not a percent (10, 2.5 or 10%)");
-        }
-        command.options.failRegression = percent;
-        break;
-      }
-      case kJunit:
-        if (!takeFile(&command.options.junitPath)) {
-          return fail(option + " needs a file");
-        }
-        if (value == "-") {
-          return fail(
-              "--junit=-: the report goes to a file (./- for one of "
-              "that name)");
-        }
-        break;
-      case kSvg:
-        if (!takeFile(&command.options.svgPath)) {
-          return fail(option + " needs a file");
-        }
-        break;
-      case kHtml:
-        if (!takeFile(&command.options.htmlPath)) {
-          return fail(option + " needs a file");
-        }
-        if (value == "-") {
-          return fail(
-              "--html=-: the page goes to a file (./- for one of that "
-              "name)");
-        }
-        break;
-    }
+    *error = takeOption(piece, command);
+    if (!error->empty()) return false;
   }
-  if (next == OptionSplitter::Next::error) return fail(message.text);
-  if (command.action != ReadAction::read) return command;
-  if (command.options.format != OutputFormat::table &&
-      (command.options.changes || command.options.chart)) {
-    return fail("--changes and --chart go with the table only");
+  if (next != OptionSplitter::Next::error) return true;
+  *error = message.text;
+  return false;
+}
+
+// Each check* says why options given do not go together, or is empty.
+
+// What takes the table's place, or is drawn over it.
+std::string checkOutputs(const ReadOptions &options) {
+  if (options.format != OutputFormat::table &&
+      (options.changes || options.chart)) {
+    return "--changes and --chart go with the table only";
   }
-  if (command.options.pictureOnStandardOutput() &&
-      (command.options.format != OutputFormat::table ||
-       command.options.changes || command.options.chart ||
-       command.options.fits != 0)) {
-    return fail(
-        "--svg=- puts the picture where the table would be: not with "
-        "--changes, --chart, --fits or another --format");
+  if (options.pictureOnStandardOutput() &&
+      (options.format != OutputFormat::table || options.changes ||
+       options.chart || options.fits != 0)) {
+    return "--svg=- puts the picture where the table would be: not with "
+           "--changes, --chart, --fits or another --format";
   }
-  const ReadOptions &written = command.options;
-  if (written.byRun() &&
-      (written.changes || written.chart || written.pictureOnStandardOutput())) {
-    return fail(
-        "--runs and --baseline print runs in place of the rows: not with "
-        "--changes, --chart or --svg=-");
+  return {};
+}
+
+std::string checkRuns(const ReadOptions &options) {
+  if (options.byRun() &&
+      (options.changes || options.chart || options.pictureOnStandardOutput())) {
+    return "--runs and --baseline print runs in place of the rows: not with "
+           "--changes, --chart or --svg=-";
   }
-  if (written.runs && !written.baselines.empty() &&
-      written.format == OutputFormat::csv) {
-    return fail(
-        "--format=csv: the runs and the comparison with the baseline each "
-        "need a CSV of their own (--runs, or --baseline)");
+  if (options.runs && !options.baselines.empty() &&
+      options.format == OutputFormat::csv) {
+    return "--format=csv: the runs and the comparison with the baseline each "
+           "need a CSV of their own (--runs, or --baseline)";
   }
-  if (written.failRegression && written.baselines.empty()) {
-    return fail("--fail-regression needs a --baseline to compare with");
+  if (options.failRegression && options.baselines.empty()) {
+    return "--fail-regression needs a --baseline to compare with";
   }
-  if (!written.junitPath.empty() && !written.byRun()) {
-    return fail(
-        "--junit writes a test case for each run: give --runs or "
-        "--baseline");
+  if (!options.junitPath.empty() && !options.byRun()) {
+    return "--junit writes a test case for each run: give --runs or "
+           "--baseline";
   }
-  const std::string *paths[] = {&written.svgPath, &written.htmlPath,
-                                &written.summaryPath, &written.junitPath};
+  return {};
+}
+
+std::string checkFilesApart(const ReadOptions &options) {
+  const std::string *paths[] = {&options.svgPath, &options.htmlPath,
+                                &options.summaryPath, &options.junitPath};
   for (size_t i = 0; i < 4; ++i) {
     for (size_t j = i + 1; j < 4; ++j) {
       if (!paths[i]->empty() && *paths[i] == *paths[j]) {
-        return fail(
-            "--svg, --html, --summary and --junit each need a file of their "
-            "own");
+        return "--svg, --html, --summary and --junit each need a file of "
+               "their own";
       }
     }
   }
-  if (command.files.empty()) {
-    command.files.push_back("-");
-    command.noFileNamed = true;
+  return {};
+}
+
+// Why the options given do not go together, the first reason found; empty
+// where they do.
+std::string clashOf(const ReadOptions &options) {
+  for (const auto check : {checkOutputs, checkRuns, checkFilesApart}) {
+    std::string clash = check(options);
+    if (!clash.empty()) return clash;
   }
-  command.options.showFiles = command.files.size() > 1;
-  if (command.options.showFiles) command.options.files = command.files;
+  return {};
+}
+
+// Standard input where no FILE was named; the files named beside the rows
+// where there are several.
+void settleFiles(ReadCommand *command) {
+  if (command->files.empty()) {
+    command->files.push_back("-");
+    command->noFileNamed = true;
+  }
+  command->options.showFiles = command->files.size() > 1;
+  if (command->options.showFiles) command->options.files = command->files;
+}
+
+}  // namespace
+
+ReadCommand parseReadCommand(int argc, const char *const *argv,
+                             const char *columns) {
+  ReadCommand command;
+  command.options.columns = columnsFrom(columns);
+  std::string error;
+  bool wrong = !takeArguments(argc, argv, &command, &error);
+  if (!wrong && command.action == ReadAction::read) {
+    error = clashOf(command.options);
+    wrong = !error.empty();
+    if (!wrong) settleFiles(&command);
+  }
+  if (wrong) {
+    command.action = ReadAction::usageError;
+    command.error = error;
+  }
   return command;
 }

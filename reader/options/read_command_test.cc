@@ -97,18 +97,18 @@ TEST(ReadCommand, SaysWhatEachWordMeansBeforeItIsUsed) {
   const std::vector<Word> words = {
       {"whole", "A report is whole when it has its closing line"},
       {"stops short", "or stops short (the module\nended its walk"},
-      {"nearer limit", "A nearer limit is one the host's alert told of"},
+      {"nearer limit", "A nearer limit is one the host's alert names"},
       {"room left to map", "The room left to map is the largest free block"},
   };
   for (const Word &w : words) {
     SCOPED_TRACE(w.word);
-    const size_t told = help.find(w.meaning);
-    ASSERT_NE(told, std::string::npos) << help;
+    const size_t defined = help.find(w.meaning);
+    ASSERT_NE(defined, std::string::npos) << help;
     // Its first use is within the sentence that tells it, as words may
     // break across lines.
     std::string flat = help;
     for (char &c : flat) c = c == '\n' ? ' ' : c;
-    EXPECT_GE(flat.find(w.word), told) << help;
+    EXPECT_GE(flat.find(w.word), defined) << help;
   }
   EXPECT_NE(help.find("Sizes are MiB below 10000 MiB, GiB below 1 TiB, TiB "
                       "above."),

@@ -54,7 +54,7 @@ std::string panel(const std::string &title,
   std::string text = title;
   if (floor > 0) text += ", the axis from " + sizeText(floor) + ", not 0";
   text += "\n";
-  // Where the top and the floor read the same, the top is told as how far
+  // Where the top and the floor read the same, the top is written as how far
   // it lies above the floor.
   std::string top = sizeText(highest);
   if (floor > 0 && top == sizeText(floor))

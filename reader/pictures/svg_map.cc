@@ -16,6 +16,7 @@ constexpr double kTop = 70;
 constexpr double kPanelGap = 30;
 constexpr double kPanelWidth = 160;
 constexpr double kWidth = kMapLeft + kMapWidth + kPanelGap + kPanelWidth + 20;
+constexpr double kPanelLeft = kMapLeft + kMapWidth + kPanelGap;
 // A row high enough for a size written on its regions, and the width of
 // one of its characters at font-size 8, taken wide.
 constexpr double kSizeTextRow = 9;
@@ -172,7 +173,7 @@ uint64_t thirtyTwoBitTop(uint64_t highest) {
 // The top of a row's own space on the scale that is not linear, where the
 // rows may be of processes of other tops: the highest address its report
 // lists, rounded up to 2, 3 or 4 GiB where it is at most 4 GiB, as a 32-bit
-// process's top is. What lies above is not told: used, or past the top.
+// process's top is. What lies above is unknown: used, or past the top.
 uint64_t rowTop(const MapRow &row) {
   const uint64_t highest = row.spans.empty() ? 0 : row.spans.back().end;
   const uint64_t top = thirtyTwoBitTop(highest);
@@ -338,43 +339,39 @@ std::string sizeLabels(const AddressScale &scale, const MapRow &row, double y) {
   return text;
 }
 
-}  // namespace
+// How the rows are laid out: each row's height, where they end, the scale
+// across them and the largest block of any, the panel's full width.
+struct MapLayout {
+  AddressScale scale;
+  double rowHeight = 0;
+  double bottom = 0;
+  double height = 0;
+  uint64_t highest = 0;
+  // Where a row's own space ends: the top, on the linear scale.
+  uint64_t topOf(const MapRow &row) const {
+    return scale.linear ? scale.top : std::min(scale.top, rowTop(row));
+  }
+};
 
-std::string renderMap(const MapBuckets &buckets, const std::string &title) {
+MapLayout mapLayout(const MapBuckets &buckets) {
   const auto &rows = buckets.buckets();
   const size_t count = rows.empty() ? 1 : rows.size();
-  const double rowHeight =
-      std::clamp(800.0 / static_cast<double>(count), 3.0, 16.0);
-  const double bottom = kTop + rowHeight * static_cast<double>(count);
-  const double height = bottom + kLegendTop + kLegendLine + 16;
-  const AddressScale scale = addressScale(buckets);
-  uint64_t highest = 0;
-  for (const auto &bucket : rows)
-    highest = std::max(highest, bucket.item.largest);
-
-  std::string svg =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-      number(kWidth) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
-      number(kWidth) + " " + number(height) +
-      "\" font-family=\"sans-serif\" shape-rendering=\"crispEdges\">\n"
-      "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += "<text x=\"10\" y=\"22\" font-size=\"16\">Free address space: " +
-         xmlText(title) + "</text>\n";
-  // Where each row's own space ends: the top, on the linear scale.
-  const auto topOf = [&scale](const MapRow &row) {
-    return scale.linear ? scale.top : std::min(scale.top, rowTop(row));
-  };
-  const bool beyond = std::any_of(
-      rows.begin(), rows.end(),
-      [&](const auto &bucket) { return topOf(bucket.item) < scale.top; });
-  if (beyond) {
-    svg +=
-        "<defs><pattern id=\"beyond\" width=\"6\" height=\"6\" "
-        "patternUnits=\"userSpaceOnUse\"><rect width=\"6\" height=\"6\" "
-        "fill=\"#ffffff\"/><path d=\"M0,6L6,0M-1,1L1,-1M5,7L7,5\" "
-        "stroke=\"#bdbdbd\"/></pattern></defs>\n";
+  MapLayout layout;
+  layout.rowHeight = std::clamp(800.0 / static_cast<double>(count), 3.0, 16.0);
+  layout.bottom = kTop + layout.rowHeight * static_cast<double>(count);
+  layout.height = layout.bottom + kLegendTop + kLegendLine + 16;
+  layout.scale = addressScale(buckets);
+  for (const auto &bucket : rows) {
+    layout.highest = std::max(layout.highest, bucket.item.largest);
   }
+  return layout;
+}
+
+// The line over the map: how its addresses are laid out, and what a row
+// shows where that is not plain.
+std::string scaleNote(const MapBuckets &buckets, const AddressScale &scale,
+                      bool beyond) {
+  const auto &rows = buckets.buckets();
   std::string note =
       scale.linear
           ? "Address scale: linear, 0 to " + std::to_string(scale.top >> 30) +
@@ -397,102 +394,159 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
     note += " Each row: the report with the smallest largest block of " +
             std::to_string(buckets.span()) + ".";
   }
-  svg +=
-      "<text x=\"10\" y=\"42\" font-size=\"11\">" + xmlText(note) + "</text>\n";
-  const double panelLeft = kMapLeft + kMapWidth + kPanelGap;
-  svg += "<text x=\"" + number(panelLeft) + "\" y=\"50\" font-size=\"11\">" +
-         "Largest block</text>\n<text x=\"" + number(panelLeft) +
-         "\" y=\"63\" font-size=\"11\">to " + sizeText(highest) + "</text>\n";
+  return note;
+}
 
+// The document's opening: its size, the title, the hatch where a row draws
+// it, the note on the scale and the panel's heading.
+void drawHead(const MapBuckets &buckets, const MapLayout &layout,
+              const std::string &title, std::string *svg) {
+  const auto &rows = buckets.buckets();
+  *svg +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      number(kWidth) + "\" height=\"" + number(layout.height) +
+      "\" viewBox=\"0 0 " + number(kWidth) + " " + number(layout.height) +
+      "\" font-family=\"sans-serif\" shape-rendering=\"crispEdges\">\n"
+      "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  *svg += "<text x=\"10\" y=\"22\" font-size=\"16\">Free address space: " +
+          xmlText(title) + "</text>\n";
+  const bool beyond =
+      std::any_of(rows.begin(), rows.end(), [&](const auto &bucket) {
+        return layout.topOf(bucket.item) < layout.scale.top;
+      });
+  if (beyond) {
+    *svg +=
+        "<defs><pattern id=\"beyond\" width=\"6\" height=\"6\" "
+        "patternUnits=\"userSpaceOnUse\"><rect width=\"6\" height=\"6\" "
+        "fill=\"#ffffff\"/><path d=\"M0,6L6,0M-1,1L1,-1M5,7L7,5\" "
+        "stroke=\"#bdbdbd\"/></pattern></defs>\n";
+  }
+  *svg += "<text x=\"10\" y=\"42\" font-size=\"11\">" +
+          xmlText(scaleNote(buckets, layout.scale, beyond)) + "</text>\n";
+  *svg += "<text x=\"" + number(kPanelLeft) + "\" y=\"50\" font-size=\"11\">" +
+          "Largest block</text>\n<text x=\"" + number(kPanelLeft) +
+          "\" y=\"63\" font-size=\"11\">to " + sizeText(layout.highest) +
+          "</text>\n";
+}
+
+// A row's spans at y. A span joins the rect before it where no whole pixel
+// (kMapLeft is a whole one) lies between them: a row draws at most a rect
+// for every two pixels. Spans rise, so the later one ends the rect.
+void drawSpans(const MapLayout &layout, const MapRow &row, double y,
+               std::string *svg) {
+  bool pending = false;
+  double left = 0;
+  double right = 0;
+  const auto draw = [&] {
+    if (!pending) return;
+    *svg += "<rect x=\"" + number(left) + "\" y=\"" + number(y) +
+            "\" width=\"" + number(right - left) + "\" height=\"" +
+            number(layout.rowHeight) + "\" fill=\"#1a9850\"/>\n";
+  };
+  for (const Region &span : row.spans) {
+    const auto [from, to] = drawnAt(layout.scale, span);
+    if (pending && std::floor(from) <= std::ceil(right)) {
+      right = to;
+      continue;
+    }
+    draw();
+    pending = true;
+    left = from;
+    right = to;
+  }
+  draw();
+}
+
+// A row's bar in the panel: its largest block against the largest of any.
+double barWidth(const MapLayout &layout, const MapRow &row) {
+  return layout.highest == 0 ? 0
+                             : kPanelWidth * static_cast<double>(row.largest) /
+                                   static_cast<double>(layout.highest);
+}
+
+// A row at y: its space, its spans, its largest block, the not-whole mark
+// and its bar; all but its label.
+void drawRow(const MapLayout &layout, const MapRow &row, double y,
+             std::string *svg) {
+  const AddressScale &scale = layout.scale;
+  const double height = layout.rowHeight;
+  // Grey up to the row's top, hatched past it.
+  const bool atTop = layout.topOf(row) == scale.top;
+  const double edge = atTop ? kMapLeft + kMapWidth : scale.x(layout.topOf(row));
+  *svg += "<rect x=\"" + number(kMapLeft) + "\" y=\"" + number(y) +
+          "\" width=\"" + number(edge - kMapLeft) + "\" height=\"" +
+          number(height) + "\" fill=\"#d9d9d9\"/>\n";
+  if (!atTop) {
+    *svg += "<rect x=\"" + number(edge) + "\" y=\"" + number(y) +
+            "\" width=\"" + number(kMapLeft + kMapWidth - edge) +
+            "\" height=\"" + number(height) + "\" fill=\"url(#beyond)\"/>\n";
+  }
+  drawSpans(layout, row, y, svg);
+  // The largest block as listed, over the green, so that it shows where
+  // its neighbours were joined to it.
+  if (row.largest != 0) {
+    const auto [from, to] = drawnAt(scale, row.largestRegion);
+    *svg += "<rect x=\"" + number(from) + "\" y=\"" + number(y) +
+            "\" width=\"" + number(to - from) + "\" height=\"" +
+            number(height) + "\" fill=\"#006837\"/>\n";
+  }
+  if (!scale.linear && height >= kSizeTextRow) {
+    *svg += sizeLabels(scale, row, y + height / 2);
+  }
+  if (!row.whole) {
+    *svg += "<rect x=\"" + number(kMapLeft - 8) + "\" y=\"" + number(y) +
+            "\" width=\"6\" height=\"" + number(height) +
+            "\" fill=\"#d73027\"><title>not whole</title></rect>\n";
+  }
+  *svg += "<rect x=\"" + number(kPanelLeft) + "\" y=\"" + number(y) +
+          "\" width=\"" + number(barWidth(layout, row)) + "\" height=\"" +
+          number(height) + "\" fill=\"#9ecae1\"/>\n";
+}
+
+// A row's label left of the map at y, whole as its title where it is cut.
+void drawLabel(const MapRow &row, double y, double rowHeight,
+               std::string *svg) {
+  const std::string label = "#" + std::to_string(row.report) + " " + row.label;
+  const std::string shown = labelShown(label);
+  *svg += "<text x=\"" + number(kMapLeft - 12) + "\" y=\"" +
+          number(y + std::min(rowHeight, 11.0)) +
+          "\" font-size=\"10\" text-anchor=\"end\">";
+  if (shown != label) *svg += "<title>" + xmlText(label) + "</title>";
+  *svg += xmlText(shown) + "</text>\n";
+}
+
+// Every row, a label where it does not crowd the one above, and the line
+// through the ends of their bars.
+void drawRows(const MapBuckets &buckets, const MapLayout &layout,
+              std::string *svg) {
+  const auto &rows = buckets.buckets();
   std::string line;
   double lastLabel = -100;
   for (size_t i = 0; i < rows.size(); ++i) {
     const MapRow &row = rows[i].item;
-    const double y = kTop + rowHeight * static_cast<double>(i);
-    // Grey up to the row's top, hatched past it.
-    const bool atTop = topOf(row) == scale.top;
-    const double edge = atTop ? kMapLeft + kMapWidth : scale.x(topOf(row));
-    svg += "<rect x=\"" + number(kMapLeft) + "\" y=\"" + number(y) +
-           "\" width=\"" + number(edge - kMapLeft) + "\" height=\"" +
-           number(rowHeight) + "\" fill=\"#d9d9d9\"/>\n";
-    if (!atTop) {
-      svg += "<rect x=\"" + number(edge) + "\" y=\"" + number(y) +
-             "\" width=\"" + number(kMapLeft + kMapWidth - edge) +
-             "\" height=\"" + number(rowHeight) +
-             "\" fill=\"url(#beyond)\"/>\n";
-    }
-    // A span joins the rect before it where no whole pixel (kMapLeft is a
-    // whole one) lies between them: a row draws at most a rect for every
-    // two pixels. Spans rise, so the later one ends the rect.
-    bool pending = false;
-    double left = 0;
-    double right = 0;
-    const auto draw = [&] {
-      if (!pending) return;
-      svg += "<rect x=\"" + number(left) + "\" y=\"" + number(y) +
-             "\" width=\"" + number(right - left) + "\" height=\"" +
-             number(rowHeight) + "\" fill=\"#1a9850\"/>\n";
-    };
-    for (const Region &span : row.spans) {
-      const auto [from, to] = drawnAt(scale, span);
-      if (pending && std::floor(from) <= std::ceil(right)) {
-        right = to;
-        continue;
-      }
-      draw();
-      pending = true;
-      left = from;
-      right = to;
-    }
-    draw();
-    // The largest block as listed, over the green, so that it shows where
-    // its neighbours were joined to it.
-    if (row.largest != 0) {
-      const auto [from, to] = drawnAt(scale, row.largestRegion);
-      svg += "<rect x=\"" + number(from) + "\" y=\"" + number(y) +
-             "\" width=\"" + number(to - from) + "\" height=\"" +
-             number(rowHeight) + "\" fill=\"#006837\"/>\n";
-    }
-    if (!scale.linear && rowHeight >= kSizeTextRow) {
-      svg += sizeLabels(scale, row, y + rowHeight / 2);
-    }
-    if (!row.whole) {
-      svg += "<rect x=\"" + number(kMapLeft - 8) + "\" y=\"" + number(y) +
-             "\" width=\"6\" height=\"" + number(rowHeight) +
-             "\" fill=\"#d73027\"><title>not whole</title></rect>\n";
-    }
-    const double bar = highest == 0
-                           ? 0
-                           : kPanelWidth * static_cast<double>(row.largest) /
-                                 static_cast<double>(highest);
-    svg += "<rect x=\"" + number(panelLeft) + "\" y=\"" + number(y) +
-           "\" width=\"" + number(bar) + "\" height=\"" + number(rowHeight) +
-           "\" fill=\"#9ecae1\"/>\n";
-    line += number(panelLeft + bar) + "," + number(y + rowHeight / 2) + " ";
+    const double y = kTop + layout.rowHeight * static_cast<double>(i);
+    drawRow(layout, row, y, svg);
+    line += number(kPanelLeft + barWidth(layout, row)) + "," +
+            number(y + layout.rowHeight / 2) + " ";
     if (y - lastLabel >= 12) {
       lastLabel = y;
-      const std::string label =
-          "#" + std::to_string(row.report) + " " + row.label;
-      const std::string shown = labelShown(label);
-      svg += "<text x=\"" + number(kMapLeft - 12) + "\" y=\"" +
-             number(y + std::min(rowHeight, 11.0)) +
-             "\" font-size=\"10\" text-anchor=\"end\">";
-      if (shown != label) {
-        svg += "<title>" + xmlText(label) + "</title>";
-      }
-      svg += xmlText(shown) + "</text>\n";
+      drawLabel(row, y, layout.rowHeight, svg);
     }
   }
   if (!rows.empty()) {
-    svg += "<polyline points=\"" + line +
-           "\" fill=\"none\" stroke=\"#08519c\" stroke-width=\"1.5\" "
-           "shape-rendering=\"geometricPrecision\"/>\n";
+    *svg += "<polyline points=\"" + line +
+            "\" fill=\"none\" stroke=\"#08519c\" stroke-width=\"1.5\" "
+            "shape-rendering=\"geometricPrecision\"/>\n";
   }
+}
 
-  // Under the map, a tick every 256 MiB on the linear scale, and the
-  // addresses where they do not crowd one another (on the other scale, a
-  // stretch's end where it does not).
-  const double axis = bottom + 14;
+// Under the map, a tick every 256 MiB on the linear scale, and the
+// addresses where they do not crowd one another (on the other scale, a
+// stretch's end where it does not).
+void drawAxis(const MapLayout &layout, std::string *svg) {
+  const AddressScale &scale = layout.scale;
+  const double axis = layout.bottom + 14;
   std::vector<uint64_t> ticks;
   if (scale.linear) {
     for (uint64_t tick = 0; tick <= scale.top; tick += kTickStep)
@@ -506,47 +560,62 @@ std::string renderMap(const MapBuckets &buckets, const std::string &title) {
     const double x = scale.x(tick);
     const bool labelled = x - lastTick >= 95;
     if (scale.linear || labelled) {
-      marks += "M" + number(x) + "," + number(bottom) + "v4";
+      marks += "M" + number(x) + "," + number(layout.bottom) + "v4";
     }
     if (!labelled) continue;
     lastTick = x;
-    svg += "<text x=\"" + number(x) + "\" y=\"" + number(axis) +
-           "\" font-size=\"9\" text-anchor=\"middle\">" + addressText(tick) +
-           "</text>\n";
+    *svg += "<text x=\"" + number(x) + "\" y=\"" + number(axis) +
+            "\" font-size=\"9\" text-anchor=\"middle\">" + addressText(tick) +
+            "</text>\n";
   }
-  svg += "<path d=\"" + marks + "\" stroke=\"#000000\"/>\n";
+  *svg += "<path d=\"" + marks + "\" stroke=\"#000000\"/>\n";
+}
 
-  // The legend: each colour, and the hatch, that the picture draws, and no
-  // other. Each key is a swatch as the picture draws it, and its words.
+// The legend under the axis: each colour, and the hatch, that the picture
+// above (*svg) draws, and no other. Each key is a swatch as the picture
+// draws it, and its words.
+void drawLegend(double bottom, std::string *svg) {
   const std::pair<const char *, const char *> kKeys[] = {
       {"fill=\"#1a9850\"", "free region over 16 MiB"},
       {"fill=\"#006837\"", "the report's largest block"},
       {"fill=\"#d9d9d9\"", "used, or free under 16 MiB"},
-      {"fill=\"url(#beyond)\"", "not told: past the report's top, or used"},
+      {"fill=\"url(#beyond)\"", "unknown: past the report's top, or used"},
       {"fill=\"#d73027\"", "report not whole"},
       {"fill=\"#9ecae1\"", "largest block, beside its row"},
       {"stroke=\"#08519c\"", "largest block, report to report"}};
   std::vector<std::pair<std::string, const char *>> keys;
   for (const auto &[paint, words] : kKeys) {
-    if (svg.find(paint) != std::string::npos) keys.emplace_back(paint, words);
+    if (svg->find(paint) != std::string::npos) keys.emplace_back(paint, words);
   }
-  svg += "<g id=\"legend\" font-size=\"10\">\n";
+  *svg += "<g id=\"legend\" font-size=\"10\">\n";
   for (size_t i = 0; i < keys.size(); ++i) {
     const double x = kMapLeft + kLegendColumn * static_cast<double>(i % 4);
     const double y =
         bottom + kLegendTop + kLegendLine * static_cast<double>(i / 4);
     const auto &[paint, words] = keys[i];
     if (paint.rfind("stroke", 0) == 0) {
-      svg += "<line x1=\"" + number(x) + "\" y1=\"" + number(y - 4) +
-             "\" x2=\"" + number(x + 12) + "\" y2=\"" + number(y - 4) + "\" " +
-             paint + " stroke-width=\"1.5\"/>\n";
+      *svg += "<line x1=\"" + number(x) + "\" y1=\"" + number(y - 4) +
+              "\" x2=\"" + number(x + 12) + "\" y2=\"" + number(y - 4) + "\" " +
+              paint + " stroke-width=\"1.5\"/>\n";
     } else {
-      svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y - 9) +
-             "\" width=\"12.00\" height=\"10.00\" " + paint + "/>\n";
+      *svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y - 9) +
+              "\" width=\"12.00\" height=\"10.00\" " + paint + "/>\n";
     }
-    svg += "<text x=\"" + number(x + 18) + "\" y=\"" + number(y) + "\">" +
-           words + "</text>\n";
+    *svg += "<text x=\"" + number(x + 18) + "\" y=\"" + number(y) + "\">" +
+            words + "</text>\n";
   }
-  svg += "</g>\n</svg>\n";
+  *svg += "</g>\n";
+}
+
+}  // namespace
+
+std::string renderMap(const MapBuckets &buckets, const std::string &title) {
+  const MapLayout layout = mapLayout(buckets);
+  std::string svg;
+  drawHead(buckets, layout, title, &svg);
+  drawRows(buckets, layout, &svg);
+  drawAxis(layout, &svg);
+  drawLegend(layout.bottom, &svg);
+  svg += "</svg>\n";
   return svg;
 }

@@ -163,6 +163,21 @@ bool writeReportChanges(const std::vector<Region> &before,
   return true;
 }
 
+bool ReportChanges::write(const LogReport &report, uint64_t largest,
+                          const ChangeText &out) const {
+  if (!kept_) return false;
+  writeReportChanges(regions_, largest_, report.regions, largest,
+                     placed_ ? reportPlace(report) + ":\n" : std::string(),
+                     out);
+  return true;
+}
+
+void ReportChanges::keep(const LogReport &report, uint64_t largest) {
+  regions_ = report.regions;
+  largest_ = largest;
+  kept_ = true;
+}
+
 std::vector<std::string> regionChanges(const std::vector<Region> &before,
                                        const std::vector<Region> &after) {
   std::string text;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/log/log_reader.h"
 #include "reader/log/region_line.h"
 
 // Where change lines are written: appended to *text, with no string of
@@ -32,6 +33,31 @@ bool writeReportChanges(const std::vector<Region> &before,
                         uint64_t largestBefore,
                         const std::vector<Region> &after, uint64_t largestAfter,
                         std::string_view heading, const ChangeText &out);
+
+// The report before the next, as --changes compares them: each report's
+// changes from it, headed by the report's place where placed (the chart's
+// lines stand between the reports' changes).
+class ReportChanges {
+ public:
+  explicit ReportChanges(bool placed) : placed_(placed) {}
+
+  // The changes from the report kept to report, whose largest block is
+  // largest, as writeReportChanges writes them. False where no report is
+  // kept to compare with.
+  bool write(const LogReport &report, uint64_t largest,
+             const ChangeText &out) const;
+  // The report the next is compared with.
+  void keep(const LogReport &report, uint64_t largest);
+  void forget() { kept_ = false; }
+
+  const std::vector<Region> &regions() const { return regions_; }
+
+ private:
+  bool placed_;
+  bool kept_ = false;
+  std::vector<Region> regions_;
+  uint64_t largest_ = 0;
+};
 
 // Each change line alone, without its indent: empty where nothing changed.
 std::vector<std::string> regionChanges(const std::vector<Region> &before,

@@ -143,6 +143,42 @@ TEST(ReportChanges, WritesTheLinesUnderTheHeadingOrNothing) {
   }
 }
 
+// Each report is compared with the one kept before it, none for the first
+// or after forget(); its changes are headed by its place where placed.
+TEST(ReportChanges, ComparesEachReportWithTheOneKept) {
+  LogReport first;
+  first.number = 1;
+  first.file = "-";
+  first.line = 1;
+  first.regions = {mib(256, 512), mib(1024, 2048)};
+  LogReport second = first;
+  second.number = 2;
+  second.line = 9;
+  second.regions = {mib(256, 512)};
+  for (const bool placed : {false, true}) {
+    SCOPED_TRACE(placed ? "placed" : "not placed");
+    ReportChanges changes(placed);
+    std::string text;
+    const ChangeText out{&text, nullptr};
+    EXPECT_FALSE(changes.write(first, 1024 * kMiB, out));
+    EXPECT_EQ(text, "");
+    changes.keep(first, 1024 * kMiB);
+    EXPECT_TRUE(changes.write(second, 256 * kMiB, out));
+    EXPECT_EQ(text,
+              std::string(placed ? "report 2 (stdin:9):\n" : "") +
+                  "        gone: 0x40000000..0x80000000 (1024.000 MiB)\n"
+                  "        largest block: 1024.000 -> 256.000 MiB, 768.000 "
+                  "MiB lost\n");
+    text.clear();
+    changes.keep(second, 256 * kMiB);
+    EXPECT_TRUE(changes.write(second, 256 * kMiB, out));
+    EXPECT_EQ(text, "") << "nothing changed: no heading either";
+    changes.forget();
+    EXPECT_FALSE(changes.write(first, 1024 * kMiB, out));
+    EXPECT_EQ(text, "");
+  }
+}
+
 // However many regions change, and however long one line is, the text
 // given to spill, and what is left, is what one buffer would hold.
 TEST(ReportChanges, SpillsSoTheBufferStaysSmall) {

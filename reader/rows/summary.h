@@ -1,5 +1,5 @@
 // summary.h: the lines after the table: the lowest largest block, the first
-// and last, and the least room left to map where a limit was told.
+// and last, and the least room left to map where a limit was reported.
 #ifndef TARQUELLON_READER_ROWS_SUMMARY_H_
 #define TARQUELLON_READER_ROWS_SUMMARY_H_
 

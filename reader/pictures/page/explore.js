@@ -171,7 +171,7 @@
   // On the scale that is not linear the rows may be of processes of other
   // tops: a row's own space ends at the highest address its report lists,
   // rounded up to 2, 3 or 4 GiB where it is at most 4 GiB, as a 32-bit
-  // process's top is. What lies above is not told: used, or past the top.
+  // process's top is. What lies above is unknown: used, or past the top.
   function rowTop(row) {
     const highest = row.spans.length ? row.spans[row.spans.length - 1].end : 0n;
     for (const gib of [2n, 3n, 4n]) {
@@ -406,7 +406,7 @@
     const span = spanAt(row, point.x);
     if (span === null && top === null && rowTop(row) < highestStop &&
         point.x > xOf(rowTop(row))) {
-      showTip(event, 'not told: past the report\'s top (' + addressText(rowTop(row)) +
+      showTip(event, 'unknown: past the report\'s top (' + addressText(rowTop(row)) +
               '), or used\n' + rowTitle(row));
       return;
     }
