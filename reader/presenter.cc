@@ -6,6 +6,7 @@
 
 #include "reader/log/found_time.h"
 #include "reader/rows/changes.h"
+#include "reader/text/figure_text.h"
 #include "reader/text/text_escape.h"
 
 namespace {

@@ -11,43 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "reader/log/limit_alert.h"
 #include "reader/log/region_line.h"
+#include "reader/log/report.h"
 #include "reader/time/log_time.h"
-#include "survey/report_words.h"
-
-// Worst last: a report takes the worst status that applies.
-enum class ReportStatus {
-  whole,       // opened, closed, every line checked
-  stopsShort,  // the host's alert said the walk ended early
-  cutOff,      // no closing line before the next report or the input's end
-  damaged,     // a line that is not the module's, or its opening line lost
-};
-
-// "whole", "stops short", "cut off" or "damaged".
-const char *statusText(ReportStatus status);
-
-struct LogReport {
-  uint64_t number = 0;  // from 1, across every input
-  std::string file;     // "-" for standard input
-  uint64_t line = 0;    // of its opening line
-  std::string label;    // the text before its opening words, trimmed
-  ReportStatus status = ReportStatus::whole;
-  std::string reason;  // why it is not whole; empty when it is
-  std::vector<Region> regions;
-  NearerLimits limits;  // what the host's alert told of nearer limits
-  // The time its opening line carries of its own (line_frame.h), if any.
-  std::optional<LogTime> lineTime;
-
-  uint64_t total() const;
-  // The largest region (the first of equals); none where no region is.
-  const Region *largest() const;
-};
-
-// A report as messages name it: "report N (FILE:LINE)".
-std::string reportPlace(const LogReport &report);
-// "FILE:LINE", "stdin:LINE" for standard input ("-").
-std::string linePlace(const std::string &file, uint64_t line);
 
 // What a sink works out of each report alone, without the reports before
 // it: worked out ahead, on the thread that read the report's block, and

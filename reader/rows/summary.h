@@ -7,7 +7,7 @@
 #include <string>
 
 #include "reader/figures/report_figures.h"
-#include "reader/log/log_reader.h"
+#include "reader/log/report.h"
 
 class Summary {
  public:

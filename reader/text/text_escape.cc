@@ -188,3 +188,42 @@ size_t appendTailForTerminal(std::string *out, std::string_view text,
   });
   return used;
 }
+
+bool allowedInXml(uint32_t code) {
+  return code == 0x9 || code == 0xa || code == 0xd ||
+         (code >= 0x20 && code < 0xfffe);
+}
+
+std::string xmlText(const std::string &text) {
+  std::string escaped;
+  for (size_t at = 0; at < text.size();) {
+    uint32_t code = 0;
+    const size_t length = utf8Sequence(text, at, &code);
+    if (length == 0 || !allowedInXml(code)) {
+      escaped += "\xEF\xBF\xBD";  // U+FFFD
+      at += length == 0 ? utf8BadLength(text, at) : length;
+      continue;
+    }
+    switch (code) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        escaped.append(text, at, length);
+    }
+    at += length;
+  }
+  return escaped;
+}

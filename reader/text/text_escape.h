@@ -33,4 +33,11 @@ size_t appendForTerminal(std::string *out, std::string_view text, size_t most);
 size_t appendTailForTerminal(std::string *out, std::string_view text,
                              size_t most);
 
+// Whether XML 1.0 allows the code point in its text.
+bool allowedInXml(uint32_t code);
+
+// Text for XML: & < > " ' as entities, bytes that are not UTF-8 or not
+// allowed in XML as U+FFFD.
+std::string xmlText(const std::string &text);
+
 #endif  // TARQUELLON_READER_TEXT_TEXT_ESCAPE_H_
