@@ -176,15 +176,12 @@ inline MebibyteParts roundedMebibytes(uint64_t size) {
     const uint32_t unit = uint32_t{1} << shift;
     const uint32_t below = bytes & (unit - 1);
     bytes -= below;
+    // Up to a whole MiB at most, which the thousandths carry below.
     if (below > unit / 2 || (below == unit / 2 && (bytes & unit) != 0)) {
       bytes += unit;
-      if (bytes == 0x100000) {
-        bytes = 0;
-        ++whole;
-      }
     }
   }
-  const uint32_t scaled = bytes * 1000;
+  const uint32_t scaled = bytes * 1000;  // at most 1000 * 2^20
   uint32_t thousandths = scaled >> 20;
   // Up above a half, and at a half where the thousandth below it is odd;
   // without a branch, which the sizes of a report's lines would take at

@@ -104,6 +104,11 @@ TEST(ReportDigits, PrintsEachSizeAsPrintfDoes) {
       {"2^53 and 2 bytes", p53 + 2, "8589934592.000"},
       {"2^53 and 3 bytes: the double rounds up", p53 + 3, "8589934592.000"},
       {"a half above 2^53", p53 + kSixtyFourKiB, "8589934592.062"},
+      {"2^53 and 525 bytes: the double's even 524 is below half a "
+       "thousandth",
+       p53 + 525, "8589934592.000"},
+      {"2^53 and 527 bytes: the double's even 528 is above it", p53 + 527,
+       "8589934592.001"},
       {"a half and a byte above 2^53, rounded by the double",
        p53 + 3 * kSixtyFourKiB + 1, "8589934592.188"},
       {"2^54 and 2 bytes: the double rounds to the even", p54 + 2, nullptr},
