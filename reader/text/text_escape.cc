@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "nlohmann/json.hpp"
+
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
@@ -226,4 +228,31 @@ std::string xmlText(const std::string &text) {
     at += length;
   }
   return escaped;
+}
+
+void appendJsonString(std::string *out, const std::string &text) {
+  // Printable ASCII but for the quote and the backslash stands as it is.
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+      })) {
+    *out += '"';
+    *out += text;
+    *out += '"';
+    return;
+  }
+  std::string valid;
+  appendValidUtf8(&valid, text);
+  *out += nlohmann::json(valid).dump();
+}
+
+void appendScriptJsonString(std::string *out, const std::string &text) {
+  std::string json;
+  appendJsonString(&json, text);
+  for (const char c : json) {
+    if (c == '<') {
+      *out += "\\u003c";
+    } else {
+      *out += c;
+    }
+  }
 }
