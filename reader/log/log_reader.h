@@ -50,8 +50,8 @@ class LogSink {
   }
 };
 
-// What a line is to a report, told from the line alone, without the
-// reader's state: so any thread can tell it.
+// What a line is to a report, classified from the line alone, without the
+// reader's state: so any thread can classify it.
 struct LineClass {
   enum Kind : uint8_t {
     other,      // the application's own
@@ -125,7 +125,7 @@ class TextBuffer {
   size_t capacity_ = 0;
 };
 
-// A block of whole lines, told on any thread: the lines that are not the
+// A block of whole lines, classified on any thread: the lines that are not the
 // application's own, each by its place in the block and its number within
 // it (from 0), and how many lines the block holds. Blocks are smaller than
 // 4 GiB.
@@ -152,7 +152,7 @@ struct ClassifiedBlock {
   bool framed = false;  // its lines are framed (line_frame.h)
 
   // Once the lines and reports before the block are known, its reports,
-  // from its first opening line on, are read where it was told
+  // from its first opening line on, are read where it was classified
   // (assembleBlock): the lines before that one (lines[0, head)) belong to
   // the report that began before the block, and are the reader's to
   // apply. What the reports gave the sink, in its order: the reports
@@ -210,8 +210,8 @@ class LogReader {
   void setFramed(bool framed) { framed_ = framed; }
   bool framed() const { return framed_; }
   void feed(const char *data, size_t size);
-  // A block of lines told elsewhere (classifyBlock), whose own reports
-  // were read where it was told (assembleBlock, given lineNumber() and
+  // A block of lines classified elsewhere (classifyBlock), whose own reports
+  // were read where it was classified (assembleBlock, given lineNumber() and
   // reports() and state()), in its order in the file; not to be mixed with
   // feed() within a line. The head's lines, then what the block's reports gave,
   // then its last report goes on here. The block's tail is taken.
