@@ -99,10 +99,28 @@ inline void putDigitsBefore(char *end, uint64_t value, size_t count) {
 }
 
 // Writes value in decimal ("%llu") at `at`, at most 20 bytes; answers the
-// end.
+// end. Eight digits at a time while the value needs 64 bits, then two at a
+// time while more than two are left: the fewest steps for the small
+// values most figures are.
 inline char *putDecimal(char *at, uint64_t value) {
   const size_t count = decimalDigits(value);
-  putDigitsBefore(at + count, value, count);
+  char *digit = at + count;
+  while (value > UINT32_MAX) {
+    putDigitsBefore(digit, value % 100000000, 8);
+    digit -= 8;
+    value /= 100000000;
+  }
+  auto rest = static_cast<uint32_t>(value);
+  while (rest >= 100) {
+    digit -= 2;
+    report_digits_detail::putDecimalPair(digit, rest % 100);
+    rest /= 100;
+  }
+  if (rest >= 10) {
+    report_digits_detail::putDecimalPair(digit - 2, rest);
+  } else {
+    digit[-1] = static_cast<char>('0' + rest);
+  }
   return at + count;
 }
 
