@@ -14,6 +14,7 @@
 #include "nlohmann/json.hpp"
 #include "reader/figures/trend.h"
 #include "reader/presenter.h"
+#include "reader/text/figure_text.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "reader/log/found_time.h"
+#include "reader/rows/changes.h"
+#include "reader/text/figure_text.h"
 #include "reader/text/text_escape.h"
 
 namespace {

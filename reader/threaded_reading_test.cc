@@ -12,6 +12,7 @@
 #include "reader/log/log_reader_test_util.h"
 #include "reader/log/threaded_lines.h"
 #include "reader/presenter.h"
+#include "reader/text/figure_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "reader/log/log_reader.h"
+#include "reader/log/report.h"
 #include "reader/time/log_time.h"
 
 struct ReportFigures {

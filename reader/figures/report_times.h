@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "reader/log/log_reader.h"
+#include "reader/log/report.h"
 #include "reader/time/label_time.h"
 #include "reader/time/log_time.h"
 

@@ -3,7 +3,7 @@
 #ifndef TARQUELLON_READER_LOG_FOUND_TIME_H_
 #define TARQUELLON_READER_LOG_FOUND_TIME_H_
 
-#include "reader/log/log_reader.h"
+#include "reader/log/report.h"
 #include "reader/time/label_time.h"
 
 // The line's own time comes first: a container's, the journal's or the

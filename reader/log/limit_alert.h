@@ -7,14 +7,7 @@
 #include <string>
 #include <string_view>
 
-// The nearer limits reported beside one report.
-struct NearerLimits {
-  std::string names;      // each limit's name, joined by ", "; empty: none
-  bool room = false;      // a limit on the bytes that may be mapped
-  uint64_t roomLeft = 0;  // the least such a limit leaves to map, in bytes
-  bool mappings = false;  // a limit on the count of mappings
-  uint64_t mappingsLeft = 0;
-};
+#include "reader/log/report.h"
 
 // Adds every limit that line tells, in the module's words (any limit on
 // bytes or on mappings, whatever its name), to *limits. False where the

@@ -11,43 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "reader/log/limit_alert.h"
 #include "reader/log/region_line.h"
+#include "reader/log/report.h"
 #include "reader/time/log_time.h"
-#include "survey/report_words.h"
-
-// Worst last: a report takes the worst status that applies.
-enum class ReportStatus {
-  whole,       // opened, closed, every line checked
-  stopsShort,  // the host's alert said the walk ended early
-  cutOff,      // no closing line before the next report or the input's end
-  damaged,     // a line that is not the module's, or its opening line lost
-};
-
-// "whole", "stops short", "cut off" or "damaged".
-const char *statusText(ReportStatus status);
-
-struct LogReport {
-  uint64_t number = 0;  // from 1, across every input
-  std::string file;     // "-" for standard input
-  uint64_t line = 0;    // of its opening line
-  std::string label;    // the text before its opening words, trimmed
-  ReportStatus status = ReportStatus::whole;
-  std::string reason;  // why it is not whole; empty when it is
-  std::vector<Region> regions;
-  NearerLimits limits;  // what the host's alert told of nearer limits
-  // The time its opening line carries of its own (line_frame.h), if any.
-  std::optional<LogTime> lineTime;
-
-  uint64_t total() const;
-  // The largest region (the first of equals); none where no region is.
-  const Region *largest() const;
-};
-
-// A report as messages name it: "report N (FILE:LINE)".
-std::string reportPlace(const LogReport &report);
-// "FILE:LINE", "stdin:LINE" for standard input ("-").
-std::string linePlace(const std::string &file, uint64_t line);
 
 // What a sink works out of each report alone, without the reports before
 // it: worked out ahead, on the thread that read the report's block, and
@@ -84,8 +50,8 @@ class LogSink {
   }
 };
 
-// What a line is to a report, told from the line alone, without the
-// reader's state: so any thread can tell it.
+// What a line is to a report, classified from the line alone, without the
+// reader's state: so any thread can classify it.
 struct LineClass {
   enum Kind : uint8_t {
     other,      // the application's own
@@ -159,7 +125,7 @@ class TextBuffer {
   size_t capacity_ = 0;
 };
 
-// A block of whole lines, told on any thread: the lines that are not the
+// A block of whole lines, classified on any thread: the lines that are not the
 // application's own, each by its place in the block and its number within
 // it (from 0), and how many lines the block holds. Blocks are smaller than
 // 4 GiB.
@@ -186,7 +152,7 @@ struct ClassifiedBlock {
   bool framed = false;  // its lines are framed (line_frame.h)
 
   // Once the lines and reports before the block are known, its reports,
-  // from its first opening line on, are read where it was told
+  // from its first opening line on, are read where it was classified
   // (assembleBlock): the lines before that one (lines[0, head)) belong to
   // the report that began before the block, and are the reader's to
   // apply. What the reports gave the sink, in its order: the reports
@@ -244,8 +210,8 @@ class LogReader {
   void setFramed(bool framed) { framed_ = framed; }
   bool framed() const { return framed_; }
   void feed(const char *data, size_t size);
-  // A block of lines told elsewhere (classifyBlock), whose own reports
-  // were read where it was told (assembleBlock, given lineNumber() and
+  // A block of lines classified elsewhere (classifyBlock), whose own reports
+  // were read where it was classified (assembleBlock, given lineNumber() and
   // reports() and state()), in its order in the file; not to be mixed with
   // feed() within a line. The head's lines, then what the block's reports gave,
   // then its last report goes on here. The block's tail is taken.

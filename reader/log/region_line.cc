@@ -2,11 +2,11 @@
 // figures.
 #include "reader/log/region_line.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
-#include "reader/text/digits.h"
+#include "reader/text/figure_text.h"
+#include "survey/report_digits.h"
+#include "survey/report_words.h"
 
 namespace {
 
@@ -189,13 +189,10 @@ namespace {
 // The thousandths of a MiB that "%.3f" may print for size: low and high
 // (equal unless the size lies on a half, which may round either way).
 void printedThousandths(uint64_t size, uint64_t *low, uint64_t *high) {
-  // size = q * 2^20 + r, and 1000 * r / 2^20 = whole + fraction / 2^20:
-  // no product overflows.
-  const uint64_t scaled = 1000 * (size & 0xfffff);
-  const uint64_t exact = 1000 * (size >> 20) + (scaled >> 20);
-  const uint64_t fraction = scaled & 0xfffff;
-  *low = *high = fraction > 0x80000 ? exact + 1 : exact;
-  if (fraction == 0x80000) *high = exact + 1;
+  const MebibyteParts exact = exactMebibyteParts(size);
+  const uint64_t cut = 1000 * exact.whole + exact.thousandths;
+  *low = *high = exact.rest > kHalfThousandth ? cut + 1 : cut;
+  if (exact.rest == kHalfThousandth) *high = cut + 1;
   // A size of more than 2^53 bytes converts to a double with an error of
   // up to 2^11 bytes, 0.002 MiB.
   if (size > (uint64_t{1} << 53)) {
@@ -229,63 +226,17 @@ std::string regionLineProblem(const RegionLine &line) {
   uint64_t high = 0;
   printedThousandths(region.size(), &low, &high);
   if (line.milliMebibytes < low || line.milliMebibytes > high) {
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%" PRIu64 ".%03" PRIu64,
-                  line.milliMebibytes / 1000, line.milliMebibytes % 1000);
-    return "size " + std::string(figure) + " MiB does not match " +
-           rangeText(region) + " (" + mebibytesText(region.size()) + " MiB)";
+    std::string figure;
+    appendDecimal(&figure, line.milliMebibytes / 1000);
+    char decimals[4] = {'.'};
+    putDigitsBefore(decimals + 4, line.milliMebibytes % 1000, 3);
+    figure.append(decimals, 4);
+    return "size " + figure + " MiB does not match " + rangeText(region) +
+           " (" + mebibytesText(region.size()) + " MiB)";
   }
   if (region.size() <= kListedRegionThreshold) {
     return "region " + rangeText(region) +
            " is 16 MiB or less, which a report never lists";
   }
   return "";
-}
-
-char *putMebibytes(char *at, uint64_t bytes) {
-  if (bytes > (uint64_t{1} << 53)) {
-    // Past 2^53 the double is not the size: print what "%.3f" prints.
-    const int size =
-        std::snprintf(at, kMostDigits, "%.3f",
-                      static_cast<double>(bytes) * kBytesToMebibytes);
-    return at + size;
-  }
-  // Exact, as printf rounds the exact value: a half goes to the even.
-  uint64_t thousandths = 0;
-  uint64_t high = 0;
-  printedThousandths(bytes, &thousandths, &high);
-  if (high != thousandths && thousandths % 2 == 1) thousandths = high;
-  at = putDecimal(at, thousandths / 1000);
-  *at = '.';
-  putDigitsBefore(at + 4, thousandths % 1000, 3);
-  return at + 4;
-}
-
-void appendMebibytes(std::string *text, uint64_t bytes) {
-  char figure[kMostDigits];
-  text->append(figure,
-               static_cast<size_t>(putMebibytes(figure, bytes) - figure));
-}
-
-void appendDecimal(std::string *text, uint64_t value) {
-  char digits[kMostDigits];
-  text->append(digits, static_cast<size_t>(putDecimal(digits, value) - digits));
-}
-
-void appendAddress(std::string *text, uint64_t address) {
-  char digits[kMostDigits];
-  text->append(digits,
-               static_cast<size_t>(putAddress(digits, address) - digits));
-}
-
-std::string mebibytesText(uint64_t bytes) {
-  std::string text;
-  appendMebibytes(&text, bytes);
-  return text;
-}
-
-std::string addressText(uint64_t address) {
-  std::string text;
-  appendAddress(&text, address);
-  return text;
 }

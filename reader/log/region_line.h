@@ -7,17 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "reader/log/report.h"
 #include "survey/report_words.h"
-
-// A free region: the bytes from start up to, not including, end.
-struct Region {
-  uint64_t start;
-  uint64_t end;
-  uint64_t size() const { return end - start; }
-  bool operator==(const Region &other) const {
-    return start == other.start && end == other.end;
-  }
-};
 
 // A region line as printed: its size in thousandths of a MiB, as the
 // report rounded it, and its two addresses.
@@ -40,17 +31,5 @@ bool parseRegionLine(const char *line, size_t size, RegionLine *parsed);
 std::string regionLineProblem(const RegionLine &line);
 // Whether regionLineProblem(line) is "", with no string made.
 bool regionLineAgrees(const RegionLine &line);
-
-// A byte count in MiB, to three decimals, as the report prints it ("%.3f"
-// of the count times 2^-20).
-std::string mebibytesText(uint64_t bytes);
-void appendMebibytes(std::string *text, uint64_t bytes);
-
-// A count in decimal, without printf or a string of its own.
-void appendDecimal(std::string *text, uint64_t value);
-
-// An address as the report prints it: 0x and at least 8 upper-case digits.
-std::string addressText(uint64_t address);
-void appendAddress(std::string *text, uint64_t address);
 
 #endif  // TARQUELLON_READER_LOG_REGION_LINE_H_

@@ -146,22 +146,4 @@ TEST(RegionLine, TheSizeMustBeWhatPrintfMakesOfTheRange) {
   }
 }
 
-TEST(RegionLine, PrintsFiguresAsTheReportDoes) {
-  EXPECT_EQ(mebibytesText(0x1001000), "16.004");
-  // Ties go to the even digit, as printf rounds them.
-  EXPECT_EQ(mebibytesText(0x1010000), "16.062");
-  EXPECT_EQ(mebibytesText(0x1030000), "16.188");
-  EXPECT_EQ(mebibytesText(0), "0.000");
-  // Elsewhere exactly what "%.3f" makes of the size in MiB.
-  for (uint64_t size = 1; size < (uint64_t{1} << 62); size = size * 3 + 7) {
-    SCOPED_TRACE(size);
-    char printed[40];
-    std::snprintf(printed, sizeof printed, "%.3f",
-                  static_cast<double>(size) * 9.5367431640625e-07);
-    EXPECT_EQ(mebibytesText(size), printed);
-  }
-  EXPECT_EQ(addressText(0x1000), "0x00001000");
-  EXPECT_EQ(addressText(wide(0x7FFFFFFFF000)), "0x7FFFFFFFF000");
-}
-
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "reader/log/region_line.h"
 #include "reader/text/person_size.h"
 
 namespace {

@@ -1,34 +1,16 @@
 // html_page.cc: the page's markup filled in with its figures and data.
 #include "reader/pictures/html_page.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "reader/log/region_line.h"
 #include "reader/pictures/page_assets.h"
+#include "reader/text/figure_text.h"
 #include "reader/text/text_escape.h"
 
 namespace {
-
-using Json = nlohmann::json;
-
-// A JSON string that may stand inside a <script> element: not UTF-8 bytes
-// as U+FFFD, and every '<' as \u003c, so that no label can close the
-// element ("</script>") or open a comment in it.
-void appendJsonString(std::string *out, const std::string &text) {
-  std::string valid;
-  appendValidUtf8(&valid, text);
-  const std::string dumped = Json(valid).dump();
-  for (const char c : dumped) {
-    if (c == '<') {
-      *out += "\\u003c";
-    } else {
-      *out += c;
-    }
-  }
-}
 
 void appendNumber(std::string *out, double value) {
   char text[40];
@@ -54,7 +36,7 @@ std::string timelineData(const PageFigures &figures,
   std::string data = "{\"axis\":\"";
   data += figures.timeAxis ? "time" : "report";
   data += "\",\"zone\":";
-  appendJsonString(&data, figures.zone);
+  appendScriptJsonString(&data, figures.zone);
   data += ",\"zoneMinutes\":" + std::to_string(figures.zoneMinutes) +
           ",\"span\":" + std::to_string(timeline.span()) + ",\"points\":[";
   bool first = true;
@@ -96,10 +78,10 @@ std::string mapData(const MapBuckets &map) {
     data += "{\"report\":" + std::to_string(row.report) +
             ",\"first\":" + std::to_string(bucket.first) +
             ",\"count\":" + std::to_string(bucket.count) + ",\"label\":";
-    appendJsonString(&data, row.label);
+    appendScriptJsonString(&data, row.label);
     data += ",\"time\":";
     if (row.time) {
-      appendJsonString(&data, isoTimeText(*row.time));
+      appendScriptJsonString(&data, isoTimeText(*row.time));
     } else {
       data += "null";
     }

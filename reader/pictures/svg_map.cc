@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reader/text/figure_text.h"
 #include "reader/text/person_size.h"
 #include "reader/text/text_escape.h"
 
@@ -32,11 +33,6 @@ std::string number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
-}
-
-bool allowedInXml(uint32_t code) {
-  return code == 0x9 || code == 0xa || code == 0xd ||
-         (code >= 0x20 && code < 0xfffe);
 }
 
 // The label, or its first characters and U+2026 where it is longer than
@@ -181,40 +177,6 @@ uint64_t rowTop(const MapRow &row) {
 }
 
 }  // namespace
-
-std::string xmlText(const std::string &text) {
-  std::string escaped;
-  for (size_t at = 0; at < text.size();) {
-    uint32_t code = 0;
-    const size_t length = utf8Sequence(text, at, &code);
-    if (length == 0 || !allowedInXml(code)) {
-      escaped += "\xEF\xBF\xBD";  // U+FFFD
-      at += length == 0 ? utf8BadLength(text, at) : length;
-      continue;
-    }
-    switch (code) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&apos;";
-        break;
-      default:
-        escaped.append(text, at, length);
-    }
-    at += length;
-  }
-  return escaped;
-}
 
 MapBuckets mapBuckets(size_t rows) {
   return MapBuckets(rows, [](MapRow &into, MapRow &&from) {

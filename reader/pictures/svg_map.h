@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "reader/figures/buckets.h"
-#include "reader/log/log_reader.h"
+#include "reader/log/report.h"
 #include "reader/time/log_time.h"
 
 // What the picture keeps, whatever the log's size: at most `rows` rows
@@ -88,9 +88,5 @@ AddressScale addressScale(const MapBuckets &buckets);
 // the document grows with its rows alone: the axis and the legend are of a
 // fixed size.
 std::string renderMap(const MapBuckets &buckets, const std::string &title);
-
-// Text for XML: & < > " ' as entities, bytes that are not UTF-8 or not
-// allowed in XML as U+FFFD.
-std::string xmlText(const std::string &text);
 
 #endif  // TARQUELLON_READER_PICTURES_SVG_MAP_H_

@@ -2,6 +2,8 @@
 // straight into the output's buffer.
 #include "reader/rows/changes.h"
 
+#include "reader/text/figure_text.h"
+
 namespace {
 
 constexpr std::string_view kIndent = "        ";

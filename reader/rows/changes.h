@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/log/log_reader.h"
-#include "reader/log/region_line.h"
+#include "reader/log/report.h"
 
 // Where change lines are written: appended to *text, with no string of
 // their own. Where spill is set, it is given the text to write (and empty)

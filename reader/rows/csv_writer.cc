@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "reader/rows/row_writers.h"
-#include "reader/text/digits.h"
+#include "reader/text/figure_text.h"
 #include "reader/text/text_escape.h"
 
 namespace {

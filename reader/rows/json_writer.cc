@@ -5,31 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "nlohmann/json.hpp"
 #include "reader/rows/row_writers.h"
-#include "reader/text/digits.h"
+#include "reader/text/figure_text.h"
 #include "reader/text/text_escape.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-// A string from the log, which need not be UTF-8: bytes that are not
-// become U+FFFD, as in every other form.
-void appendString(std::string *out, const std::string &text) {
-  // Printable ASCII but for the quote and the backslash stands as it is.
-  if (std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-      })) {
-    *out += '"';
-    *out += text;
-    *out += '"';
-    return;
-  }
-  std::string valid;
-  appendValidUtf8(&valid, text);
-  *out += Json(valid).dump();
-}
 
 // A count, or null where there is none.
 char *putCountOrNull(char *at, bool present, uint64_t value) {
@@ -54,7 +34,7 @@ class JsonWriter : public RowWriter {
     if (report.file != file_ || shownFile_.empty()) {
       file_ = report.file;
       shownFile_.clear();
-      appendString(&shownFile_, file_);
+      appendJsonString(&shownFile_, file_);
     }
     *out += shownFile_;
     appendPut(out, kMostDigits + 16, [&report](char *at) {
@@ -62,7 +42,7 @@ class JsonWriter : public RowWriter {
       at = putDecimal(at, report.line);
       return putText(at, ",\"label\":");
     });
-    appendString(out, report.label);
+    appendJsonString(out, report.label);
     const bool whole = report.status == ReportStatus::whole;
     appendPut(out, 64, [&report, whole](char *at) {
       at = putText(at, ",\"status\":\"");
@@ -73,7 +53,7 @@ class JsonWriter : public RowWriter {
       at = putText(at, "\",\"reason\":");
       return whole ? putText(at, "null") : at;
     });
-    if (!whole) appendString(out, report.reason);
+    if (!whole) appendJsonString(out, report.reason);
     const std::vector<Region> &regions = report.regions;
     appendPut(
         out,
@@ -101,7 +81,7 @@ class JsonWriter : public RowWriter {
     if (report.limits.names.empty()) {
       *out += "null";
     } else {
-      appendString(out, report.limits.names);
+      appendJsonString(out, report.limits.names);
     }
     appendPut(out, 3 * kMostDigits + 64, [this, &report, &figures](char *at) {
       at = putText(at, ",\"mappable\":");

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reader/figures/report_figures.h"
-#include "reader/log/log_reader.h"
+#include "reader/log/report.h"
 
 // What the rows hold beside each report's own figures.
 struct RowOptions {
@@ -44,9 +44,5 @@ std::unique_ptr<RowWriter> csvWriter(const RowOptions &options);
 void appendCsvField(std::string *out, const std::string &text);
 // JSON Lines: one object per report.
 std::unique_ptr<RowWriter> jsonWriter(const RowOptions &options);
-
-// The short name the table shows of a report's nearer limits: "AS" for
-// RLIMIT_AS, "maps" for a count of mappings, joined by "+"; "-" for none.
-std::string limitShortName(const NearerLimits &limits);
 
 #endif  // TARQUELLON_READER_ROWS_ROW_WRITERS_H_

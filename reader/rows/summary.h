@@ -8,7 +8,7 @@
 #include <string>
 
 #include "reader/figures/report_figures.h"
-#include "reader/log/log_reader.h"
+#include "reader/log/report.h"
 #include "reader/time/log_time.h"
 
 class Summary {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "reader/rows/row_writers.h"
-#include "reader/text/digits.h"
+#include "reader/text/figure_text.h"
 #include "reader/text/person_size.h"
 #include "reader/text/text_escape.h"
 
@@ -114,7 +114,8 @@ const std::vector<Column> &columns() {
       {"limit", 7, false, false,
        [](const Cell &cell, std::string *out) {
          if (cell.report.limits.names.empty()) return appendCounted(out, "-");
-         return appendForTerminal(out, limitShortName(cell.report.limits), 7);
+         return appendForTerminal(out, limitShortName(cell.report.limits.names),
+                                  7);
        }},
       {"fits", 8, true, true,
        [](const Cell &cell, std::string *out) {
@@ -266,8 +267,8 @@ class TableWriter : public RowWriter {
       cells.text(limit, "-", 1);
     } else {
       std::string shown;
-      const size_t used =
-          appendForTerminal(&shown, limitShortName(report.limits), limit.width);
+      const size_t used = appendForTerminal(
+          &shown, limitShortName(report.limits.names), limit.width);
       cells.text(limit, shown.data(), shown.size(), used);
     }
     if (options_.fits) {
@@ -354,26 +355,6 @@ class TableWriter : public RowWriter {
 };
 
 }  // namespace
-
-std::string limitShortName(const NearerLimits &limits) {
-  if (limits.names.empty()) return "-";
-  std::string shown;
-  std::string_view names(limits.names);
-  while (!names.empty()) {
-    const size_t end = names.find(", ");
-    std::string_view name = names.substr(0, end);
-    names = end == std::string_view::npos ? "" : names.substr(end + 2);
-    if (!shown.empty()) shown += '+';
-    if (name.substr(0, 7) == "RLIMIT_") {
-      shown += name.substr(7);
-    } else if (name.find("map") != std::string_view::npos) {
-      shown += "maps";
-    } else {
-      shown += name;
-    }
-  }
-  return shown;
-}
 
 std::unique_ptr<RowWriter> tableWriter(const RowOptions &options) {
   return std::make_unique<TableWriter>(options);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "nlohmann/json.hpp"
-#include "reader/log/region_line.h"
 #include "reader/text/person_size.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "nlohmann/json.hpp"
-#include "reader/log/region_line.h"
 #include "reader/rows/row_writers.h"
 #include "reader/runs/json_csv.h"
+#include "reader/text/figure_text.h"
 #include "reader/text/person_size.h"
 #include "reader/text/text_escape.h"
 

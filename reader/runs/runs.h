@@ -10,7 +10,7 @@
 
 #include "reader/figures/report_figures.h"
 #include "reader/figures/trend.h"
-#include "reader/log/log_reader.h"
+#include "reader/log/report.h"
 #include "reader/options/rate_option.h"
 #include "reader/options/read_options.h"
 #include "reader/rows/trend_text.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "reader/text/digits.h"
+#include "reader/text/figure_text.h"
 
 namespace {
 

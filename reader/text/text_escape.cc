@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "nlohmann/json.hpp"
+
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
@@ -187,4 +189,70 @@ size_t appendTailForTerminal(std::string *out, std::string_view text,
     used += w;
   });
   return used;
+}
+
+bool allowedInXml(uint32_t code) {
+  return code == 0x9 || code == 0xa || code == 0xd ||
+         (code >= 0x20 && code < 0xfffe);
+}
+
+std::string xmlText(const std::string &text) {
+  std::string escaped;
+  for (size_t at = 0; at < text.size();) {
+    uint32_t code = 0;
+    const size_t length = utf8Sequence(text, at, &code);
+    if (length == 0 || !allowedInXml(code)) {
+      escaped += "\xEF\xBF\xBD";  // U+FFFD
+      at += length == 0 ? utf8BadLength(text, at) : length;
+      continue;
+    }
+    switch (code) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        escaped.append(text, at, length);
+    }
+    at += length;
+  }
+  return escaped;
+}
+
+void appendJsonString(std::string *out, const std::string &text) {
+  // Printable ASCII but for the quote and the backslash stands as it is.
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+      })) {
+    *out += '"';
+    *out += text;
+    *out += '"';
+    return;
+  }
+  std::string valid;
+  appendValidUtf8(&valid, text);
+  *out += nlohmann::json(valid).dump();
+}
+
+void appendScriptJsonString(std::string *out, const std::string &text) {
+  std::string json;
+  appendJsonString(&json, text);
+  for (const char c : json) {
+    if (c == '<') {
+      *out += "\\u003c";
+    } else {
+      *out += c;
+    }
+  }
 }

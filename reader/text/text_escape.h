@@ -33,4 +33,19 @@ size_t appendForTerminal(std::string *out, std::string_view text, size_t most);
 size_t appendTailForTerminal(std::string *out, std::string_view text,
                              size_t most);
 
+// Whether XML 1.0 allows the code point in its text.
+bool allowedInXml(uint32_t code);
+
+// Text for XML: & < > " ' as entities, bytes that are not UTF-8 or not
+// allowed in XML as U+FFFD.
+std::string xmlText(const std::string &text);
+
+// text as a quoted JSON string: bytes that are not UTF-8 as U+FFFD, as in
+// every other form.
+void appendJsonString(std::string *out, const std::string &text);
+// The same, to stand inside an HTML <script> element: every '<' as \u003c,
+// so that no text can close the element ("</script>") or open a comment in
+// it.
+void appendScriptJsonString(std::string *out, const std::string &text);
+
 #endif  // TARQUELLON_READER_TEXT_TEXT_ESCAPE_H_

@@ -105,4 +105,33 @@ TEST(TextEscape, KeepsValidUtf8AndReplacesTheRest) {
   }
 }
 
+TEST(TextEscape, JsonStringsValidAndSafeInAScript) {
+  struct Case {
+    std::string text;
+    std::string json;    // appendJsonString
+    std::string script;  // appendScriptJsonString
+  };
+  const std::vector<Case> cases = {
+      {"plain", "\"plain\"", "\"plain\""},
+      {"", "\"\"", "\"\""},
+      {"a \"b\" \\c", "\"a \\\"b\\\" \\\\c\"", "\"a \\\"b\\\" \\\\c\""},
+      {"c:\\dir", "\"c:\\\\dir\"", "\"c:\\\\dir\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\"", "\"say \\\"hi\\\"\""},
+      {"tab\there", "\"tab\\there\"", "\"tab\\there\""},
+      {std::string("nul\0", 4), "\"nul\\u0000\"", "\"nul\\u0000\""},
+      {"caf\xC3\xA9", "\"caf\xC3\xA9\"", "\"caf\xC3\xA9\""},
+      {"bad \xC3 byte", "\"bad \uFFFD byte\"", "\"bad \uFFFD byte\""},
+      {"</script><!--", "\"</script><!--\"", "\"\\u003c/script>\\u003c!--\""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string json = "[";
+    appendJsonString(&json, c.text);
+    EXPECT_EQ(json, "[" + c.json);
+    std::string script = "[";
+    appendScriptJsonString(&script, c.text);
+    EXPECT_EQ(script, "[" + c.script);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
-// region_line_format_test.cc: the region line, byte for byte as the
-// target's own printf makes it.
-#include "survey/region_line_format.h"
+// report_digits_test.cc: the report's figures, and the module's region line
+// made of them, byte for byte as the target's own printf makes them, at
+// every boundary of their length and rounding.
+#include "survey/report_digits.h"
 
 #include <climits>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "survey/region_line_format.h"
 #include "survey/report_words.h"
 
 namespace {
@@ -35,6 +37,20 @@ std::string printfLine(uintptr_t start, uintptr_t size) {
   return line;
 }
 
+// A size as "%.3f" prints it, of the double the report's line is given.
+std::string printfMebibytes(uint64_t size) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f",
+                static_cast<double>(size) * kBytesToMebibytes);
+  return text;
+}
+
+std::string put(char *(*writer)(char *, uint64_t), uint64_t value) {
+  char text[32];
+  char *const end = writer(text, value);
+  return std::string(text, static_cast<size_t>(end - text));
+}
+
 std::string formattedLine(uintptr_t start, uintptr_t size) {
   char line[kRegionLineCapacity];
   const size_t length = formatRegionLine(start, size, line);
@@ -57,7 +73,7 @@ struct SizeCase {
   const char *printed;  // the size as printed; null: as printf prints it
 };
 
-TEST(RegionLineFormat, PrintsEachSizeAsPrintfDoes) {
+TEST(ReportDigits, PrintsEachSizeAsPrintfDoes) {
   const uint64_t p53 = uint64_t{1} << 53;
   const uint64_t p54 = uint64_t{1} << 54;
   std::vector<SizeCase> cases = {
@@ -88,6 +104,11 @@ TEST(RegionLineFormat, PrintsEachSizeAsPrintfDoes) {
       {"2^53 and 2 bytes", p53 + 2, "8589934592.000"},
       {"2^53 and 3 bytes: the double rounds up", p53 + 3, "8589934592.000"},
       {"a half above 2^53", p53 + kSixtyFourKiB, "8589934592.062"},
+      {"2^53 and 525 bytes: the double's even 524 is below half a "
+       "thousandth",
+       p53 + 525, "8589934592.000"},
+      {"2^53 and 527 bytes: the double's even 528 is above it", p53 + 527,
+       "8589934592.001"},
       {"a half and a byte above 2^53, rounded by the double",
        p53 + 3 * kSixtyFourKiB + 1, "8589934592.188"},
       {"2^54 and 2 bytes: the double rounds to the even", p54 + 2, nullptr},
@@ -113,15 +134,77 @@ TEST(RegionLineFormat, PrintsEachSizeAsPrintfDoes) {
       {"999.9995 MiB and a little", 1000 * kMebibyte - 524, "1000.000"});
   cases.push_back(
       {"999.9995 MiB less a little", 1000 * kMebibyte - 525, "999.999"});
+  // Sizes that grow by a little more than three times each.
+  for (uint64_t size = 1; size < (uint64_t{1} << 62); size = size * 3 + 7) {
+    cases.push_back({"a size of the series", size, nullptr});
+  }
   for (const SizeCase &c : cases) {
-    if (!fits(c.size)) continue;
     SCOPED_TRACE(std::string(c.name) + ", " + hex(c.size));
+    const std::string printed = put(putMebibytes, c.size);
+    EXPECT_EQ(printed, printfMebibytes(c.size));
+    if (c.printed != nullptr) {
+      EXPECT_EQ(printed, c.printed);
+    }
+    if (!fits(c.size)) continue;
     const auto size = static_cast<uintptr_t>(c.size);
     const std::string line = formattedLine(0, size);
     EXPECT_EQ(line, printfLine(0, size));
-    if (c.printed != nullptr) {
-      EXPECT_EQ(line.substr(2, line.find('M') - 2), c.printed);
+    EXPECT_EQ(line.substr(2, line.find('M') - 2), printed);
+  }
+}
+
+// Every power of ten and of two, and the numbers either side of it.
+std::vector<uint64_t> boundaries() {
+  std::vector<uint64_t> values = {0, UINT64_MAX, UINT64_MAX - 1};
+  for (uint64_t power = 1;; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1});
+    if (power > UINT64_MAX / 10) break;
+  }
+  for (int bit = 0; bit < 64; ++bit) {
+    const uint64_t power = uint64_t{1} << bit;
+    values.insert(values.end(), {power - 1, power, power + 1});
+  }
+  return values;
+}
+
+TEST(ReportDigits, DecimalAndAddressesAsPrintfAtEveryLength) {
+  struct Form {
+    const char *format;
+    char *(*writer)(char *, uint64_t);
+  };
+  const Form forms[] = {{"%llu", putDecimal}, {"0x%08llX", putAddress}};
+  for (const Form &form : forms) {
+    for (const uint64_t value : boundaries()) {
+      SCOPED_TRACE(std::string(form.format) + " of " + std::to_string(value));
+      char expected[32];
+      std::snprintf(expected, sizeof expected, form.format,
+                    static_cast<unsigned long long>(value));
+      EXPECT_EQ(put(form.writer, value), expected);
     }
+  }
+  for (const uint64_t value : boundaries()) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(decimalDigits(value), std::to_string(value).size());
+  }
+}
+
+TEST(ReportDigits, LeadingZerosToTheCountAsked) {
+  struct Case {
+    uint64_t value;
+    size_t count;
+    const char *text;
+  };
+  const std::vector<Case> cases = {
+      {0, 3, "000"},       {7, 3, "007"},
+      {42, 1, "2"},        {123456789, 9, "123456789"},
+      {5, 9, "000000005"}, {12345678, 16, "0000000012345678"},
+      {999, 2, "99"},      {100000000, 17, "00000000100000000"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.count));
+    char text[32];
+    putDigitsBefore(text + c.count, c.value, c.count);
+    EXPECT_EQ(std::string(text, c.count), c.text);
   }
 }
 
@@ -192,6 +275,11 @@ TEST(RegionLineFormat, PrintsRandomLinesAsPrintfDoes) {
     if (start > UINTPTR_MAX - size) start = UINTPTR_MAX - size;
     ASSERT_EQ(formattedLine(start, size), printfLine(start, size))
         << hex(start) << " for " << hex(size);
+    // And a size of any length on every target, as the reader writes it.
+    if (round % 4 == 0) {
+      const uint64_t wide = random() >> (random() % 64);
+      ASSERT_EQ(put(putMebibytes, wide), printfMebibytes(wide)) << hex(wide);
+    }
   }
 }
 
