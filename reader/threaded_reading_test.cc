@@ -1,4 +1,4 @@
-// threaded_reading_test.cc: a log told in blocks on threads reads exactly as
+// threaded_reading_test.cc: a log read in blocks on threads reads exactly as
 // it reads line by line, whatever the threads, the block size and the
 // pieces it comes in.
 #include <algorithm>
@@ -51,7 +51,7 @@ std::string presented(
     for (const auto &[name, log] : files) {
       presenter.beginFile(1797000000, true);
       reader.beginFile(name);
-      lines.beginFile(fileBlockBytes);
+      lines.beginFile(&reader, fileBlockBytes);
       fileBlockBytes =
           laterBlockBytes != 0 ? laterBlockBytes : fileBlockBytes * 2 + 1;
       for (size_t at = 0; at < log.size(); at += piece) {
@@ -83,7 +83,7 @@ ReadLog readThreaded(const std::string &text, unsigned threads,
   LogReader reader(&log);
   reader.beginFile("log.txt");
   ThreadedLines lines(&reader, threads, blockBytes);
-  lines.beginFile(blockBytes);
+  lines.beginFile(&reader, blockBytes);
   uint64_t ends = 0;  // the line ends fed
   for (size_t at = 0; at < text.size();) {
     size_t size = std::min(piece, text.size() - at);
@@ -92,7 +92,7 @@ ReadLog readThreaded(const std::string &text, unsigned threads,
     if (inPlace && room > 0) {
       size = std::min(size, room);
       std::memcpy(space, text.data() + at, size);
-      lines.feed(space, size);
+      lines.filled(size);
     } else {
       lines.feed(text.data() + at, size);
     }
@@ -312,6 +312,52 @@ TEST(ThreadedLines, TakesLargerBlocksForALaterFile) {
       presented(options, files, 0, 1, large.size(), false);
   EXPECT_EQ(presented(options, files, 2, 100, large.size(), false, 1 << 18),
             expected);
+}
+
+// One pool for two readers in turn, as the baseline's runs and then the
+// run's files are read: each presenter prints what it prints line by line,
+// its own rows worked out ahead, none of the other's.
+TEST(ThreadedLines, ServesOneReaderAfterAnother) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string log = everythingLog();
+  ReadOptions plain;
+  ReadOptions changes;
+  changes.changes = true;
+  changes.format = OutputFormat::csv;
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"log.txt", log}};
+  std::string first;
+  std::string second;
+  {
+    Presenter one(
+        plain, [&](const std::string &out) { first += out; },
+        [&](const std::string &err) { first += "[err] " + err; });
+    Presenter other(
+        changes, [&](const std::string &out) { second += out; },
+        [&](const std::string &err) { second += "[err] " + err; });
+    LogReader oneReader(&one);
+    LogReader otherReader(&other);
+    ThreadedLines lines(&oneReader, 3, 200);
+    for (auto [presenter, reader] :
+         {std::pair{&one, &oneReader}, std::pair{&other, &otherReader}}) {
+      presenter->beginFile(1797000000, true);
+      reader->beginFile("log.txt");
+      lines.beginFile(reader, 200);
+      lines.feed(log.data(), log.size());
+      lines.finish();
+      reader->endFile();
+      presenter->finish();
+    }
+  }
+  const auto alone = [&](const ReadOptions &options) {
+    std::string text = presented(options, files, 0, 1, log.size(), false);
+    const size_t named = text.find("[reports in ");
+    return text.erase(named, text.find('\n', named) + 1 - named);
+  };
+  EXPECT_EQ(first, alone(plain));
+  EXPECT_EQ(second, alone(changes));
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ struct FileIdentity {
 // The file that path names, where it exists.
 FileIdentity identityOf(const std::string &path);
 
+// How an input is named in messages: "-" as standard input.
+inline std::string shownName(const std::string &path) {
+  return path == "-" ? "standard input" : path;
+}
+
 enum class ReadResult { data, idle, end, failed };
 
 // One input: a file (of any size, on 32-bit builds too), or standard input

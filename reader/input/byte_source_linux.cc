@@ -47,7 +47,7 @@ bool ByteSource::open(const std::string &path, std::string *error) {
     waitable_ = !regular_;
     // A pipe as large as the system lets anyone make one, so that a read
     // takes in as much as the writer has written while the last read's
-    // lines were told, up to a block's worth; where it cannot grow, it
+    // lines were read, up to a block's worth; where it cannot grow, it
     // is read as it is.
     if (S_ISFIFO(status.st_mode)) (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
     identity_ = identityFrom(status);

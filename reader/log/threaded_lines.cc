@@ -1,4 +1,4 @@
-// threaded_lines.cc: blocks cut at line ends, told on worker threads,
+// threaded_lines.cc: blocks cut at line ends, read on worker threads,
 // taken back oldest first.
 #include "reader/log/threaded_lines.h"
 
@@ -25,8 +25,14 @@ ThreadedLines::~ThreadedLines() {
   for (std::thread &worker : workers_) worker.join();
 }
 
-void ThreadedLines::beginFile(size_t blockBytes) {
+void ThreadedLines::beginFile(LogReader *reader, size_t blockBytes) {
   blockBytes_ = blockBytes > 0 ? blockBytes : 1;
+  if (reader != reader_) {
+    // The blocks kept hold what the other reader's sink worked out ahead.
+    reader_ = reader;
+    spare_.clear();
+    filling_ = spareBlock();
+  }
   reserve(filling_.get());
   const std::lock_guard<std::mutex> lock(mutex_);
   file_ = reader_->file();
@@ -61,8 +67,8 @@ void ThreadedLines::work() {
     }
     lock.lock();
     if (assemble || job->failure) {
-      job->told = true;
-      jobTold_.notify_all();
+      job->done = true;
+      jobDone_.notify_all();
     } else {
       job->classified = true;
       release();
@@ -128,21 +134,31 @@ void ThreadedLines::feed(const char *data, size_t size) {
                             ? blockBytes_ - text.size()
                             : text.capacity() - text.size();
     const size_t take = size < room ? size : room;
-    if (data == text.data() + text.size()) {
-      text.resize(text.size() + take);  // read where it is kept: space()
-    } else {
-      text.append(data, take);
-    }
+    text.append(data, take);
     data += take;
     size -= take;
-    if (text.size() >= blockBytes_) cutBlock();
+    afterFill();
   }
 }
 
 char *ThreadedLines::space(size_t *room) {
+  // A line being cut keeps only its last bytes, moved as they come: no
+  // room to write them in place.
   TextBuffer &text = filling_->text;
-  *room = text.size() < blockBytes_ ? blockBytes_ - text.size() : 0;
+  *room =
+      !cutting_ && text.size() < blockBytes_ ? blockBytes_ - text.size() : 0;
   return text.data() + text.size();
+}
+
+void ThreadedLines::filled(size_t size) {
+  if (size == 0) return;
+  TextBuffer &text = filling_->text;
+  text.resize(text.size() + size);
+  afterFill();
+}
+
+void ThreadedLines::afterFill() {
+  if (filling_->text.size() >= blockBytes_) cutBlock();
 }
 
 void ThreadedLines::keepLast(const char *data, size_t size) {
@@ -170,12 +186,12 @@ void ThreadedLines::catchUp() {
   while (!inFlight_.empty()) takeOldest();
 }
 
-void ThreadedLines::sendWholeLines(bool mayTellHere) {
+void ThreadedLines::sendWholeLines(bool mayReadHere) {
   // Only what came since the last look can hold a line end.
   const TextBuffer &text = filling_->text;
   size_t end = text.size();
   while (end > withoutLineEnd_ && text.data()[end - 1] != '\n') --end;
-  if (end > withoutLineEnd_) send(end, mayTellHere);
+  if (end > withoutLineEnd_) send(end, mayReadHere);
   withoutLineEnd_ = filling_->text.size();
 }
 
@@ -200,10 +216,10 @@ std::unique_ptr<ClassifiedBlock> ThreadedLines::cut(size_t size) {
   return next;
 }
 
-void ThreadedLines::send(size_t size, bool mayTellHere) {
-  if (mayTellHere && inFlight_.empty() && size < blockBytes_) {
+void ThreadedLines::send(size_t size, bool mayReadHere) {
+  if (mayReadHere && inFlight_.empty() && size < blockBytes_) {
     // Every block before is the reader's, and this one begins a line: it
-    // is read line by line, as with one thread.
+    // is read line by line here, as with one thread.
     TextBuffer &text = filling_->text;
     reader_->feed(text.data(), size);
     const size_t rest = text.size() - size;
@@ -242,7 +258,7 @@ void ThreadedLines::takeOldest() {
   std::unique_ptr<Job> job;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    jobTold_.wait(lock, [this] { return inFlight_.front()->told; });
+    jobDone_.wait(lock, [this] { return inFlight_.front()->done; });
     job = std::move(inFlight_.front());
     inFlight_.pop_front();
   }
