@@ -25,6 +25,12 @@ constexpr uint64_t kThreadedFile = 2 << 20;
 // How long a pipe may stay quiet before a report that has its closing line
 // is shown: an alert after it comes at once or not at all.
 constexpr int kIdleMilliseconds = 200;
+// How much of a file its blocks' workers are sent to read at a time,
+// between looks at whether standard output is lost.
+constexpr uint64_t kReadAtOnce = 4 << 20;
+// The bytes the decoder looks at before it passes the rest through
+// unlooked at: a UTF-8 byte-order mark and its probe for NUL bytes.
+constexpr uint64_t kLookedAt = LogDecoder::kProbeBytes + 3;
 
 void writeError(const std::string &text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -44,6 +50,19 @@ LogTime clockTime(std::chrono::system_clock::time_point at) {
   time.zone = LogTime::Zone::utc;
   return time;
 }
+
+// A regular file's bytes, read at their offsets on the workers.
+class FileText : public PositionedText {
+ public:
+  explicit FileText(const ByteSource *source) : source_(source) {}
+  bool readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
+              std::string *error) const override {
+    return source_->readAt(offset, buffer, size, got, error);
+  }
+
+ private:
+  const ByteSource *source_;
+};
 
 }  // namespace
 
@@ -115,7 +134,38 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   if (catchUp) ahead = std::make_unique<ReadAhead>(&source, block_.size());
   bool decoded = true;
   bool failed = false;
+  // A file's plain text past what the decoder looks at is read by the
+  // workers, each its own block, up to the size it had when it was
+  // opened; then on from there by read(), as it may have grown.
+  const FileText fileText(&source);
+  bool atOffsets = threaded_ && !catchUp && source.regular();
+  uint64_t consumed = 0;  // the bytes of the file taken so far
+  bool moved = false;     // read() is to read on from consumed
   while (decoded && !output_->lost()) {
+    if (atOffsets && consumed >= kLookedAt && decoder.passesThrough() &&
+        containers.passesThrough()) {
+      const uint64_t to =
+          bytes - consumed > kReadAtOnce ? consumed + kReadAtOnce : bytes;
+      const uint64_t reached = consumed < bytes
+                                   ? lines_->readFrom(fileText, consumed, to)
+                                   : consumed;
+      if (!lines_->readError().empty()) {
+        error = lines_->readError();
+        failed = true;
+        break;
+      }
+      if (reached == consumed) {
+        atOffsets = false;
+        if (moved && !source.seek(consumed, &error)) {
+          failed = true;
+          break;
+        }
+      }
+      moved = moved || reached > consumed;
+      consumed = reached;
+      output_->readDone();
+      continue;
+    }
     size_t got = 0;
     const int idle = reader->holdsClosedReport() ? kIdleMilliseconds : -1;
     char *into = block_.data();
@@ -149,6 +199,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
       containers.arrived(clockTime(ahead ? ahead->arrival()
                                          : std::chrono::system_clock::now()));
     }
+    consumed += got;
     inPlace_ = inPlace ? text : nullptr;
     inPlaceSize_ = got;
     decoded = decoder.feed(text, got);
@@ -168,7 +219,13 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   }
   if (decoded && !failed) decoded = decoder.finish();
   containers.finish();
-  if (threaded_) lines_->finish();
+  if (threaded_) {
+    lines_->finish();
+    if (!failed && !lines_->readError().empty()) {
+      error = lines_->readError();
+      failed = true;
+    }
+  }
   reader->endFile();
   if (failed) {
     writeError("tarquellon-read: cannot read " + path + ": " + error + "\n");

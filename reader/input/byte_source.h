@@ -44,6 +44,13 @@ class ByteSource {
   // reason in *error.
   ReadResult read(char *buffer, size_t size, int idleMilliseconds, size_t *got,
                   std::string *error);
+  // A regular file's size bytes from offset on, without moving where
+  // read() reads: *got of them, fewer only at its end. Any thread may call
+  // it, several at once. False with the system's reason in *error.
+  bool readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
+              std::string *error) const;
+  // read() reads from offset on, in a regular file.
+  bool seek(uint64_t offset, std::string *error);
   // A regular file: all of it is there to read.
   bool regular() const { return regular_; }
   FileIdentity identity() const { return identity_; }

@@ -1,4 +1,4 @@
-// byte_source_linux.cc: open, fstat, poll and read.
+// byte_source_linux.cc: open, fstat, poll, read and pread.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -80,6 +80,33 @@ ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
   if (count == 0) return ReadResult::end;
   *got = static_cast<size_t>(count);
   return ReadResult::data;
+}
+
+bool ByteSource::readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
+                        std::string *error) const {
+  *got = 0;
+  const int fd = static_cast<int>(handle_);
+  while (*got < size) {
+    const ssize_t count = ::pread(fd, buffer + *got, size - *got,
+                                  static_cast<off_t>(offset + *got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      *error = std::strerror(errno);
+      return false;
+    }
+    if (count == 0) break;
+    *got += static_cast<size_t>(count);
+  }
+  return true;
+}
+
+bool ByteSource::seek(uint64_t offset, std::string *error) {
+  if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) <
+      0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 void ByteSource::close() {

@@ -1,5 +1,5 @@
-// byte_source_windows.cc: CreateFile, ReadFile, and a pipe watched with
-// PeekNamedPipe.
+// byte_source_windows.cc: CreateFile, ReadFile (at an offset too), and a
+// pipe watched with PeekNamedPipe.
 #include <io.h>
 #include <windows.h>
 
@@ -109,6 +109,43 @@ ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
   if (count == 0) return ReadResult::end;
   *got = count;
   return ReadResult::data;
+}
+
+bool ByteSource::readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
+                        std::string *error) const {
+  *got = 0;
+  // On a handle opened for synchronous reads, ReadFile with an OVERLAPPED
+  // offset reads there and returns once it is read; the system takes such
+  // reads of one handle one at a time. It moves the file's pointer too:
+  // seek() puts it back before read() is called again.
+  while (*got < size) {
+    const uint64_t at = offset + *got;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const size_t left = size - *got;
+    const DWORD wanted =
+        left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD count = 0;
+    if (!ReadFile(asHandle(handle_), buffer + *got, wanted, &count, &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      *error = lastError();
+      return false;
+    }
+    if (count == 0) break;
+    *got += count;
+  }
+  return true;
+}
+
+bool ByteSource::seek(uint64_t offset, std::string *error) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(asHandle(handle_), to, nullptr, FILE_BEGIN)) {
+    *error = lastError();
+    return false;
+  }
+  return true;
 }
 
 void ByteSource::close() {

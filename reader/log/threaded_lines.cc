@@ -34,6 +34,7 @@ void ThreadedLines::beginFile(LogReader *reader, size_t blockBytes) {
     filling_ = spareBlock();
   }
   reserve(filling_.get());
+  readError_.clear();
   const std::lock_guard<std::mutex> lock(mutex_);
   file_ = reader_->file();
   nextLine_ = reader_->lineNumber();
@@ -60,6 +61,7 @@ void ThreadedLines::work() {
                       job->firstReport +
                           job->block->headBegun[static_cast<int>(job->state)]);
       } else {
+        if (job->source != nullptr) readBlock(job);
         classifyBlock(job->block.get());
       }
     } catch (...) {
@@ -230,10 +232,31 @@ void ThreadedLines::send(size_t size, bool mayReadHere) {
     nextState_ = reader_->state();
     return;
   }
-  while (inFlight_.size() >= kBlocksPerThread * threads_) takeOldest();
+  waitForRoom();
   auto job = std::make_unique<Job>();
-  filling_->framed = reader_->framed();
   job->block = cut(size);
+  dispatch(std::move(job));
+}
+
+void ThreadedLines::sendAt(const PositionedText &source, uint64_t offset,
+                           size_t size) {
+  waitForRoom();
+  auto job = std::make_unique<Job>();
+  job->source = &source;
+  job->offset = offset;
+  job->size = size;
+  job->block = spareBlock();
+  std::swap(job->block, filling_);
+  withoutLineEnd_ = 0;
+  dispatch(std::move(job));
+}
+
+void ThreadedLines::waitForRoom() {
+  while (inFlight_.size() >= kBlocksPerThread * threads_) takeOldest();
+}
+
+void ThreadedLines::dispatch(std::unique_ptr<Job> job) {
+  job->block->framed = reader_->framed();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     // With none in flight, the reader has had every block: it may have
@@ -263,6 +286,74 @@ void ThreadedLines::takeOldest() {
     inFlight_.pop_front();
   }
   if (job->failure) std::rethrow_exception(job->failure);
+  if (readError_.empty()) readError_ = job->readError;
   reader_->feedAssembled(job->block.get());
   spare_.push_back(std::move(job->block));
+}
+
+void ThreadedLines::readBlock(Job *job) {
+  TextBuffer &text = job->block->text;
+  const size_t before = text.size();
+  text.resize(before + job->size);
+  size_t got = 0;
+  if (!job->source->readAt(job->offset, text.data() + before, job->size, &got,
+                           &job->readError) &&
+      job->readError.empty()) {
+    job->readError = "a read failed";
+  }
+  text.resize(before + got);
+}
+
+void ThreadedLines::copyFrom(const PositionedText &source, uint64_t offset,
+                             size_t size) {
+  look_.resize(size);
+  size_t got = 0;
+  std::string error;
+  if (!source.readAt(offset, look_.data(), size, &got, &error) &&
+      readError_.empty()) {
+    readError_ = error.empty() ? "a read failed" : error;
+  }
+  feed(look_.data(), got);
+}
+
+uint64_t ThreadedLines::readFrom(const PositionedText &source, uint64_t from,
+                                 uint64_t to) {
+  // Where the block's last line end is not in its last kLook bytes (a
+  // line longer than that, or a line cut to its ends), the block is read
+  // here and fed.
+  constexpr size_t kLook = 4096;
+  while (from < to && readError_.empty()) {
+    const size_t held = filling_->text.size();
+    const size_t want = held < blockBytes_ ? blockBytes_ - held : 0;
+    if (want == 0 || cutting_) {
+      const size_t size = static_cast<size_t>(
+          to - from < blockBytes_ ? to - from : blockBytes_);
+      copyFrom(source, from, size);
+      from += size;
+      continue;
+    }
+    if (to - from < want) break;  // not a whole block
+    const size_t look = want < kLook ? want : kLook;
+    look_.resize(look);
+    size_t got = 0;
+    std::string error;
+    if (!source.readAt(from + want - look, look_.data(), look, &got, &error) ||
+        got < look) {
+      // The file shrank, or cannot be read: read here as it comes.
+      copyFrom(source, from, want);
+      from += want;
+      continue;
+    }
+    size_t end = look;
+    while (end > 0 && look_[end - 1] != '\n') --end;
+    if (end == 0) {
+      copyFrom(source, from, want);
+      from += want;
+      continue;
+    }
+    const size_t size = want - look + end;
+    sendAt(source, from, size);
+    from += size;
+  }
+  return from;
 }

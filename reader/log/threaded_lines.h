@@ -15,6 +15,17 @@
 
 #include "reader/log/log_reader.h"
 
+// A regular file's bytes at any offset, read on any thread, several at
+// once.
+class PositionedText {
+ public:
+  virtual ~PositionedText() = default;
+  // Up to size bytes from offset on into buffer, *got of them: fewer only
+  // at the file's end. False with the system's reason in *error.
+  virtual bool readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
+                      std::string *error) const = 0;
+};
+
 // In place of LogReader::feed, for a file read as fast as it can be and
 // for a pipe whose rows are shown as each read of it comes (catchUp): the
 // reader's sink gets the same reports and problems, in the same order,
@@ -55,6 +66,16 @@ class ThreadedLines {
   // called between the two.
   char *space(size_t *room);
   void filled(size_t size);
+  // The text of source from offset `from` to at most `to`, taken as feed()
+  // would take it, each block read by the worker that reads its lines:
+  // this thread reads only a block's last bytes, to find its last line
+  // end. Returns how far it was taken: the end of the last whole block
+  // that fits before `to` (the rest is for feed(), or a later call). A
+  // read that fails leaves its block short and is named by readError().
+  uint64_t readFrom(const PositionedText &source, uint64_t from, uint64_t to);
+  // Why a read of readFrom() failed, once its block was given to the
+  // reader; "" where none did. Until the next beginFile().
+  const std::string &readError() const { return readError_; }
   // Every whole line fed so far given to the reader, read on the threads
   // as ever; a line without its end yet waits for the rest. For a pipe
   // whose rows are shown as each read of it comes.
@@ -77,6 +98,12 @@ class ThreadedLines {
     ReportState state = ReportState::none;  // the reader's before it
     bool done = false;                      // assembled, or failed
     std::exception_ptr failure;  // what reading it threw, if anything
+    // Where the worker reads the block's text after what it holds: null
+    // where it holds it all.
+    const PositionedText *source = nullptr;
+    uint64_t offset = 0;
+    size_t size = 0;
+    std::string readError;
   };
 
   void work();
@@ -91,6 +118,17 @@ class ThreadedLines {
   // rest begins the next block. mayReadHere: read on this thread where
   // it is less than a block and none is in flight.
   void send(size_t size, bool mayReadHere);
+  // Sends the block being filled, with source's size bytes from offset on
+  // after it, read by its worker; the next block begins empty.
+  void sendAt(const PositionedText &source, uint64_t offset, size_t size);
+  // Takes back the oldest blocks until fewer than kBlocksPerThread a
+  // thread are in flight.
+  void waitForRoom();
+  void dispatch(std::unique_ptr<Job> job);
+  // The worker's read of a block's text at its offset.
+  static void readBlock(Job *job);
+  // source's size bytes from offset on, fed here, as feed() takes them.
+  void copyFrom(const PositionedText &source, uint64_t offset, size_t size);
   // Cuts the block being filled where it is full.
   void afterFill();
   // The block being filled, its first size bytes; the rest begins the next.
@@ -127,6 +165,8 @@ class ThreadedLines {
   uint64_t nextLine_;
   uint64_t nextReport_;
   ReportState nextState_;
+  std::string readError_;
+  std::vector<char> look_;  // a block's last bytes, read by readFrom()
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable jobReady_;
