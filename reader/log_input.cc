@@ -138,7 +138,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   // workers, each its own block, up to the size it had when it was
   // opened; then on from there by read(), as it may have grown.
   const FileText fileText(&source);
-  bool atOffsets = threaded_ && !catchUp && source.regular();
+  bool atOffsets = threaded_ && !catchUp && source.readsAtOffsets();
   uint64_t consumed = 0;  // the bytes of the file taken so far
   bool moved = false;     // read() is to read on from consumed
   while (decoded && !output_->lost()) {

@@ -44,9 +44,12 @@ class ByteSource {
   // reason in *error.
   ReadResult read(char *buffer, size_t size, int idleMilliseconds, size_t *got,
                   std::string *error);
-  // A regular file's size bytes from offset on, without moving where
-  // read() reads: *got of them, fewer only at its end. Any thread may call
-  // it, several at once. False with the system's reason in *error.
+  // Whether readAt() reads this file, from several threads at once.
+  bool readsAtOffsets() const;
+  // Where readsAtOffsets(), size bytes from offset on, without moving
+  // where read() reads: *got of them, fewer only at the file's end. Any
+  // thread may call it, several at once. False with the system's reason
+  // in *error.
   bool readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
               std::string *error) const;
   // read() reads from offset on, in a regular file.

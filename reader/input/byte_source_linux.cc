@@ -82,6 +82,8 @@ ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
   return ReadResult::data;
 }
 
+bool ByteSource::readsAtOffsets() const { return regular_; }
+
 bool ByteSource::readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
                         std::string *error) const {
   *got = 0;

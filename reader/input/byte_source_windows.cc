@@ -1,5 +1,5 @@
-// byte_source_windows.cc: CreateFile, ReadFile (at an offset too), and a
-// pipe watched with PeekNamedPipe.
+// byte_source_windows.cc: CreateFile, ReadFile, and a pipe watched with
+// PeekNamedPipe.
 #include <io.h>
 #include <windows.h>
 
@@ -111,31 +111,17 @@ ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
   return ReadResult::data;
 }
 
-bool ByteSource::readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
+// ReadFile at an OVERLAPPED offset on a handle opened for synchronous
+// reads moves the handle's one file pointer as it reads; under Wine, blocks
+// read so on several threads at once came out unlike one thread's. A file
+// is read here by read() alone, on the reading thread.
+bool ByteSource::readsAtOffsets() const { return false; }
+
+bool ByteSource::readAt(uint64_t, char *, size_t, size_t *got,
                         std::string *error) const {
   *got = 0;
-  // On a handle opened for synchronous reads, ReadFile with an OVERLAPPED
-  // offset reads there and returns once it is read; the system takes such
-  // reads of one handle one at a time. It moves the file's pointer too:
-  // seek() puts it back before read() is called again.
-  while (*got < size) {
-    const uint64_t at = offset + *got;
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(at);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    const size_t left = size - *got;
-    const DWORD wanted =
-        left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-    DWORD count = 0;
-    if (!ReadFile(asHandle(handle_), buffer + *got, wanted, &count, &where)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      *error = lastError();
-      return false;
-    }
-    if (count == 0) break;
-    *got += count;
-  }
-  return true;
+  *error = "not read at offsets here";
+  return false;
 }
 
 bool ByteSource::seek(uint64_t offset, std::string *error) {
