@@ -1,4 +1,4 @@
-// threaded_reading_test.cc: a log told in blocks on threads reads exactly as
+// threaded_reading_test.cc: a log read in blocks on threads reads exactly as
 // it reads line by line, whatever the threads, the block size and the
 // pieces it comes in.
 #include <algorithm>
@@ -52,7 +52,7 @@ std::string presented(
     for (const auto &[name, log] : files) {
       presenter.beginFile(1797000000, true);
       reader.beginFile(name);
-      lines.beginFile(fileBlockBytes);
+      lines.beginFile(&reader, fileBlockBytes);
       fileBlockBytes =
           laterBlockBytes != 0 ? laterBlockBytes : fileBlockBytes * 2 + 1;
       for (size_t at = 0; at < log.size(); at += piece) {
@@ -84,7 +84,7 @@ ReadLog readThreaded(const std::string &text, unsigned threads,
   LogReader reader(&log);
   reader.beginFile("log.txt");
   ThreadedLines lines(&reader, threads, blockBytes);
-  lines.beginFile(blockBytes);
+  lines.beginFile(&reader, blockBytes);
   uint64_t ends = 0;  // the line ends fed
   for (size_t at = 0; at < text.size();) {
     size_t size = std::min(piece, text.size() - at);
@@ -93,7 +93,7 @@ ReadLog readThreaded(const std::string &text, unsigned threads,
     if (inPlace && room > 0) {
       size = std::min(size, room);
       std::memcpy(space, text.data() + at, size);
-      lines.feed(space, size);
+      lines.filled(size);
     } else {
       lines.feed(text.data() + at, size);
     }
@@ -196,6 +196,130 @@ TEST(ThreadedLines, ReadsAsLineByLineWhateverTheCutting) {
               expected);
     EXPECT_FALSE(behind);
   }
+}
+
+// A file's bytes from a string: up to `shown` of them, failing for any
+// read of more than failOver bytes that reaches past failAt.
+class StringText : public PositionedText {
+ public:
+  explicit StringText(const std::string &text) : text_(text) {}
+  bool readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
+              std::string *error) const override {
+    *got = 0;
+    if (offset + size > failAt && size > failOver) {
+      *error = "planted failure";
+      return false;
+    }
+    const size_t end = std::min(shown, text_.size());
+    if (offset >= end) return true;
+    *got = std::min(size, end - static_cast<size_t>(offset));
+    std::memcpy(buffer, text_.data() + offset, *got);
+    return true;
+  }
+  uint64_t failAt = UINT64_MAX;
+  size_t failOver = 0;
+  size_t shown = std::string::npos;
+
+ private:
+  const std::string &text_;
+};
+
+// The first `head` bytes fed, then the text read at offsets `span` bytes
+// at a time, then the rest fed, as a file is read.
+ReadLog readAtOffsets(const StringText &source, const std::string &text,
+                      unsigned threads, size_t blockBytes, size_t head,
+                      size_t span, std::string *readError) {
+  ReadLog log;
+  LogReader reader(&log);
+  reader.beginFile("log.txt");
+  ThreadedLines lines(&reader, threads, blockBytes);
+  lines.beginFile(&reader, blockBytes);
+  lines.feed(text.data(), head);
+  uint64_t at = head;
+  for (;;) {
+    const uint64_t to = std::min<uint64_t>(at + span, text.size());
+    const uint64_t reached = lines.readFrom(source, at, to);
+    EXPECT_LE(reached, to);
+    if (reached == at || !lines.readError().empty()) break;
+    at = reached;
+  }
+  if (lines.readError().empty()) {
+    lines.feed(text.data() + at, text.size() - static_cast<size_t>(at));
+  }
+  lines.finish();
+  reader.endFile();
+  *readError = lines.readError();
+  return log;
+}
+
+// Each block read at its offset by its worker reads as line by line,
+// whatever the blocks, where the reading at offsets begins, and how much
+// of it is asked at a time; lines longer than the look for a block's last
+// line end, or than a block, are read here.
+TEST(ThreadedLines, ReadsAtOffsetsAsLineByLine) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string log =
+      everythingLog() + "\n" + std::string(9000, 'x') + "\n" + everythingLog();
+  const std::string expected = everything(readLog(log));
+  const StringText source(log);
+  for (const unsigned threads : {1u, 3u, 8u}) {
+    for (const size_t blockBytes :
+         {size_t{1}, size_t{7}, size_t{100}, size_t{257}, size_t{4096},
+          size_t{5000}, LogReader::kLongestLine, size_t{1} << 20}) {
+      for (const size_t head : {size_t{0}, size_t{13}, size_t{5000}}) {
+        for (const size_t span : {size_t{1000}, log.size()}) {
+          SCOPED_TRACE(std::to_string(threads) + " threads, blocks of " +
+                       std::to_string(blockBytes) + ", from " +
+                       std::to_string(head) + ", " + std::to_string(span) +
+                       " at a time");
+          std::string error;
+          EXPECT_EQ(everything(readAtOffsets(source, log, threads, blockBytes,
+                                             head, span, &error)),
+                    expected);
+          EXPECT_EQ(error, "");
+        }
+      }
+    }
+  }
+}
+
+// A file that fails to read, on a worker's read or on this thread's look
+// at a block's end, is named as failed; one that shrinks as it is read
+// reads to where it ends.
+TEST(ThreadedLines, NamesAFailedReadAtOffsets) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  std::string log;
+  while (log.size() < 200000) {
+    log +=
+        "Checking for free address space...\n"
+        "  256.000Mb available from 0x10000000 to 0x20000000\n"
+        "End of address space check\n";
+  }
+  // The look at a block's end reads 4096 bytes at most; the workers more.
+  for (const auto &[failAt, failOver] :
+       {std::pair{uint64_t{1000}, size_t{0}},
+        std::pair{uint64_t{150000}, size_t{0}},
+        std::pair{uint64_t{150000}, size_t{4096}}}) {
+    SCOPED_TRACE(std::to_string(failAt) + ", reads over " +
+                 std::to_string(failOver));
+    StringText source(log);
+    source.failAt = failAt;
+    source.failOver = failOver;
+    std::string error;
+    readAtOffsets(source, log, 4, 65536, 0, log.size(), &error);
+    EXPECT_EQ(error, "planted failure");
+  }
+  StringText shrunk(log);
+  shrunk.shown = 100000;
+  std::string error;
+  const ReadLog read =
+      readAtOffsets(shrunk, log, 4, 4096, 0, log.size(), &error);
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(read.reports.empty());
 }
 
 // The presenter works each report's figures, time and row out ahead on the
@@ -313,6 +437,52 @@ TEST(ThreadedLines, TakesLargerBlocksForALaterFile) {
       presented(options, files, 0, 1, large.size(), false);
   EXPECT_EQ(presented(options, files, 2, 100, large.size(), false, 1 << 18),
             expected);
+}
+
+// One pool for two readers in turn, as the baseline's runs and then the
+// run's files are read: each presenter prints what it prints line by line,
+// its own rows worked out ahead, none of the other's.
+TEST(ThreadedLines, ServesOneReaderAfterAnother) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string log = everythingLog();
+  ReadOptions plain;
+  ReadOptions changes;
+  changes.changes = true;
+  changes.format = OutputFormat::csv;
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"log.txt", log}};
+  std::string first;
+  std::string second;
+  {
+    Presenter one(
+        plain, [&](const std::string &out) { first += out; },
+        [&](const std::string &err) { first += "[err] " + err; });
+    Presenter other(
+        changes, [&](const std::string &out) { second += out; },
+        [&](const std::string &err) { second += "[err] " + err; });
+    LogReader oneReader(&one);
+    LogReader otherReader(&other);
+    ThreadedLines lines(&oneReader, 3, 200);
+    for (auto [presenter, reader] :
+         {std::pair{&one, &oneReader}, std::pair{&other, &otherReader}}) {
+      presenter->beginFile(1797000000, true);
+      reader->beginFile("log.txt");
+      lines.beginFile(reader, 200);
+      lines.feed(log.data(), log.size());
+      lines.finish();
+      reader->endFile();
+      presenter->finish();
+    }
+  }
+  const auto alone = [&](const ReadOptions &options) {
+    std::string text = presented(options, files, 0, 1, log.size(), false);
+    const size_t named = text.find("[reports in ");
+    return text.erase(named, text.find('\n', named) + 1 - named);
+  };
+  EXPECT_EQ(first, alone(plain));
+  EXPECT_EQ(second, alone(changes));
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ struct FileIdentity {
 // The file that path names, where it exists.
 FileIdentity identityOf(const std::string &path);
 
+// How an input is named in messages: "-" as standard input.
+inline std::string shownName(const std::string &path) {
+  return path == "-" ? "standard input" : path;
+}
+
 enum class ReadResult { data, idle, end, failed };
 
 // One input: a file (of any size, on 32-bit builds too), or standard input
@@ -39,6 +44,16 @@ class ByteSource {
   // reason in *error.
   ReadResult read(char *buffer, size_t size, int idleMilliseconds, size_t *got,
                   std::string *error);
+  // Whether readAt() reads this file, from several threads at once.
+  bool readsAtOffsets() const;
+  // Where readsAtOffsets(), size bytes from offset on, without moving
+  // where read() reads: *got of them, fewer only at the file's end. Any
+  // thread may call it, several at once. False with the system's reason
+  // in *error.
+  bool readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
+              std::string *error) const;
+  // read() reads from offset on, in a regular file.
+  bool seek(uint64_t offset, std::string *error);
   // A regular file: all of it is there to read.
   bool regular() const { return regular_; }
   FileIdentity identity() const { return identity_; }

@@ -1,4 +1,4 @@
-// byte_source_linux.cc: open, fstat, poll and read.
+// byte_source_linux.cc: open, fstat, poll, read and pread.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -47,7 +47,7 @@ bool ByteSource::open(const std::string &path, std::string *error) {
     waitable_ = !regular_;
     // A pipe as large as the system lets anyone make one, so that a read
     // takes in as much as the writer has written while the last read's
-    // lines were told, up to a block's worth; where it cannot grow, it
+    // lines were read, up to a block's worth; where it cannot grow, it
     // is read as it is.
     if (S_ISFIFO(status.st_mode)) (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
     identity_ = identityFrom(status);
@@ -80,6 +80,35 @@ ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
   if (count == 0) return ReadResult::end;
   *got = static_cast<size_t>(count);
   return ReadResult::data;
+}
+
+bool ByteSource::readsAtOffsets() const { return regular_; }
+
+bool ByteSource::readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
+                        std::string *error) const {
+  *got = 0;
+  const int fd = static_cast<int>(handle_);
+  while (*got < size) {
+    const ssize_t count = ::pread(fd, buffer + *got, size - *got,
+                                  static_cast<off_t>(offset + *got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      *error = std::strerror(errno);
+      return false;
+    }
+    if (count == 0) break;
+    *got += static_cast<size_t>(count);
+  }
+  return true;
+}
+
+bool ByteSource::seek(uint64_t offset, std::string *error) {
+  if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) <
+      0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 void ByteSource::close() {

@@ -111,6 +111,29 @@ ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
   return ReadResult::data;
 }
 
+// ReadFile at an OVERLAPPED offset on a handle opened for synchronous
+// reads moves the handle's one file pointer as it reads; under Wine, blocks
+// read so on several threads at once came out unlike one thread's. A file
+// is read here by read() alone, on the reading thread.
+bool ByteSource::readsAtOffsets() const { return false; }
+
+bool ByteSource::readAt(uint64_t, char *, size_t, size_t *got,
+                        std::string *error) const {
+  *got = 0;
+  *error = "not read at offsets here";
+  return false;
+}
+
+bool ByteSource::seek(uint64_t offset, std::string *error) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(asHandle(handle_), to, nullptr, FILE_BEGIN)) {
+    *error = lastError();
+    return false;
+  }
+  return true;
+}
+
 void ByteSource::close() {
   if (handle_ != -1 && !standardInput_) CloseHandle(asHandle(handle_));
   handle_ = -1;

@@ -1,4 +1,4 @@
-// threaded_lines.cc: blocks cut at line ends, told on worker threads,
+// threaded_lines.cc: blocks cut at line ends, read on worker threads,
 // taken back oldest first.
 #include "reader/log/threaded_lines.h"
 
@@ -25,9 +25,16 @@ ThreadedLines::~ThreadedLines() {
   for (std::thread &worker : workers_) worker.join();
 }
 
-void ThreadedLines::beginFile(size_t blockBytes) {
+void ThreadedLines::beginFile(LogReader *reader, size_t blockBytes) {
   blockBytes_ = blockBytes > 0 ? blockBytes : 1;
+  if (reader != reader_) {
+    // The blocks kept hold what the other reader's sink worked out ahead.
+    reader_ = reader;
+    spare_.clear();
+    filling_ = spareBlock();
+  }
   reserve(filling_.get());
+  readError_.clear();
   const std::lock_guard<std::mutex> lock(mutex_);
   file_ = reader_->file();
   nextLine_ = reader_->lineNumber();
@@ -54,6 +61,7 @@ void ThreadedLines::work() {
                       job->firstReport +
                           job->block->headBegun[static_cast<int>(job->state)]);
       } else {
+        if (job->source != nullptr) readBlock(job);
         classifyBlock(job->block.get());
       }
     } catch (...) {
@@ -61,8 +69,8 @@ void ThreadedLines::work() {
     }
     lock.lock();
     if (assemble || job->failure) {
-      job->told = true;
-      jobTold_.notify_all();
+      job->done = true;
+      jobDone_.notify_all();
     } else {
       job->classified = true;
       release();
@@ -128,21 +136,31 @@ void ThreadedLines::feed(const char *data, size_t size) {
                             ? blockBytes_ - text.size()
                             : text.capacity() - text.size();
     const size_t take = size < room ? size : room;
-    if (data == text.data() + text.size()) {
-      text.resize(text.size() + take);  // read where it is kept: space()
-    } else {
-      text.append(data, take);
-    }
+    text.append(data, take);
     data += take;
     size -= take;
-    if (text.size() >= blockBytes_) cutBlock();
+    afterFill();
   }
 }
 
 char *ThreadedLines::space(size_t *room) {
+  // A line being cut keeps only its last bytes, moved as they come: no
+  // room to write them in place.
   TextBuffer &text = filling_->text;
-  *room = text.size() < blockBytes_ ? blockBytes_ - text.size() : 0;
+  *room =
+      !cutting_ && text.size() < blockBytes_ ? blockBytes_ - text.size() : 0;
   return text.data() + text.size();
+}
+
+void ThreadedLines::filled(size_t size) {
+  if (size == 0) return;
+  TextBuffer &text = filling_->text;
+  text.resize(text.size() + size);
+  afterFill();
+}
+
+void ThreadedLines::afterFill() {
+  if (filling_->text.size() >= blockBytes_) cutBlock();
 }
 
 void ThreadedLines::keepLast(const char *data, size_t size) {
@@ -170,12 +188,12 @@ void ThreadedLines::catchUp() {
   while (!inFlight_.empty()) takeOldest();
 }
 
-void ThreadedLines::sendWholeLines(bool mayTellHere) {
+void ThreadedLines::sendWholeLines(bool mayReadHere) {
   // Only what came since the last look can hold a line end.
   const TextBuffer &text = filling_->text;
   size_t end = text.size();
   while (end > withoutLineEnd_ && text.data()[end - 1] != '\n') --end;
-  if (end > withoutLineEnd_) send(end, mayTellHere);
+  if (end > withoutLineEnd_) send(end, mayReadHere);
   withoutLineEnd_ = filling_->text.size();
 }
 
@@ -200,10 +218,10 @@ std::unique_ptr<ClassifiedBlock> ThreadedLines::cut(size_t size) {
   return next;
 }
 
-void ThreadedLines::send(size_t size, bool mayTellHere) {
-  if (mayTellHere && inFlight_.empty() && size < blockBytes_) {
+void ThreadedLines::send(size_t size, bool mayReadHere) {
+  if (mayReadHere && inFlight_.empty() && size < blockBytes_) {
     // Every block before is the reader's, and this one begins a line: it
-    // is read line by line, as with one thread.
+    // is read line by line here, as with one thread.
     TextBuffer &text = filling_->text;
     reader_->feed(text.data(), size);
     const size_t rest = text.size() - size;
@@ -214,10 +232,31 @@ void ThreadedLines::send(size_t size, bool mayTellHere) {
     nextState_ = reader_->state();
     return;
   }
-  while (inFlight_.size() >= kBlocksPerThread * threads_) takeOldest();
+  waitForRoom();
   auto job = std::make_unique<Job>();
-  filling_->framed = reader_->framed();
   job->block = cut(size);
+  dispatch(std::move(job));
+}
+
+void ThreadedLines::sendAt(const PositionedText &source, uint64_t offset,
+                           size_t size) {
+  waitForRoom();
+  auto job = std::make_unique<Job>();
+  job->source = &source;
+  job->offset = offset;
+  job->size = size;
+  job->block = spareBlock();
+  std::swap(job->block, filling_);
+  withoutLineEnd_ = 0;
+  dispatch(std::move(job));
+}
+
+void ThreadedLines::waitForRoom() {
+  while (inFlight_.size() >= kBlocksPerThread * threads_) takeOldest();
+}
+
+void ThreadedLines::dispatch(std::unique_ptr<Job> job) {
+  job->block->framed = reader_->framed();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     // With none in flight, the reader has had every block: it may have
@@ -242,11 +281,79 @@ void ThreadedLines::takeOldest() {
   std::unique_ptr<Job> job;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    jobTold_.wait(lock, [this] { return inFlight_.front()->told; });
+    jobDone_.wait(lock, [this] { return inFlight_.front()->done; });
     job = std::move(inFlight_.front());
     inFlight_.pop_front();
   }
   if (job->failure) std::rethrow_exception(job->failure);
+  if (readError_.empty()) readError_ = job->readError;
   reader_->feedAssembled(job->block.get());
   spare_.push_back(std::move(job->block));
+}
+
+void ThreadedLines::readBlock(Job *job) {
+  TextBuffer &text = job->block->text;
+  const size_t before = text.size();
+  text.resize(before + job->size);
+  size_t got = 0;
+  if (!job->source->readAt(job->offset, text.data() + before, job->size, &got,
+                           &job->readError) &&
+      job->readError.empty()) {
+    job->readError = "a read failed";
+  }
+  text.resize(before + got);
+}
+
+void ThreadedLines::copyFrom(const PositionedText &source, uint64_t offset,
+                             size_t size) {
+  look_.resize(size);
+  size_t got = 0;
+  std::string error;
+  if (!source.readAt(offset, look_.data(), size, &got, &error) &&
+      readError_.empty()) {
+    readError_ = error.empty() ? "a read failed" : error;
+  }
+  feed(look_.data(), got);
+}
+
+uint64_t ThreadedLines::readFrom(const PositionedText &source, uint64_t from,
+                                 uint64_t to) {
+  // Where the block's last line end is not in its last kLook bytes (a
+  // line longer than that, or a line cut to its ends), the block is read
+  // here and fed.
+  constexpr size_t kLook = 4096;
+  while (from < to && readError_.empty()) {
+    const size_t held = filling_->text.size();
+    const size_t want = held < blockBytes_ ? blockBytes_ - held : 0;
+    if (want == 0 || cutting_) {
+      const size_t size = static_cast<size_t>(
+          to - from < blockBytes_ ? to - from : blockBytes_);
+      copyFrom(source, from, size);
+      from += size;
+      continue;
+    }
+    if (to - from < want) break;  // not a whole block
+    const size_t look = want < kLook ? want : kLook;
+    look_.resize(look);
+    size_t got = 0;
+    std::string error;
+    if (!source.readAt(from + want - look, look_.data(), look, &got, &error) ||
+        got < look) {
+      // The file shrank, or cannot be read: read here as it comes.
+      copyFrom(source, from, want);
+      from += want;
+      continue;
+    }
+    size_t end = look;
+    while (end > 0 && look_[end - 1] != '\n') --end;
+    if (end == 0) {
+      copyFrom(source, from, want);
+      from += want;
+      continue;
+    }
+    const size_t size = want - look + end;
+    sendAt(source, from, size);
+    from += size;
+  }
+  return from;
 }

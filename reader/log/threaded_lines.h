@@ -1,4 +1,4 @@
-// threaded_lines.h: a log's text cut into blocks of whole lines, each told
+// threaded_lines.h: a log's text cut into blocks of whole lines, each read
 // on a thread of its own, and given to a LogReader in the file's order.
 #ifndef TARQUELLON_READER_LOG_THREADED_LINES_H_
 #define TARQUELLON_READER_LOG_THREADED_LINES_H_
@@ -15,12 +15,24 @@
 
 #include "reader/log/log_reader.h"
 
+// A regular file's bytes at any offset, read on any thread, several at
+// once.
+class PositionedText {
+ public:
+  virtual ~PositionedText() = default;
+  // Up to size bytes from offset on into buffer, *got of them: fewer only
+  // at the file's end. False with the system's reason in *error.
+  virtual bool readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
+                      std::string *error) const = 0;
+};
+
 // In place of LogReader::feed, for a file read as fast as it can be and
 // for a pipe whose rows are shown as each read of it comes (catchUp): the
 // reader's sink gets the same reports and problems, in the same order,
-// whatever the threads and the block size. Each block is told in two steps on
-// the threads: its lines (classifyBlock), and, once every block before it has
-// had its lines told, and so the lines and reports before it are known,
+// whatever the threads and the block size. Each block is read in two steps on
+// the threads: its lines classified (classifyBlock), and, once every block
+// before it has had its lines classified, and so the lines and reports
+// before it are known,
 // the reports that begin in it, with what the sink works out of each alone
 // (assembleBlock). At most kBlocksPerThread blocks a thread are in flight
 // at once, so memory stays that of as many blocks.
@@ -32,23 +44,39 @@ class ThreadedLines {
   // reading thread to take it back (with one a thread, a fifth slower).
   static constexpr size_t kBlocksPerThread = 2;
 
-  // One for every file of a run: its threads are started once, with the
-  // first block sent to them, and live as long as it does.
+  // One for every file of a run, the baseline's too: its threads are
+  // started once, with the first block sent to them, and live as long as
+  // it does.
   ThreadedLines(LogReader *reader, unsigned threads,
                 size_t blockBytes = kBlockBytes);
   ~ThreadedLines();
   ThreadedLines(const ThreadedLines &) = delete;
   ThreadedLines &operator=(const ThreadedLines &) = delete;
 
-  // The reader's file begun (LogReader::beginFile), after the file
-  // before is finished, to be cut in blocks of blockBytes.
-  void beginFile(size_t blockBytes);
-  // The text in pieces of any size.
+  // The file that reader has begun (LogReader::beginFile), after the file
+  // before is finished, to be cut in blocks of blockBytes and given to
+  // reader: the run's files' reader, or the baseline's.
+  void beginFile(LogReader *reader, size_t blockBytes);
+  // The text in pieces of any size, copied into the blocks.
   void feed(const char *data, size_t size);
-  // Where the next bytes of text go, with room for *room of them (0: none
-  // now): text read there is fed without a copy, by feed() from there.
+  // The text read in place, without a copy: space() is where the next
+  // bytes of text may be written, with room for *room of them (0: none
+  // now, feed() them instead); filled(size) takes the first size <= *room
+  // bytes written there as feed() would take them. Nothing else may be
+  // called between the two.
   char *space(size_t *room);
-  // Every whole line fed so far given to the reader, told on the threads
+  void filled(size_t size);
+  // The text of source from offset `from` to at most `to`, taken as feed()
+  // would take it, each block read by the worker that reads its lines:
+  // this thread reads only a block's last bytes, to find its last line
+  // end. Returns how far it was taken: the end of the last whole block
+  // that fits before `to` (the rest is for feed(), or a later call). A
+  // read that fails leaves its block short and is named by readError().
+  uint64_t readFrom(const PositionedText &source, uint64_t from, uint64_t to);
+  // Why a read of readFrom() failed, once its block was given to the
+  // reader; "" where none did. Until the next beginFile().
+  const std::string &readError() const { return readError_; }
+  // Every whole line fed so far given to the reader, read on the threads
   // as ever; a line without its end yet waits for the rest. For a pipe
   // whose rows are shown as each read of it comes.
   void catchUp();
@@ -60,7 +88,7 @@ class ThreadedLines {
   void finish();
 
  private:
-  // A block sent to be told, and how far the workers have told it.
+  // A block sent to the workers, and how far they have read it.
   struct Job {
     std::unique_ptr<ClassifiedBlock> block;
     bool classified = false;
@@ -68,8 +96,14 @@ class ThreadedLines {
     uint64_t firstLine = 0;
     uint64_t firstReport = 0;  // begun before its first opening line
     ReportState state = ReportState::none;  // the reader's before it
-    bool told = false;
-    std::exception_ptr failure;  // what telling it threw, if anything
+    bool done = false;                      // assembled, or failed
+    std::exception_ptr failure;  // what reading it threw, if anything
+    // Where the worker reads the block's text after what it holds: null
+    // where it holds it all.
+    const PositionedText *source = nullptr;
+    uint64_t offset = 0;
+    size_t size = 0;
+    std::string readError;
   };
 
   void work();
@@ -77,13 +111,26 @@ class ThreadedLines {
   // line and report, and sends them to be assembled; with the lock held.
   void release();
   void cutBlock();
-  // Sends the whole lines of the block being filled to be told; the line
-  // without its end yet begins the next block.
-  void sendWholeLines(bool mayTellHere);
-  // Sends the block being filled to be told, its first size bytes; the
-  // rest begins the next block. mayTellHere: read on this thread where
+  // Sends the whole lines of the block being filled to the workers; the
+  // line without its end yet begins the next block.
+  void sendWholeLines(bool mayReadHere);
+  // Sends the block being filled to the workers, its first size bytes; the
+  // rest begins the next block. mayReadHere: read on this thread where
   // it is less than a block and none is in flight.
-  void send(size_t size, bool mayTellHere);
+  void send(size_t size, bool mayReadHere);
+  // Sends the block being filled, with source's size bytes from offset on
+  // after it, read by its worker; the next block begins empty.
+  void sendAt(const PositionedText &source, uint64_t offset, size_t size);
+  // Takes back the oldest blocks until fewer than kBlocksPerThread a
+  // thread are in flight.
+  void waitForRoom();
+  void dispatch(std::unique_ptr<Job> job);
+  // The worker's read of a block's text at its offset.
+  static void readBlock(Job *job);
+  // source's size bytes from offset on, fed here, as feed() takes them.
+  void copyFrom(const PositionedText &source, uint64_t offset, size_t size);
+  // Cuts the block being filled where it is full.
+  void afterFill();
   // The block being filled, its first size bytes; the rest begins the next.
   std::unique_ptr<ClassifiedBlock> cut(size_t size);
   void takeOldest();
@@ -118,10 +165,12 @@ class ThreadedLines {
   uint64_t nextLine_;
   uint64_t nextReport_;
   ReportState nextState_;
+  std::string readError_;
+  std::vector<char> look_;  // a block's last bytes, read by readFrom()
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable jobReady_;
-  std::condition_variable jobTold_;
+  std::condition_variable jobDone_;
   bool stopping_ = false;
 };
 

@@ -1,0 +1,57 @@
+// log_input.h: each named log read from its file or pipe, through the
+// decoder, into the reader, on the run's one pool of threads.
+#ifndef TARQUELLON_READER_LOG_INPUT_H_
+#define TARQUELLON_READER_LOG_INPUT_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reader/log/log_reader.h"
+#include "reader/log/threaded_lines.h"
+#include "reader/presenter.h"
+#include "reader/standard_output.h"
+
+// The input loop of a run. A file's lines are read in blocks on the
+// threads; so are a pipe's, each read's whole lines given to the reader
+// before the next read, so that each row is shown once its report has
+// come. Plain text of a file is read in place: where the decoder and the
+// containers' lines pass it through (LogDecoder::passesThrough,
+// ContainerLines::passesThrough: from where it was given, unchanged), it
+// is read straight into the block the threads take (ThreadedLines::space)
+// and, once the decoder has looked at it, taken there
+// (ThreadedLines::filled); any other text is copied in (feed).
+class LogInput {
+ public:
+  // threads: 1 reads every file line by line on this thread.
+  LogInput(unsigned threads, StandardOutput *output);
+  ~LogInput();
+  LogInput(const LogInput &) = delete;
+  LogInput &operator=(const LogInput &) = delete;
+
+  // Reads the file at path ("-": standard input) into reader, whose sink
+  // is presenter, as it comes. False with a line on standard error where
+  // it cannot be read whole, or holds no report. byArrival: each line
+  // timed as it comes (a pipe's alone).
+  bool read(const std::string &path, bool byArrival, LogReader *reader,
+            Presenter *presenter);
+
+ private:
+  // The decoded text of the file being read, to the reader.
+  void take(const char *text, size_t size);
+
+  unsigned threads_;
+  StandardOutput *output_;
+  std::vector<char> block_;  // each read of what is not read in place
+  // The threads, for every file of the run and the baseline's: started
+  // with the first block sent to them.
+  std::unique_ptr<ThreadedLines> lines_;
+  // The file being read: its reader, whether on the threads, and the bytes
+  // just read in place, until the decoder hands them on.
+  LogReader *reader_ = nullptr;
+  bool threaded_ = false;
+  const char *inPlace_ = nullptr;
+  size_t inPlaceSize_ = 0;
+};
+
+#endif  // TARQUELLON_READER_LOG_INPUT_H_
