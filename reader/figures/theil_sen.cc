@@ -1,8 +1,9 @@
-// theil_sen.cc: the pairwise slopes sorted, their median, and the ranks
-// that bound its interval.
+// theil_sen.cc: the pairwise slopes, their median, and the ranks that
+// bound its interval, each found by selection rather than a whole sort.
 #include "reader/figures/theil_sen.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -10,13 +11,20 @@ namespace {
 // The two-sided 95% point of the standard normal distribution.
 constexpr double kZ = 1.959963984540054;
 
-// Sorts values, and answers their median.
-double median(std::vector<double> *values) {
-  std::vector<double> &all = *values;
-  std::sort(all.begin(), all.end());
-  const size_t middle = all.size() / 2;
-  return all.size() % 2 == 1 ? all[middle]
-                             : (all[middle - 1] + all[middle]) / 2;
+// Puts the values of the given ranks (from 0, in ascending order, each
+// below values->size()) where a sort would put them. Each selection works
+// only on what lies above the rank before it: a run's trend weighs a few
+// thousand slopes, and a farm's log has a thousand runs.
+template <size_t N>
+void selectRanks(std::vector<double> *values,
+                 const std::array<size_t, N> &ranks) {
+  auto from = values->begin();
+  for (const size_t rank : ranks) {
+    const auto at = values->begin() + static_cast<std::ptrdiff_t>(rank);
+    if (at < from) continue;  // a rank already placed
+    std::nth_element(from, at, values->end());
+    from = at + 1;
+  }
 }
 
 // The sum over runs of equal values of t(t - 1)(2t + 5), t the run's
@@ -49,7 +57,6 @@ TheilSenFit theilSen(const std::vector<double> &x,
   }
   fit.slopes = slopes.size();
   if (slopes.empty()) return fit;
-  fit.slope = median(&slopes);  // sorts them
 
   const auto points = static_cast<double>(n);
   const double variance =
@@ -61,10 +68,21 @@ TheilSenFit theilSen(const std::vector<double> &x,
   // upper'th.
   const double lower = std::round((count - spread) / 2);
   const double upper = std::round((count + spread) / 2) + 1;
+  // The median's ranks from 0: one where the count is odd, two where even.
+  const size_t middle = slopes.size() / 2;
+  const size_t below = middle - (slopes.size() % 2 == 0);
   if (lower >= 1 && upper <= count) {
+    // lower <= below and middle < upper, as the spread is not negative.
+    const auto low = static_cast<size_t>(lower) - 1;
+    const auto high = static_cast<size_t>(upper) - 1;
+    selectRanks(&slopes, std::array<size_t, 4>{low, below, middle, high});
     fit.bounded = true;
-    fit.low = slopes[static_cast<size_t>(lower) - 1];
-    fit.high = slopes[static_cast<size_t>(upper) - 1];
+    fit.low = slopes[low];
+    fit.high = slopes[high];
+  } else {
+    selectRanks(&slopes, std::array<size_t, 2>{below, middle});
   }
+  fit.slope =
+      below == middle ? slopes[middle] : (slopes[below] + slopes[middle]) / 2;
   return fit;
 }
