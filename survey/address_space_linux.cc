@@ -107,7 +107,7 @@ bool reportFromMapsFile(const char *path, uintptr_t lowest, uintptr_t top,
 }
 
 bool reportProcessSpace(long pageSize, SurveyNotes *notes,
-                        const LimitFiles &limitFiles) {
+                        const LimitFiles &limitFiles, KnownTop *known) {
   if (pageSize <= 0 || (pageSize & (pageSize - 1)) != 0) {
     char why[kSurveyMessageSize];
     std::snprintf(why, sizeof why,
@@ -124,8 +124,9 @@ bool reportProcessSpace(long pageSize, SurveyNotes *notes,
   // the walk goes up to the highest page known to lie below the top (one
   // the probes found, or the end of the highest mapping) and stops short
   // there, saying why: the process's limit may lie anywhere above it.
-  static KnownTop known;
-  const AskedTop asked = knownUserSpaceTop(page, &known);
+  static KnownTop processTop;
+  const AskedTop asked =
+      knownUserSpaceTop(page, known != nullptr ? known : &processTop);
   uintptr_t top = asked.top;
   if (top == 0) {
     top = highestMappedEnd("/proc/self/maps", kUserSpaceCap);

@@ -10,6 +10,7 @@
 #include "survey/address_space.h"
 #include "survey/maps_reader.h"
 #include "survey/nearer_limits_linux.h"
+#include "survey/user_space_top_linux.h"
 
 // The lowest address a process may map, from the text of the file at
 // minAddrPath (vm.mmap_min_addr): rounded up to a page, and at least one
@@ -33,8 +34,11 @@ bool reportFromMaps(MapsSource source, const char *name, uintptr_t lowest,
 // The report of this process's own space, given the page size that
 // sysconf answers (addressSpaceCheck passes its answer) and the files that
 // give the limits' figures. A page size that is not a power of two ends the
-// report before its first region.
+// report before its first region. The top one report finds is kept for the
+// next in known (by default the process's own, which every report shares);
+// a test that must see a first report's probe passes a fresh one.
 bool reportProcessSpace(long pageSize, SurveyNotes *notes,
-                        const LimitFiles &limitFiles = kProcessLimitFiles);
+                        const LimitFiles &limitFiles = kProcessLimitFiles,
+                        KnownTop *known = nullptr);
 
 #endif  // TARQUELLON_SURVEY_ADDRESS_SPACE_LINUX_H_

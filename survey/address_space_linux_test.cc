@@ -260,7 +260,11 @@ struct FilteredReport {
 FilteredReport reportThenMaps(uintptr_t lowest) {
   FilteredReport outcome{};
   outcome.stackAddress = reinterpret_cast<uintptr_t>(&outcome);
-  outcome.whole = reportProcessSpace(sysconf(_SC_PAGESIZE), &outcome.notes);
+  // As a first report: a top that an earlier test's report found would be
+  // kept, and the probe under the filter never asked.
+  KnownTop first;
+  outcome.whole = reportProcessSpace(sysconf(_SC_PAGESIZE), &outcome.notes,
+                                     kProcessLimitFiles, &first);
   const uintptr_t end = outcome.whole ? kTop : stoppedAt(outcome.notes.message);
   SurveyNotes again{};
   reportFromMapsFile("/proc/self/maps", lowest, end, &again);
