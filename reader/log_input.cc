@@ -213,7 +213,9 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   }
   if (output_->lost()) {
     // Nothing more is read: the line that straddles the last read is not
-    // a line to name, nor the report it is in one to show.
+    // a line to name, nor the report it is in one to show; and no worker
+    // may still be reading the file once it is closed.
+    if (threaded_) lines_->abandon();
     reader->abandonFile();
     return false;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -282,6 +283,42 @@ TEST(ThreadedLines, ReadsAtOffsetsAsLineByLine) {
         }
       }
     }
+  }
+}
+
+// A file given up while its blocks are in flight (its output lost) is
+// read by no worker once abandon() returns: the source is freed at once,
+// which the sanitizers' build would catch being read; and the blocks
+// dropped reach no one, while the next file reads whole.
+TEST(ThreadedLines, ReadsNothingOfAFileOnceAbandoned) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  std::string log;
+  while (log.size() < 400000) log += everythingLog();
+  const std::string expected = everything(readLog(everythingLog()));
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ReadLog abandoned;
+    LogReader first(&abandoned);
+    first.beginFile("log.txt");
+    ThreadedLines lines(&first, 8, 4096);
+    lines.beginFile(&first, 4096);
+    auto source = std::make_unique<StringText>(log);
+    lines.readFrom(*source, 0, log.size());
+    lines.abandon();
+    source.reset();
+    first.abandonFile();
+
+    ReadLog next;
+    LogReader second(&next);
+    second.beginFile("log.txt");
+    lines.beginFile(&second, 4096);
+    const std::string small = everythingLog();
+    lines.feed(small.data(), small.size());
+    lines.finish();
+    second.endFile();
+    EXPECT_EQ(everything(next), expected);
   }
 }
 

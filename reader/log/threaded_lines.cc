@@ -2,6 +2,7 @@
 // taken back oldest first.
 #include "reader/log/threaded_lines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -181,6 +182,26 @@ void ThreadedLines::finish() {
   cutting_ = false;
   withoutLineEnd_ = 0;
   while (!inFlight_.empty()) takeOldest();
+}
+
+void ThreadedLines::abandon() {
+  {
+    // Every block in flight comes to be done without the reader: each is
+    // based once the ones before it are classified.
+    std::unique_lock<std::mutex> lock(mutex_);
+    jobDone_.wait(lock, [this] {
+      return std::all_of(
+          inFlight_.begin(), inFlight_.end(),
+          [](const std::unique_ptr<Job> &job) { return job->done; });
+    });
+  }
+  for (std::unique_ptr<Job> &job : inFlight_) {
+    spare_.push_back(std::move(job->block));
+  }
+  inFlight_.clear();
+  filling_->text.clear();
+  cutting_ = false;
+  withoutLineEnd_ = 0;
 }
 
 void ThreadedLines::catchUp() {

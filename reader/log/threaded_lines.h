@@ -86,6 +86,10 @@ class ThreadedLines {
   // is read line by line on this thread, as with one thread, without
   // waking the others.
   void finish();
+  // Waits until no worker reads or reads in any block in flight, and drops
+  // them and the block being filled, none given to the reader: for a file
+  // given up (its output lost), before its source is closed.
+  void abandon();
 
  private:
   // A block sent to the workers, and how far they have read it.
