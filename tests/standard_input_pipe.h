@@ -21,9 +21,9 @@ class StandardInputPipe {
   void closeWriter();
 
  private:
-  intptr_t saved_ = -1;   // standard input before
-  intptr_t reader_ = -1;  // the pipe's ends, the system's own
-  intptr_t writer_ = -1;
+  bool made_ = false;
+  intptr_t saved_ = -1;   // standard input before, the system's own
+  intptr_t writer_ = -1;  // the pipe's writing end
 };
 
 #endif  // TARQUELLON_TESTS_STANDARD_INPUT_PIPE_H_

@@ -15,11 +15,12 @@ StandardInputPipe::StandardInputPipe() {
   ::dup2(ends[0], STDIN_FILENO);
   ::close(ends[0]);
   writer_ = ends[1];
+  made_ = true;
 }
 
 StandardInputPipe::~StandardInputPipe() {
   closeWriter();
-  if (saved_ >= 0) {
+  if (made_) {
     ::dup2(static_cast<int>(saved_), STDIN_FILENO);
     ::close(static_cast<int>(saved_));
   }

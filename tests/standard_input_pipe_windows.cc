@@ -13,15 +13,16 @@ StandardInputPipe::StandardInputPipe() {
   }
   saved_ = reinterpret_cast<intptr_t>(GetStdHandle(STD_INPUT_HANDLE));
   SetStdHandle(STD_INPUT_HANDLE, reader);
-  reader_ = reinterpret_cast<intptr_t>(reader);
   writer_ = reinterpret_cast<intptr_t>(writer);
+  made_ = true;
 }
 
 StandardInputPipe::~StandardInputPipe() {
   closeWriter();
-  if (reader_ != -1) {
+  if (made_) {
+    const HANDLE reader = GetStdHandle(STD_INPUT_HANDLE);
     SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(saved_));
-    CloseHandle(reinterpret_cast<HANDLE>(reader_));
+    CloseHandle(reader);
   }
 }
 

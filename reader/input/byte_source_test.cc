@@ -88,7 +88,8 @@ TEST(ByteSource, ReadsAPipeToItsEndAndWaitsOnItAsLongAsAsked) {
   };
   const auto none = waited(0);
   const auto some = waited(400);
-  EXPECT_GE(some, std::chrono::milliseconds(400));
+  // Not much sooner either (a system's timer may cut a wait by a tick).
+  EXPECT_GE(some, std::chrono::milliseconds(300));
   EXPECT_LT(none, some / 2);
   ASSERT_TRUE(pipe.write("abc"));
   ASSERT_EQ(source.read(buffer, sizeof buffer, -1, &got, &error),
