@@ -53,6 +53,17 @@ TEST(ReadCommand, ReadsRunsAndTheirBaseline) {
   EXPECT_EQ(command.files, (std::vector<std::string>{"c.log"}));
   EXPECT_TRUE(parse({"--baseline=r.log"}).options.byRun());
   EXPECT_FALSE(parse({"a.log"}).options.byRun());
+  // JSON holds the runs and the comparison in one document; CSV cannot.
+  for (const char *format : {"--format=json", "--format=table"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(parse({"--runs", "--baseline=b.log", format}).action,
+              ReadAction::read);
+  }
+  // A percent of twelve characters, the most.
+  const ReadCommand longest =
+      parse({"--baseline=b.log", "--fail-regression=12345678.125%"});
+  ASSERT_EQ(longest.action, ReadAction::read) << longest.error;
+  EXPECT_EQ(*longest.options.failRegression, 12345678.125);
 }
 
 TEST(ReadCommand, TakesValuesApartAndNamesCutShort) {
@@ -202,7 +213,16 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
        "--fail-regression: 'ten' is not a percent (10, 2.5 or 10%)"},
       {{"--fail-regression=1.", "--baseline=b.log"},
        "--fail-regression: '1.' is not a percent (10, 2.5 or 10%)"},
+      {{"--fail-regression=1234567890123", "--baseline=b.log"},
+       "--fail-regression: '1234567890123' is not a percent (10, 2.5 or "
+       "10%)"},
+      {{"--fail-regression=12345678901234567890", "--baseline=b.log"},
+       "--fail-regression: '12345678901234567890' is not a percent (10, 2.5 "
+       "or 10%)"},
       {{"--runs", "--changes"},
+       "--runs and --baseline print runs in place of the rows: not with "
+       "--changes, --chart or --svg=-"},
+      {{"--runs", "--svg=-"},
        "--runs and --baseline print runs in place of the rows: not with "
        "--changes, --chart or --svg=-"},
       {{"--baseline=b.log", "--chart"},

@@ -46,6 +46,16 @@ TEST(TextEscape, ShowsTextForATerminalWithinItsWidth) {
        20},
       {"\xE2\x80\xE2\x80\xE2\x80", 2, "\uFFFD\u2026", 2},
       {"", 5, "", 0},
+      // Nothing after a character that did not fit, however narrow.
+      {"abc\x1B"
+       "d",
+       5, "abc\u2026", 4},
+      {"ab\x1B"
+       "cdefgh",
+       6, "ab\u2026", 3},
+      // No room at all: nothing, not even the ellipsis.
+      {"abc", 0, "", 0},
+      {"\x1B", 0, "", 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
