@@ -71,7 +71,12 @@ void ThreadedLines::work() {
     lock.lock();
     if (assemble || job->failure) {
       job->done = true;
-      jobDone_.notify_all();
+      // The reading thread waits only for the oldest block, or for all of
+      // them when it gives a file up: a wake-up for any other would find
+      // it waiting still.
+      if (abandoning_ || job == inFlight_.front().get()) {
+        jobDone_.notify_one();
+      }
     } else {
       job->classified = true;
       release();
@@ -80,7 +85,7 @@ void ThreadedLines::work() {
 }
 
 void ThreadedLines::release() {
-  bool sent = false;
+  size_t sent = 0;
   for (const std::unique_ptr<Job> &job : inFlight_) {
     if (job->based) continue;
     if (!job->classified) break;
@@ -93,9 +98,10 @@ void ThreadedLines::release() {
     nextReport_ += job->block->begun[from];
     nextState_ = job->block->after[from];
     assembling_.push_back(job.get());
-    sent = true;
+    ++sent;
   }
-  if (sent) jobReady_.notify_all();
+  // A worker for each block sent: the one that sent them takes one itself.
+  for (size_t i = 1; i < sent; ++i) jobReady_.notify_one();
 }
 
 std::unique_ptr<ClassifiedBlock> ThreadedLines::spareBlock() {
@@ -189,11 +195,13 @@ void ThreadedLines::abandon() {
     // Every block in flight comes to be done without the reader: each is
     // based once the ones before it are classified.
     std::unique_lock<std::mutex> lock(mutex_);
+    abandoning_ = true;
     jobDone_.wait(lock, [this] {
       return std::all_of(
           inFlight_.begin(), inFlight_.end(),
           [](const std::unique_ptr<Job> &job) { return job->done; });
     });
+    abandoning_ = false;
   }
   for (std::unique_ptr<Job> &job : inFlight_) {
     spare_.push_back(std::move(job->block));

@@ -176,6 +176,7 @@ class ThreadedLines {
   std::condition_variable jobReady_;
   std::condition_variable jobDone_;
   bool stopping_ = false;
+  bool abandoning_ = false;  // abandon() waits for every block in flight
 };
 
 #endif  // TARQUELLON_READER_LOG_THREADED_LINES_H_
