@@ -17,11 +17,18 @@ constexpr size_t kBlock = 1 << 20;
 // as kBlock where the system lets it grow) is cut into enough of them to
 // keep the threads busy until its rows are shown.
 constexpr size_t kPipeBlock = 1 << 17;
-// The smallest file read on the threads: below it, on a loaded machine,
-// the threads take longer to wake than they spare (files of 1.2 MB took
-// a quarter longer on 8 threads than on one at a load of 20, of 2.4 MB
-// as long).
-constexpr uint64_t kThreadedFile = 2 << 20;
+// The smallest file read on the threads by default: below it they may
+// cost more time than they spare, as each of them runs at well under the
+// speed of one thread alone (docs/benchmark.md). On 8 threads beside one,
+// at a load of 8, the module's own 7.4 MB log took 1.22 times as long,
+// 8.6 MB 0.97, 17 MB 0.64, 34 MB 0.49; on 15 threads at a load of 13, 17
+// MB 0.98 and 34 MB 0.66: the cut leaves room for a busier machine.
+constexpr uint64_t kThreadedFile = 32 << 20;
+// The smallest file read on threads asked for (--threads): a file's worth
+// of blocks to share; below it the threads take longer to wake than they
+// spare (files of 1.2 MB took a quarter longer on 8 threads than on one at
+// a load of 20, of 2.4 MB as long).
+constexpr uint64_t kThreadedFileAsked = 2 << 20;
 // How long a pipe may stay quiet before a report that has its closing line
 // is shown: an alert after it comes at once or not at all.
 constexpr int kIdleMilliseconds = 200;
@@ -66,8 +73,11 @@ class FileText : public PositionedText {
 
 }  // namespace
 
-LogInput::LogInput(unsigned threads, StandardOutput *output)
-    : threads_(threads > 0 ? threads : 1), output_(output), block_(kBlock) {}
+LogInput::LogInput(unsigned threads, StandardOutput *output, bool asked)
+    : threads_(threads > 0 ? threads : 1),
+      threadedFile_(asked ? kThreadedFileAsked : kThreadedFile),
+      output_(output),
+      block_(kBlock) {}
 
 LogInput::~LogInput() = default;
 
@@ -108,12 +118,12 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
       dated ? modified : static_cast<int64_t>(std::time(nullptr)), dated);
   reader->beginFile(path);
   reader_ = reader;
-  // A file too small to keep the threads busy longer than they take to
-  // wake is read line by line, as with one thread. A pipe's reads are
+  // A file too small for the threads to spare more time than they cost
+  // is read line by line, as with one thread. A pipe's reads are
   // given to the reader one by one, unless the next read is there already
   // with a block's worth.
   uint64_t bytes = 0;
-  const bool small = source.size(&bytes) && bytes < kThreadedFile;
+  const bool small = source.size(&bytes) && bytes < threadedFile_;
   threaded_ = threads_ > 1 && !small;
   const bool catchUp = threaded_ && !source.regular();
   if (threaded_) {

@@ -3,6 +3,7 @@
 #ifndef TARQUELLON_READER_LOG_INPUT_H_
 #define TARQUELLON_READER_LOG_INPUT_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@
 // (ThreadedLines::filled); any other text is copied in (feed).
 class LogInput {
  public:
-  // threads: 1 reads every file line by line on this thread.
-  LogInput(unsigned threads, StandardOutput *output);
+  // threads: 1 reads every file line by line on this thread. asked: the
+  // threads were asked for (--threads), and read a smaller file than
+  // the default's do.
+  LogInput(unsigned threads, StandardOutput *output, bool asked = false);
   ~LogInput();
   LogInput(const LogInput &) = delete;
   LogInput &operator=(const LogInput &) = delete;
@@ -41,6 +44,7 @@ class LogInput {
   void take(const char *text, size_t size);
 
   unsigned threads_;
+  uint64_t threadedFile_;  // the smallest file read on the threads
   StandardOutput *output_;
   std::vector<char> block_;  // each read of what is not read in place
   // The threads, for every file of the run and the baseline's: started

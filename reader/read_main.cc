@@ -150,7 +150,7 @@ int main(int argc, char **argv) {
   LogReader reader(&presenter);
   // The threads are started once for the run, the baseline's files too.
   LogInput input(command.threads != 0 ? command.threads : defaultThreads(),
-                 &output);
+                 &output, command.threads != 0);
   std::vector<RunFigures> baseline;
   bool baselineNotWhole = false;
   bool allRead =

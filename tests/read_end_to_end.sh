@@ -95,6 +95,37 @@ done
 fi
 end_case
 
+# By default a file is read on threads only from 32 MiB, where they spare
+# more time than they cost; threads asked for read one from 2 MiB. Seen in
+# the threads the program starts.
+case_name="threads by default only for a large file"
+if [[ ${platform} != linux || -n ${runner[*]:-} ]] ||
+  ! strace -f -o /dev/null true 2>/dev/null; then
+  skip "strace cannot follow the program here"
+else
+  # started ARGS... FILE: the threads the reader starts on FILE.
+  started() {
+    strace -f -o trace -e trace=clone,clone3 "${reader}" "$@" >/dev/null 2>&1
+    grep -cE 'clone3?\(.* = [0-9]+$' trace
+  }
+  cp threads.log large.log
+  while (($(wc -c <large.log) <= 34000000)); do
+    cat large.log large.log >large.log.2 && mv large.log.2 large.log
+  done
+  [[ $(started threads.log) == 0 ]] ||
+    fail "threads started by default on $(wc -c <threads.log) bytes"
+  [[ $(started --threads=2 threads.log) == 2 ]] ||
+    fail "--threads=2 on $(wc -c <threads.log) bytes: $(cat trace)"
+  # The default is one thread on one processor, or where the variable
+  # says.
+  if (($(nproc) > 1)) && [[ -z ${TARQUELLON_READ_THREADS:-} ]]; then
+    [[ $(started large.log) -ge 2 ]] ||
+      fail "no threads by default on $(wc -c <large.log) bytes"
+  fi
+  rm -f large.log trace
+fi
+end_case
+
 cat >fixture.log <<'LOG'
 Dec 18 10:00:01 Checking for free address space...
 Dec 18 10:00:01   1024.000Mb available from 0x10000000 to 0x50000000
