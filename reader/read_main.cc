@@ -18,6 +18,7 @@
 #include "reader/presenter.h"
 #include "reader/runs/baseline.h"
 #include "reader/runs/junit.h"
+#include "reader/runs/metrics.h"
 #include "reader/runs/runs.h"
 #include "reader/standard_output.h"
 
@@ -71,6 +72,7 @@ bool readBaseline(const ReadOptions &options, LogInput *input,
   quiet.svgPath.clear();
   quiet.htmlPath.clear();
   quiet.summaryPath.clear();
+  quiet.metricsPath.clear();
   quiet.showFiles = false;
   quiet.files.clear();
   Presenter presenter(
@@ -141,10 +143,22 @@ int main(int argc, char **argv) {
         if (output.flush()) writeError(text);
       });
   RunTracker runs(options);
-  if (byRun) {
+  // Where runs are not asked for, the metrics are of every report read as
+  // one series, named by the files in the order given.
+  const bool metrics = !options.metricsPath.empty();
+  RunTracker series(options);
+  if (metrics && !byRun) {
+    std::string names;
+    for (const std::string &path : command.files) {
+      names += (names.empty() ? "" : ", ") + path;
+    }
+    series.beginFile(names);
+  }
+  RunTracker &tracked = byRun ? runs : series;
+  if (byRun || metrics) {
     presenter.observe(
-        [&runs](const LogReport &report, const ReportFigures &figures) {
-          runs.report(report, figures);
+        [&tracked](const LogReport &report, const ReportFigures &figures) {
+          tracked.report(report, figures);
         });
   }
   LogReader reader(&presenter);
@@ -155,6 +169,27 @@ int main(int argc, char **argv) {
   bool baselineNotWhole = false;
   bool allRead =
       readBaseline(options, &input, &output, &baseline, &baselineNotWhole);
+  const MetricGates gates{options.failBelow != 0,
+                          options.failTrend.has_value()};
+  // Live, the metrics are written again after each read that brought a
+  // report; a write that fails is named once, and the last one decides.
+  uint64_t metricsAt = 0;
+  bool metricsLost = false;
+  if (metrics) {
+    input.afterEachRead([&] {
+      if (presenter.reports() == metricsAt || output.lost()) return;
+      metricsAt = presenter.reports();
+      std::string error;
+      if (!writeFileWhole(options.metricsPath,
+                          metricsText(tracked.runsSoFar(), gates), &error) &&
+          !metricsLost) {
+        metricsLost = true;
+        output.flush();
+        writeError("tarquellon-read: cannot write " + options.metricsPath +
+                   ": " + error + "\n");
+      }
+    });
+  }
   std::string title;
   for (const std::string &path : command.files) {
     if (output.lost()) break;
@@ -170,6 +205,7 @@ int main(int argc, char **argv) {
     title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();
+  if (metrics && !byRun) series.endFile(allRead);
   std::vector<std::string> regressions;
   if (byRun) {
     if (options.runs) output.write(runsText(runs.runs(), options.format));
@@ -226,6 +262,10 @@ int main(int argc, char **argv) {
     }
     if (!command.options.summaryPath.empty() &&
         !writeFile(command.options.summaryPath, presenter.summaryCsv())) {
+      filesWritten = false;
+    }
+    if (metrics &&
+        !writeFile(options.metricsPath, metricsText(tracked.runs(), gates))) {
       filesWritten = false;
     }
   }

@@ -158,6 +158,7 @@ void RunTracker::beginFile(const std::string &file) {
   run.file = file;
   runs_.push_back(std::move(run));
   points_ = TrendPoints();
+  open_ = true;
 }
 
 void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
@@ -172,6 +173,9 @@ void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
   if (run.reports == 0) run.firstRoom = room;
   run.lastRoom = room;
   run.lastLine = report.line;
+  run.lastLargest = figures.largestSize;
+  run.lastTotal = figures.total;
+  run.lastTime = figures.time;
   ++run.reports;
   if (report.status == ReportStatus::whole) {
     ++run.whole;
@@ -201,11 +205,22 @@ void RunTracker::endFile(bool read) {
   if (runs_.empty()) return;
   RunFigures &run = runs_.back();
   run.read = read && run.reports > 0;
-  run.trend =
-      points_.fit(points_.timed() ? TrendUnit::hour : TrendUnit::report);
-  run.forecast = forecastOf(run.trend, forecastSize_);
-  judge(&run);
+  close(&run);
   points_ = TrendPoints();
+  open_ = false;
+}
+
+void RunTracker::close(RunFigures *run) const {
+  run->trend =
+      points_.fit(points_.timed() ? TrendUnit::hour : TrendUnit::report);
+  run->forecast = forecastOf(run->trend, forecastSize_);
+  judge(run);
+}
+
+std::vector<RunFigures> RunTracker::runsSoFar() const {
+  std::vector<RunFigures> runs = runs_;
+  if (open_ && !runs.empty()) close(&runs.back());
+  return runs;
 }
 
 // The trend's gate on the run alone, as the gate on all the reports is

@@ -36,6 +36,10 @@ struct RunFigures {
   uint64_t firstRoom = 0;
   uint64_t lastRoom = 0;
   uint64_t lastLine = 0;
+  // The last report's largest free block, total listed and time, if any.
+  uint64_t lastLargest = 0;
+  uint64_t lastTotal = 0;
+  std::optional<LogTime> lastTime;
   Trend trend;  // over the run's whole reports alone
   Forecast forecast;
   std::vector<RunGate> gates;  // failed or not judged, in the order found
@@ -61,17 +65,23 @@ class RunTracker {
   void endFile(bool read);
 
   const std::vector<RunFigures> &runs() const { return runs_; }
+  // The runs so far, the one being read judged as if it ended here, for
+  // what is written live, as the reports come.
+  std::vector<RunFigures> runsSoFar() const;
   bool anyFailed() const;
   bool anyUnjudged() const;
 
  private:
   void judge(RunFigures *run) const;
+  // The run's trend, forecast and trend gate, from the points read.
+  void close(RunFigures *run) const;
 
   uint64_t failBelow_;
   std::optional<TrendRate> failTrend_;
   uint64_t forecastSize_;
   std::vector<RunFigures> runs_;
   TrendPoints points_;  // the current run's
+  bool open_ = false;   // the last run is being read
 };
 
 // The options for the presenter of every report where the runs are each
