@@ -163,6 +163,11 @@ TEST(Metrics, RunsWithoutFiguresWriteWhatTheyHave) {
        std::nullopt},
       {"tarquellon_gate_verdict{file=\"short.log\",gate=\"fail_trend\"}", "2"},
       {"tarquellon_time_to_forecast_size_seconds{file=\"rising.log\"}", "+Inf"},
+      // The latest report's room, not the lowest.
+      {"tarquellon_room_left_to_map_bytes{file=\"rising.log\"}",
+       std::to_string(160 * kMiB)},
+      {"tarquellon_lowest_room_left_to_map_bytes{file=\"rising.log\"}",
+       std::to_string(100 * kMiB)},
       {"tarquellon_gate_verdict{file=\"rising.log\",gate=\"fail_trend\"}", "0"},
       {"tarquellon_time_to_forecast_size_seconds{file=\"low.log\"}", "0.0"},
       {"tarquellon_gate_verdict{file=\"low.log\",gate=\"fail_below\"}", "1"},
