@@ -196,6 +196,9 @@ MapRow mapRow(const LogReport &report, const std::optional<LogTime> &time) {
     row.largestRegion = *largest;
   }
   row.time = time;
+  // A time the line carries of its own (a container's, an arrival's) is
+  // not the label's.
+  row.timeInLabel = time.has_value() && !report.lineTime;
   row.spans = mapSpans(report.regions);
   if (row.joined) {
     // Both rise, and every region lies within one span.
