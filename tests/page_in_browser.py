@@ -764,5 +764,150 @@ class ContainerTimePageTest(PageDriving, unittest.TestCase):
         self.assertEqual(heading, "Report 1, 2026-12-18T10:00:00.5Z")
 
 
+def soak_run(start_mib, loss_mib_an_hour, seed):
+    """An hour's reports, one a minute, losing about loss_mib_an_hour, with
+    a noise of its own for each seed (the same on every machine)."""
+    lines = []
+    state = seed * 2654435761 % (1 << 32) + 1
+    for minute in range(61):
+        state = (state * 1664525 + 1013904223) % (1 << 32)
+        noise = (state >> 8) / (1 << 24) * 40 - 20
+        mib = int(start_mib - loss_mib_an_hour * minute / 60 + noise)
+        stamp = f"2026-12-18T10:{minute:02d}:00Z" if minute < 60 else "2026-12-18T11:00:00Z"
+        lines += [f"{stamp} {OPENING}\n",
+                  f"{stamp} " + region_line(0x10000000, 0x10000000 + mib * (1 << 20)),
+                  f"{stamp} {CLOSING}\n"]
+    return lines
+
+
+class ComparisonPageTest(PageDriving, unittest.TestCase):
+    """A baseline of five runs and a candidate of five, losing three times as
+    fast: a line a run, grey and coloured, the medians the text's, and each
+    line named by pointing at it."""
+
+    BASELINE = (0x96, 0x96, 0x96)
+    CANDIDATE = (0xD9, 0x5F, 0x02)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.baseline = [write_log(f"release{i}.log", soak_run(2000, 100, i))
+                        for i in range(1, 6)]
+        cls.candidate = [write_log(f"build{i}.log", soak_run(2000, 300, 10 + i))
+                         for i in range(1, 6)]
+        options = [f"--baseline={path}" for path in cls.baseline]
+        cls.text = run(*options, *cls.candidate[:-1], "--", cls.candidate[-1])
+        cls.svg = os.path.join(WORKDIR, "compared.svg")
+        run(f"--svg={cls.svg}", *options, *cls.candidate[:-1], cls.candidate[-1])
+        cls.open_page(cls.candidate[-1], "compared.html", *options, *cls.candidate[:-1])
+
+    def setUp(self):
+        pass
+
+    def lines(self):
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll('polyline.run')].map(l =>"
+            " [l.getAttribute('data-file'), l.classList.contains('baseline'),"
+            "  getComputedStyle(l).stroke])")
+
+    def test_a_line_a_run_grey_and_coloured(self):
+        lines = self.lines()
+        self.assertEqual(len(lines), 10, lines)
+        baseline = sorted(f for f, grey, _ in lines if grey)
+        candidate = sorted(f for f, grey, _ in lines if not grey)
+        self.assertEqual(baseline, sorted(self.baseline))
+        self.assertEqual(candidate, sorted(self.candidate))
+        for file, grey, stroke in lines:
+            with self.subTest(file=file):
+                self.assertEqual(stroke, "rgb(%d, %d, %d)" % (self.BASELINE if grey
+                                                              else self.CANDIDATE))
+        # Both colours are drawn, the candidate's below the baseline's by
+        # the end of the hour.
+        picture = self.driver.find_element(By.TAG_NAME, "svg").screenshot_as_png
+        picture = Image.open(io.BytesIO(picture)).convert("RGB")
+        colours = {picture.getpixel((x, y)) for x in range(0, picture.width, 2)
+                   for y in range(0, picture.height, 2)}
+        self.assertTrue(any(near(c, self.BASELINE, 8) for c in colours))
+        self.assertTrue(any(near(c, self.CANDIDATE, 8) for c in colours))
+
+    def test_the_medians_are_the_texts(self):
+        cells = self.driver.execute_script(
+            "return [...document.querySelectorAll('#medians tr')].slice(1)"
+            ".map(r => [...r.cells].map(c => c.textContent))")
+        rows = self.text.splitlines()[1:]
+        self.assertEqual(len(cells), 3, cells)
+        self.assertEqual(len(rows), 3, self.text)
+        for row, line in zip(cells, rows):
+            with self.subTest(figure=row[0]):
+                figure, baseline, candidate, change, test, runs = row
+                self.assertEqual(line, f"  {figure}: {baseline} -> {candidate} ({change}), "
+                                       f"{test}; runs {runs}")
+                self.assertRegex(test, r"^(p=0\.\d\d\d|~.*)$")
+        self.assertEqual(cells[2][4], "p=0.008")
+
+    def test_pointing_at_a_line_names_its_file(self):
+        for index in (0, 9):
+            point = self.driver.execute_script(
+                "const line = document.querySelectorAll('polyline.hit')[arguments[0]];"
+                "const p = line.points.getItem(30);"
+                "const box = line.ownerSVGElement.getBoundingClientRect();"
+                "return [box.left + p.x, box.top + p.y, line.getAttribute('data-file')];",
+                index)
+            actions = ActionBuilder(self.driver, duration=0)
+            actions.pointer_action.move_to_location(int(point[0]), int(point[1]))
+            actions.perform()
+            tip = self.driver.find_element(By.ID, "tip")
+            with self.subTest(file=point[2]):
+                self.assertTrue(tip.is_displayed())
+                # The lines cross: the topmost line there may be another run's.
+                self.assertIn(tip.text, self.baseline + self.candidate)
+                if index == 9:
+                    self.assertIn(tip.text, self.candidate)
+
+    def test_the_picture_is_the_same_without_hover(self):
+        with open(self.svg, encoding="utf-8") as f:
+            picture = f.read()
+        self.assertEqual(picture.count("<polyline class=\"run baseline\""), 5)
+        self.assertEqual(picture.count("<polyline class=\"run candidate\""), 5)
+        self.assertNotIn("<script", picture)
+        self.assertNotIn("class=\"hit\"", picture)
+        for line in self.text.splitlines()[1:]:
+            figure = line.strip().split(":")[0]
+            self.assertIn(f"<tspan x=\"10\">{figure}</tspan>", picture)
+        self.driver.get("file://" + os.path.abspath(self.svg))
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "polyline.run")), 10)
+        self.driver.get(self.url)
+
+    def test_nothing_is_fetched(self):
+        self.driver.get("about:blank")
+        self.driver.get_log("performance")
+        self.driver.get(self.url)
+        self.assertEqual(self.driver.execute_script(
+            "return performance.getEntriesByType('resource').length"), 0)
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                self.assertEqual(message["params"]["request"]["url"], self.url)
+        self.assertEqual(self.driver.get_log("browser"), [])
+
+    def test_firefox_draws_both_sides(self):
+        firefox = shutil.which("firefox-esr") or shutil.which("firefox")
+        if firefox is None:
+            self.skipTest("no Firefox (Debian: firefox-esr)")
+        profile = os.path.join(WORKDIR, "firefox-profile")
+        shot = os.path.join(WORKDIR, "firefox-compared.png")
+        os.makedirs(profile, exist_ok=True)
+        if os.path.exists(shot):
+            os.remove(shot)
+        subprocess.run([firefox, "--headless", "--no-remote", "--profile", profile,
+                        "--window-size=1300,1500", "--screenshot", shot, self.url],
+                       check=True, capture_output=True, timeout=120,
+                       env={**os.environ, "HOME": profile})
+        picture = Image.open(shot).convert("RGB")
+        colours = {picture.getpixel((x, y)) for x in range(0, 920, 2)
+                   for y in range(0, 420, 2)}
+        self.assertTrue(any(near(c, self.BASELINE, 8) for c in colours))
+        self.assertTrue(any(near(c, self.CANDIDATE, 8) for c in colours))
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

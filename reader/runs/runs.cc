@@ -146,6 +146,38 @@ std::string RunFigures::verdict() const {
   return failed() ? "fail" : "pass";
 }
 
+void RunCurve::add(uint64_t index, const std::optional<LogTime> &time,
+                   uint64_t room) {
+  if (!time) timed = false;
+  const double seconds = time ? time->instantSeconds() : 0;
+  if (index == 1) firstSeconds = seconds;
+  if (pendingReports == 0) {
+    pending = CurvePoint{seconds - firstSeconds, index, room};
+  } else if (room < pending.room) {
+    pending.room = room;
+  }
+  if (++pendingReports < span) return;
+  points.push_back(pending);
+  pendingReports = 0;
+  if (points.size() < 2 * kCurvePoints) return;
+  // Full: every two points become one, the lower room at the first's place.
+  for (size_t i = 0; i < kCurvePoints; ++i) {
+    CurvePoint joined = points[2 * i];
+    if (points[2 * i + 1].room < joined.room) {
+      joined.room = points[2 * i + 1].room;
+    }
+    points[i] = joined;
+  }
+  points.resize(kCurvePoints);
+  span *= 2;
+}
+
+std::vector<CurvePoint> RunCurve::all() const {
+  std::vector<CurvePoint> shown = points;
+  if (pendingReports > 0) shown.push_back(pending);
+  return shown;
+}
+
 RunTracker::RunTracker(const ReadOptions &options)
     : failBelow_(options.failBelow),
       failTrend_(options.failTrend),
@@ -177,6 +209,7 @@ void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
   run.lastTotal = figures.total;
   run.lastTime = figures.time;
   ++run.reports;
+  if (keepCurves_) run.curve.add(run.reports, figures.time, room);
   if (report.status == ReportStatus::whole) {
     ++run.whole;
     points_.add(TrendPoint{report.number, figures.time, room});
