@@ -6,7 +6,7 @@
 # checked by promtool too.
 # Usage: read_metrics.sh --platform=linux|windows READER [RUNNER...]
 set -u
-rules=$(cd "$(dirname "$0")/../docs/prometheus" && pwd)/tarquellon-rules.yml
+rules=$(cd "$(dirname "$0")/../docs" && pwd)/prometheus-rules.yml
 soak=$(cd "$(dirname "$0")/../docs" && pwd)/soak.log
 source "$(dirname "$0")/test_harness.sh"
 reader_arguments 1 "$@"
@@ -45,7 +45,7 @@ last=$(grep '"mappable"' out | tail -1 | sed 's/.*"mappable":\([0-9]*\).*/\1/')
 grep -qE '^tarquellon_room_trend_bytes_per_second\{file="soak.log"\} -897[0-9][0-9]\.' soak.prom ||
   fail "the trend: $(grep trend soak.prom)"
 # Every HELP line names a metric the guide lists with the same text.
-guide=$(cd "$(dirname "${rules}")/.." && pwd)/reading-logs.md
+guide=$(dirname "${rules}")/reading-logs.md
 while read -r _ _ name help; do
   grep -qF "| \`${name}\` | ${help} |" "${guide}" ||
     fail "the guide does not list ${name} with its HELP: ${help}"
