@@ -111,6 +111,11 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   }
   static const bool terminal = standardOutputIsTerminal();  // once a run
   output_->setLive(!source.regular() || terminal);
+  const bool live = !source.regular();
+  const auto readDone = [this, live] {
+    output_->readDone();
+    if (live && afterRead_) afterRead_();
+  };
   // A pipe's lines are written as they are read: none is later than now.
   int64_t modified = 0;
   const bool dated = source.modified(&modified);
@@ -173,7 +178,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
       }
       moved = moved || reached > consumed;
       consumed = reached;
-      output_->readDone();
+      readDone();
       continue;
     }
     size_t got = 0;
@@ -197,7 +202,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
                                   : source.read(into, room, idle, &got, &error);
     if (result == ReadResult::idle) {
       reader->idle();
-      output_->readDone();
+      readDone();
       continue;
     }
     if (result == ReadResult::end) break;
@@ -219,7 +224,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
     // the blocks in flight, and are all shown once the writer falls
     // behind.
     if (catchUp && !ahead->backlogged(kPipeBlock)) lines_->catchUp();
-    output_->readDone();
+    readDone();
   }
   if (output_->lost()) {
     // Nothing more is read: the line that straddles the last read is not

@@ -4,8 +4,10 @@
 #define TARQUELLON_READER_LOG_INPUT_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader/log/log_reader.h"
@@ -39,6 +41,12 @@ class LogInput {
   bool read(const std::string &path, bool byArrival, LogReader *reader,
             Presenter *presenter);
 
+  // Called where the file is a pipe or a terminal, after each read's rows
+  // are shown and after each quiet wait, for what is kept up to date live.
+  void afterEachRead(std::function<void()> shown) {
+    afterRead_ = std::move(shown);
+  }
+
  private:
   // The decoded text of the file being read, to the reader.
   void take(const char *text, size_t size);
@@ -46,6 +54,7 @@ class LogInput {
   unsigned threads_;
   uint64_t threadedFile_;  // the smallest file read on the threads
   StandardOutput *output_;
+  std::function<void()> afterRead_;
   std::vector<char> block_;  // each read of what is not read in place
   // The threads, for every file of the run and the baseline's: started
   // with the first block sent to them.

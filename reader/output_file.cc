@@ -42,6 +42,8 @@ const char *outputKindName(OutputKind kind) {
       return "summary";
     case OutputKind::junit:
       return "JUnit report";
+    case OutputKind::metrics:
+      return "metrics file";
   }
   return "file";
 }
@@ -77,6 +79,8 @@ bool holdsOutputOf(OutputKind kind, std::string_view start,
       }
       return beginsWith(text, "<testsuites") || beginsWith(text, "<testsuite");
     }
+    case OutputKind::metrics:
+      return beginsWith(start, "# HELP tarquellon_");
   }
   return false;
 }

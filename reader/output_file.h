@@ -8,17 +8,18 @@
 #include <string_view>
 
 // The kinds of file the reader writes beside its standard output.
-enum class OutputKind { picture, page, summary, junit };
+enum class OutputKind { picture, page, summary, junit, metrics };
 
 // The kind as a message names it: "picture", "page", "summary", "JUnit
-// report".
+// report", "metrics file".
 const char *outputKindName(OutputKind kind);
 
 // Whether a file that begins with `start` (its first kOutputFileLook bytes,
 // or all of it) may be replaced by output of this kind: it is empty, or
 // holds that kind already: an SVG picture, a page this reader wrote, a
 // CSV whose header begins as ourHeader (the header the reader would write),
-// or JUnit XML does. A log, or anything else, is not to be written over.
+// JUnit XML, or metrics this reader wrote (their first line is the HELP of
+// one of ours) does. A log, or anything else, is not to be written over.
 constexpr size_t kOutputFileLook = 4096;
 bool holdsOutputOf(OutputKind kind, std::string_view start,
                    std::string_view ourHeader);

@@ -57,6 +57,13 @@ TEST(OutputFile, ReplacesOnlyOutputOfItsKind) {
        "<?xml version=\"1.0\"?>\n<svg>", false},
       {"a declaration left open", OutputKind::junit, "<?xml <testsuite", false},
       {"a log, for a JUnit report", OutputKind::junit, log, false},
+      {"our metrics", OutputKind::metrics,
+       "# HELP tarquellon_room_left_to_map_bytes Room\n", true},
+      {"another exporter's metrics", OutputKind::metrics,
+       "# HELP node_load1 1m load average.\n", false},
+      {"metrics after a blank line", OutputKind::metrics,
+       "\n# HELP tarquellon_reports_total Reports read.\n", false},
+      {"a log, for metrics", OutputKind::metrics, log, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,6 +73,7 @@ TEST(OutputFile, ReplacesOnlyOutputOfItsKind) {
   EXPECT_STREQ(outputKindName(OutputKind::page), "page");
   EXPECT_STREQ(outputKindName(OutputKind::summary), "summary");
   EXPECT_STREQ(outputKindName(OutputKind::junit), "JUnit report");
+  EXPECT_STREQ(outputKindName(OutputKind::metrics), "metrics file");
 }
 
 std::string contents(const std::string &path) {

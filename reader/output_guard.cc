@@ -62,7 +62,9 @@ void refuseOutputOverInput(ReadCommand *command) {
         std::tuple{"--summary=", options.summaryPath, summary},
         std::tuple{"--html=", options.htmlPath, page},
         std::tuple{"--junit=", options.junitPath,
-                   identityOf(options.junitPath)}}) {
+                   identityOf(options.junitPath)},
+        std::tuple{"--metrics=", options.metricsPath,
+                   identityOf(options.metricsPath)}}) {
     if (command->action != ReadAction::read || path.empty()) continue;
     const std::string input = inputUnder(*command, identity);
     if (!input.empty()) {
@@ -78,7 +80,8 @@ std::string refusedOutputFile(const ReadCommand &command) {
        {std::pair{options.svgPath, OutputKind::picture},
         std::pair{options.summaryPath, OutputKind::summary},
         std::pair{options.htmlPath, OutputKind::page},
-        std::pair{options.junitPath, OutputKind::junit}}) {
+        std::pair{options.junitPath, OutputKind::junit},
+        std::pair{options.metricsPath, OutputKind::metrics}}) {
     if (command.action != ReadAction::read || path.empty() || path == "-") {
       continue;
     }

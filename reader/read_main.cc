@@ -17,7 +17,9 @@
 #include "reader/output_guard.h"
 #include "reader/presenter.h"
 #include "reader/runs/baseline.h"
+#include "reader/runs/comparison_picture.h"
 #include "reader/runs/junit.h"
+#include "reader/runs/metrics.h"
 #include "reader/runs/runs.h"
 #include "reader/standard_output.h"
 
@@ -60,17 +62,37 @@ void writeGates(const RunFigures &run) {
   }
 }
 
+// With a baseline, the picture and the page draw the runs against it, in
+// place of the reports'.
+bool comparisonDrawn(const ReadOptions &options) {
+  return !options.baselines.empty() &&
+         (!options.svgPath.empty() || !options.htmlPath.empty());
+}
+
+// The options the presenter of the reports takes.
+ReadOptions presentedOptions(const ReadOptions &options) {
+  ReadOptions presented =
+      options.byRun() ? optionsBesideRuns(options) : options;
+  if (!options.baselines.empty()) {
+    presented.svgPath.clear();
+    presented.htmlPath.clear();
+  }
+  return presented;
+}
+
 // The baseline's runs, read as the candidate's are but apart from them, on
 // the same threads: no rows, no gates, no files written. False where one
 // could not be read.
 bool readBaseline(const ReadOptions &options, LogInput *input,
                   StandardOutput *output, std::vector<RunFigures> *runs,
                   bool *anyNotWhole) {
+  const bool drawn = comparisonDrawn(options);
   ReadOptions quiet = optionsBesideRuns(options);
   quiet.runs = true;
   quiet.svgPath.clear();
   quiet.htmlPath.clear();
   quiet.summaryPath.clear();
+  quiet.metricsPath.clear();
   quiet.showFiles = false;
   quiet.files.clear();
   Presenter presenter(
@@ -80,6 +102,7 @@ bool readBaseline(const ReadOptions &options, LogInput *input,
         writeError(text);
       });
   RunTracker tracker(quiet);
+  if (drawn) tracker.keepCurves();
   presenter.observe(
       [&tracker](const LogReport &report, const ReportFigures &figures) {
         tracker.report(report, figures);
@@ -134,17 +157,30 @@ int main(int argc, char **argv) {
   StandardOutput output;
   const bool byRun = options.byRun();
   Presenter presenter(
-      byRun ? optionsBesideRuns(options) : options,
+      presentedOptions(options),
       [&output](const std::string &text) { output.write(text); },
       [&output](const std::string &text) {
         // Once output is lost, its loss is the one thing named.
         if (output.flush()) writeError(text);
       });
   RunTracker runs(options);
-  if (byRun) {
+  if (comparisonDrawn(options)) runs.keepCurves();
+  // Where runs are not asked for, the metrics are of every report read as
+  // one series, named by the files in the order given.
+  const bool metrics = !options.metricsPath.empty();
+  RunTracker series(options);
+  if (metrics && !byRun) {
+    std::string names;
+    for (const std::string &path : command.files) {
+      names += (names.empty() ? "" : ", ") + path;
+    }
+    series.beginFile(names);
+  }
+  RunTracker &tracked = byRun ? runs : series;
+  if (byRun || metrics) {
     presenter.observe(
-        [&runs](const LogReport &report, const ReportFigures &figures) {
-          runs.report(report, figures);
+        [&tracked](const LogReport &report, const ReportFigures &figures) {
+          tracked.report(report, figures);
         });
   }
   LogReader reader(&presenter);
@@ -155,6 +191,27 @@ int main(int argc, char **argv) {
   bool baselineNotWhole = false;
   bool allRead =
       readBaseline(options, &input, &output, &baseline, &baselineNotWhole);
+  const MetricGates gates{options.failBelow != 0,
+                          options.failTrend.has_value()};
+  // Live, the metrics are written again after each read that brought a
+  // report; a write that fails is named once, and the last one decides.
+  uint64_t metricsAt = 0;
+  bool metricsLost = false;
+  if (metrics) {
+    input.afterEachRead([&] {
+      if (presenter.reports() == metricsAt || output.lost()) return;
+      metricsAt = presenter.reports();
+      std::string error;
+      if (!writeFileWhole(options.metricsPath,
+                          metricsText(tracked.runsSoFar(), gates), &error) &&
+          !metricsLost) {
+        metricsLost = true;
+        output.flush();
+        writeError("tarquellon-read: cannot write " + options.metricsPath +
+                   ": " + error + "\n");
+      }
+    });
+  }
   std::string title;
   for (const std::string &path : command.files) {
     if (output.lost()) break;
@@ -170,12 +227,13 @@ int main(int argc, char **argv) {
     title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();
+  if (metrics && !byRun) series.endFile(allRead);
   std::vector<std::string> regressions;
+  std::vector<Comparison> comparisons;
   if (byRun) {
     if (options.runs) output.write(runsText(runs.runs(), options.format));
     if (!options.baselines.empty()) {
-      const std::vector<Comparison> comparisons =
-          compareRuns(baseline, runs.runs());
+      comparisons = compareRuns(baseline, runs.runs());
       output.write(comparisonText(comparisons, options.format));
       output.flush();
       for (const Comparison &comparison : comparisons) {
@@ -217,15 +275,25 @@ int main(int argc, char **argv) {
     filesWritten = false;
   }
   if (presenter.reports() > 0 && written) {
+    const bool compared = !options.baselines.empty();
+    const ComparedRuns drawn{&baseline, &runs.runs(), &comparisons};
     if (!command.options.svgPath.empty() && !toOutput) {
-      filesWritten = writeFile(command.options.svgPath, presenter.svg(title));
+      filesWritten = writeFile(
+          command.options.svgPath,
+          compared ? comparisonSvg(drawn, title) : presenter.svg(title));
     }
     if (!command.options.htmlPath.empty() &&
-        !writeFile(command.options.htmlPath, presenter.page(title))) {
+        !writeFile(command.options.htmlPath, compared
+                                                 ? comparisonPage(drawn, title)
+                                                 : presenter.page(title))) {
       filesWritten = false;
     }
     if (!command.options.summaryPath.empty() &&
         !writeFile(command.options.summaryPath, presenter.summaryCsv())) {
+      filesWritten = false;
+    }
+    if (metrics &&
+        !writeFile(options.metricsPath, metricsText(tracked.runs(), gates))) {
       filesWritten = false;
     }
   }

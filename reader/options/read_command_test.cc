@@ -145,6 +145,9 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
   const std::string kPictureAlone =
       "--svg=- puts the picture where the table would be: not with "
       "--changes, --chart, --fits or another --format";
+  const std::string kOwnFile =
+      "--svg, --html, --summary, --junit and --metrics each need a file of "
+      "their own";
   struct Case {
     std::vector<const char *> arguments;
     std::string error;
@@ -170,12 +173,9 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--html="}, "--html needs a file"},
       {{"--html=-"},
        "--html=-: the page goes to a file (./- for one of that name)"},
-      {{"--html=a", "--svg=a"},
-       "--svg, --html, --summary and --junit each need a file of their own"},
-      {{"--summary=a", "--html=a"},
-       "--svg, --html, --summary and --junit each need a file of their own"},
-      {{"--summary=a", "--svg=a"},
-       "--svg, --html, --summary and --junit each need a file of their own"},
+      {{"--html=a", "--svg=a"}, kOwnFile},
+      {{"--summary=a", "--html=a"}, kOwnFile},
+      {{"--summary=a", "--svg=a"}, kOwnFile},
       {{"--fail-trend=10M"},
        "--fail-trend: '10M': a rate is a size, '/' and s, min, h, d or "
        "report, such as 10M/h or 1M/report"},
@@ -201,8 +201,14 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--svg=-", "--fits=1M"}, kPictureAlone},
       {{"--format=csv", "--changes"},
        "--changes and --chart go with the table only"},
-      {{"--junit=a", "--svg=a", "--runs"},
-       "--svg, --html, --summary and --junit each need a file of their own"},
+      {{"--junit=a", "--svg=a", "--runs"}, kOwnFile},
+      {{"--metrics=a", "--svg=a"}, kOwnFile},
+      {{"--junit=a", "--metrics=a", "--runs"}, kOwnFile},
+      {{"--summary=a.prom", "--metrics=a.prom"}, kOwnFile},
+      {{"--metrics="}, "--metrics needs a file"},
+      {{"--metrics=-"},
+       "--metrics=-: the text for Prometheus goes to a file (./- for one of "
+       "that name)"},
       {{"--junit=r.xml"},
        "--junit writes a test case for each run: give --runs or --baseline"},
       {{"--junit=-", "--runs"},

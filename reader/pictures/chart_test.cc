@@ -94,6 +94,28 @@ TEST(Chart, StartsItsAxisNearValuesFarAboveZero) {
             std::string::npos)
       << chart;
   EXPECT_NE(chart.find("     0.00 MiB +----\n"), std::string::npos) << chart;
+
+  // A total the same at every report, as a 64-bit process's often is, is
+  // far above 0 too; a 32-bit process's keeps its axis at 0.
+  struct Case {
+    uint64_t total;
+    std::string axis;
+  };
+  const std::vector<Case> cases = {
+      {kTop - 3 * kGiB,
+       "Total listed, the axis from 128.0 TiB, not 0\n"
+       "   +14.31 GiB |####\n"},
+      {kTop + 1, "Total listed, the axis from 128.0 TiB, not 0\n"},
+      {4 * kGiB, "Total listed\n     4096 MiB |####\n"},
+      {2 * kGiB, "Total listed\n     2048 MiB |####\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.total);
+    ChartBuckets same = chartBuckets(40);
+    for (uint64_t i = 1; i <= 4; ++i) same.add(i, ChartPoint{kGiB, c.total});
+    const std::string flat = renderChart(same);
+    EXPECT_NE(flat.find(c.axis), std::string::npos) << flat;
+  }
 }
 
 TEST(Chart, OneReportAColumnUntilTheReportsOutnumberTheColumns) {

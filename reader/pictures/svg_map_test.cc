@@ -116,6 +116,56 @@ TEST(SvgMap, TheLinearScaleEndsAtTheTopOfTheSpace) {
   }
 }
 
+TEST(SvgMap, TheScaleNoteEndsShortOfThePanelsHeading) {
+  // Every sentence the note may hold: a scale not linear, rows hatched past
+  // a 32-bit report's top, a report joined, and rows of 2 reports each.
+  std::vector<std::vector<Region>> reports;
+  for (size_t i = 0; i < 401; ++i) {
+    if (i == 0) {
+      reports.push_back({{0x10000000, 0x20000000}});
+    } else if (i == 1) {
+      std::vector<Region> many;
+      for (uint64_t k = 0; k < 300; ++k) {
+        const uint64_t start = 0x7F0000000000 + k * 64 * kMiB;
+        many.push_back({start, start + 17 * kMiB});
+      }
+      reports.push_back(many);
+    } else {
+      reports.push_back({{0x10000000, 0x20000000},
+                         {0x7F0000000000, 0x7F0000000000 + 4096 * kMiB}});
+    }
+  }
+  const std::string svg = renderMap(bucketsOf(reports), "log");
+  std::vector<std::string> lines;
+  std::vector<double> ys;
+  const std::string open = "<text class=\"note\" x=\"10\" y=\"";
+  for (size_t at = svg.find(open); at != std::string::npos;
+       at = svg.find(open, at + 1)) {
+    const size_t y = at + open.size();
+    ys.push_back(std::stod(svg.substr(y)));
+    const size_t from = svg.find('>', y) + 1;
+    lines.push_back(svg.substr(from, svg.find("</text>", from) - from));
+  }
+  ASSERT_GE(lines.size(), 2u) << svg.substr(0, 2000);
+  std::string whole;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    // 200 characters of 11-pixel sans: about 1100 pixels, short of the
+    // heading at 1254.
+    EXPECT_LE(lines[i].size(), 200u);
+    if (i > 0) {
+      EXPECT_EQ(ys[i] - ys[i - 1], 13);
+    }
+    whole += (i > 0 ? " " : "") + lines[i];
+  }
+  EXPECT_LE(ys.back(), 64);
+  for (const char *sentence : {"Address scale: not linear.",
+                               "A report&apos;s top:", "shows them joined",
+                               "Each row: the report with the smallest"}) {
+    EXPECT_NE(whole.find(sentence), std::string::npos) << sentence;
+  }
+}
+
 // The addresses under the map, and the x of each tick.
 struct Axis {
   std::vector<std::string> labels;

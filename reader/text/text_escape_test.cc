@@ -144,4 +144,29 @@ TEST(TextEscape, JsonStringsValidAndSafeInAScript) {
   }
 }
 
+TEST(TextEscape, PrometheusLabelValues) {
+  struct Case {
+    std::string text;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"soak.log", "soak.log"},
+      {"a\\b", "a\\\\b"},
+      {"say \"hi\"", "say \\\"hi\\\""},
+      {"two\nlines", "two\\nlines"},
+      // Only those three: a tab or CR stands as it is, as the format reads
+      // it; bytes that are not UTF-8 are U+FFFD, as everywhere.
+      {"tab\tcr\r", "tab\tcr\r"},
+      {"\\n", "\\\\n"},
+      {"bad\xFF", "bad\uFFFD"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out = "[";
+    appendPrometheusLabelValue(&out, c.text);
+    EXPECT_EQ(out, "[" + c.value);
+  }
+}
+
 }  // namespace
