@@ -1,5 +1,7 @@
 // standin_main_linux_test.cc: the stand-in host's main loop, unscripted:
 // where a call into the module runs out of memory, one line and status 1.
+#include <errno.h>  // program_invocation_name
+
 #include <new>
 #include <regex>
 #include <string>
@@ -55,6 +57,30 @@ TEST_F(StandInMainTest, AnswersOneWhereACallIntoTheModuleRunsOutOfMemory) {
     EXPECT_TRUE(std::regex_match(said, std::regex("[^:\n]+: out of memory\n")))
         << said;
   }
+}
+
+// The program's own name (glibc's argv[0], by its address) is skipped only
+// where it comes alone; before other arguments it is an argument like any.
+TEST_F(StandInMainTest, TakesTheProgramNameOnlyWhereItComesAlone) {
+  const zqComputeFunc table[2] = {computeOk, nullptr};
+  set_zq_FuncTable(table);
+  char fires[] = "--fires=0";
+  char *argv[] = {program_invocation_name, fires, nullptr};
+  char *envp[] = {nullptr};
+  testing::internal::CaptureStderr();
+  const int status = zqMain(2, argv, envp);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(
+      said.find(std::string("unexpected argument '") + program_invocation_name),
+      std::string::npos)
+      << said;
+  zqStandInReset();
+  set_zq_FuncTable(table);
+  char *alone[] = {program_invocation_name, nullptr};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(zqMain(1, alone, envp), 0);
+  testing::internal::GetCapturedStdout();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // it reads from --input, as the module is handed it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,76 @@ TEST(StandInMain, HandsOnTheInputFileByteForByte) {
     EXPECT_EQ(zqMain(2, argv, envp), 0);
     EXPECT_TRUE(handed == bytes) << handed.size() << " bytes handed on";
     std::remove(path.c_str());
+  }
+  zqStandInReset();
+}
+
+// The statuses the module's calls answer, as the session's: the last one
+// that is not 0, whatever its sign, the check-out's among them.
+int computeAnswer = 0;
+int checkOutAnswer = 0;
+int compute() { return computeAnswer; }
+int checkOut() { return checkOutAnswer; }
+
+TEST(StandInMain, AnswersTheLastStatusThatIsNotZero) {
+  const struct {
+    int compute;
+    int checkOut;
+    int session;
+  } cases[] = {
+      {0, 0, 0},   {3, 0, 3},   {-1, 0, -1}, {0, 4, 4},
+      {0, -2, -2}, {3, -2, -2}, {-1, 5, 5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.compute) + " " + std::to_string(c.checkOut));
+    zqStandInReset();
+    const zqComputeFunc table[2] = {compute, nullptr};
+    set_zq_FuncTable(table);
+    set_zqPortCheckOut(checkOut);
+    computeAnswer = c.compute;
+    checkOutAnswer = c.checkOut;
+    // Two arguments: on Windows a lone one is the program's name where the
+    // test binary was started with none.
+    char fires[] = "--fires=2";
+    char interval[] = "--interval=0";
+    char *argv[] = {fires, interval, nullptr};
+    char *envp[] = {nullptr};
+    EXPECT_EQ(zqMain(2, argv, envp), c.session);
+  }
+  zqStandInReset();
+}
+
+// Standard output lost: the line names the write's errno, or says that a
+// write failed where none is known (a write that wrote nothing leaves 0).
+TEST(StandInMain, SaysWhyStandardOutputWasLost) {
+  const struct {
+    int error;
+    std::string reason;
+  } cases[] = {
+      {0, "a write failed"},
+      {ENOSPC, std::strerror(ENOSPC)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.error);
+    zqStandInReset();
+    const zqComputeFunc table[2] = {compute, nullptr};
+    set_zq_FuncTable(table);
+    computeAnswer = 0;
+    standIn().outputLost = true;
+    standIn().outputErrno = c.error;
+    char fires[] = "--fires=2";
+    char interval[] = "--interval=0";
+    char *argv[] = {fires, interval, nullptr};
+    char *envp[] = {nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(zqMain(2, argv, envp), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string ending =
+        ": cannot write standard output: " + c.reason + "\n";
+    EXPECT_TRUE(
+        said.size() > ending.size() &&
+        said.compare(said.size() - ending.size(), ending.size(), ending) == 0)
+        << said;
   }
   zqStandInReset();
 }
