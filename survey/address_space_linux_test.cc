@@ -123,6 +123,14 @@ TEST(LinuxAddressSpace, AKeptTopThatNoLongerHoldsIsAskedAnew) {
       EXPECT_EQ(knownUserSpaceTop(kPageSize, &known).top, kTop);
     }
   }
+  // A top kept for another page size is not this one's: asked anew, and
+  // kept for this page size (even the whole window).
+  for (const uintptr_t other : {kTop, kUserSpaceCap}) {
+    SCOPED_TRACE(testing::Message() << std::hex << other);
+    KnownTop known{other, kPageSize * 2, TopProbeWay::noReplace};
+    EXPECT_EQ(knownUserSpaceTop(kPageSize, &known).top, kTop);
+    EXPECT_EQ(known.pageSize, kPageSize);
+  }
   // None kept yet: asked, and kept.
   KnownTop none;
   EXPECT_EQ(knownUserSpaceTop(kPageSize, &none).top, kTop);
@@ -321,6 +329,30 @@ void expectFilteredReport(const Report &report, const FilteredReport &run,
   EXPECT_EQ(report.fault, stopsShortAt(stop, reason));
   EXPECT_LE(stop, kTop) << std::hex << stop;
   EXPECT_GT(stop, run.stackAddress) << "the stack's pages are below the top";
+}
+
+// Why the top could not be asked, from the errnos each way left: each
+// way's own where both failed apart, else the one that is known.
+TEST(LinuxSurveyFaults, NamesTheErrnoOfEachWayThatFailed) {
+  const auto said = [](int flag, int hint, const char *hintCall) {
+    const AskedTop asked{0, flag, hint, hintCall, 0, TopProbeWay::hint};
+    char text[kSurveyMessageSize];
+    describeUnaskedTop(asked, text, sizeof text);
+    return std::string(text);
+  };
+  const std::string eperm = std::strerror(EPERM);
+  const std::string enosys = std::strerror(ENOSYS);
+  EXPECT_EQ(said(0, EPERM, "a hinted mmap"), kCannotAskTop + "mmap: " + eperm);
+  EXPECT_EQ(said(EPERM, 0, nullptr), kCannotAskTop + "mmap: " + eperm);
+  EXPECT_EQ(said(EPERM, EPERM, "a hinted mmap"),
+            kCannotAskTop + "mmap: " + eperm);
+  EXPECT_EQ(said(ENOSYS, EPERM, "a hinted mmap"),
+            kCannotAskTop + "mmap with MAP_FIXED_NOREPLACE: " + enosys +
+                "; a hinted mmap: " + eperm);
+  EXPECT_EQ(said(0, EPERM, "mincore"), kCannotAskTop + "mincore: " + eperm);
+  EXPECT_EQ(said(EPERM, EPERM, "mincore"),
+            kCannotAskTop + "mmap with MAP_FIXED_NOREPLACE: " + eperm +
+                "; mincore: " + eperm);
 }
 
 // Where the kernel cannot be asked for the top, the report walks up to the
