@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -263,7 +264,29 @@ struct FilteredReport {
   bool whole;
   SurveyNotes notes;
   uintptr_t stackAddress;  // a byte of the filtered process's stack
+  // The end of the highest mapping that starts below the cap (clipped to
+  // it), from the maps after the report.
+  uintptr_t highestMappedEnd;
 };
+
+uintptr_t highestMappedEndBelowCap() {
+  const std::string_view maps = mapsText(mapsAfter);
+  uintptr_t highest = 0;
+  for (size_t at = 0; at < maps.size();) {
+    const size_t end = std::min(maps.find('\n', at), maps.size());
+    const std::string line(maps.substr(at, end - at));
+    char *dash = nullptr;
+    const auto start =
+        static_cast<uintptr_t>(std::strtoull(line.c_str(), &dash, 16));
+    const auto stop =
+        static_cast<uintptr_t>(std::strtoull(dash + 1, nullptr, 16));
+    if (start < kUserSpaceCap) {
+      highest = std::max(highest, std::min(stop, kUserSpaceCap));
+    }
+    at = end + 1;
+  }
+  return highest;
+}
 
 FilteredReport reportThenMaps(uintptr_t lowest) {
   FilteredReport outcome{};
@@ -276,6 +299,7 @@ FilteredReport reportThenMaps(uintptr_t lowest) {
   const uintptr_t end = outcome.whole ? kTop : stoppedAt(outcome.notes.message);
   SurveyNotes again{};
   reportFromMapsFile("/proc/self/maps", lowest, end, &again);
+  outcome.highestMappedEnd = highestMappedEndBelowCap();
   return outcome;
 }
 
@@ -377,6 +401,10 @@ TEST(LinuxSurveyFaults, TellsATopThatCannotBeAsked) {
     if (!taken.skipped.empty()) GTEST_SKIP() << taken.skipped;
     EXPECT_FALSE(taken.report.whole);
     expectFilteredReport(taken.report, taken.outcome, c.reason);
+    // The probes found no page above the highest mapping: it ends there.
+    EXPECT_EQ(stoppedAt(taken.outcome.notes.message),
+              taken.outcome.highestMappedEnd)
+        << std::hex << taken.outcome.highestMappedEnd;
   }
 }
 
