@@ -2,6 +2,8 @@
 // where a call into the module runs out of memory, one line and status 1.
 #include <errno.h>  // program_invocation_name
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <regex>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "host/zq.h"
+#include "standin/standin_state.h"
 #include "standin/zq_standin.h"
 
 namespace {
@@ -81,6 +84,41 @@ TEST_F(StandInMainTest, TakesTheProgramNameOnlyWhereItComesAlone) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(zqMain(1, alone, envp), 0);
   testing::internal::GetCapturedStdout();
+}
+
+// Standard output lost: the line names the write's errno, or says that a
+// write failed where none is known (a write that wrote nothing leaves 0).
+// (The stand-in's state is reached here alone: the Windows DLL keeps it.)
+TEST_F(StandInMainTest, SaysWhyStandardOutputWasLost) {
+  const struct {
+    int error;
+    std::string reason;
+  } cases[] = {
+      {0, "a write failed"},
+      {ENOSPC, std::strerror(ENOSPC)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.error);
+    zqStandInReset();
+    const zqComputeFunc table[2] = {computeOk, nullptr};
+    set_zq_FuncTable(table);
+    standIn().outputLost = true;
+    standIn().outputErrno = c.error;
+    char fires[] = "--fires=2";
+    char interval[] = "--interval=0";
+    char *argv[] = {fires, interval, nullptr};
+    char *envp[] = {nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(zqMain(2, argv, envp), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string ending =
+        ": cannot write standard output: " + c.reason + "\n";
+    EXPECT_TRUE(
+        said.size() > ending.size() &&
+        said.compare(said.size() - ending.size(), ending.size(), ending) == 0)
+        << said;
+  }
+  zqStandInReset();
 }
 
 }  // namespace

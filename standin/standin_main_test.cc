@@ -2,9 +2,7 @@
 // it reads from --input, as the module is handed it.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,41 +90,6 @@ TEST(StandInMain, AnswersTheLastStatusThatIsNotZero) {
     char *argv[] = {fires, interval, nullptr};
     char *envp[] = {nullptr};
     EXPECT_EQ(zqMain(2, argv, envp), c.session);
-  }
-  zqStandInReset();
-}
-
-// Standard output lost: the line names the write's errno, or says that a
-// write failed where none is known (a write that wrote nothing leaves 0).
-TEST(StandInMain, SaysWhyStandardOutputWasLost) {
-  const struct {
-    int error;
-    std::string reason;
-  } cases[] = {
-      {0, "a write failed"},
-      {ENOSPC, std::strerror(ENOSPC)},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.error);
-    zqStandInReset();
-    const zqComputeFunc table[2] = {compute, nullptr};
-    set_zq_FuncTable(table);
-    computeAnswer = 0;
-    standIn().outputLost = true;
-    standIn().outputErrno = c.error;
-    char fires[] = "--fires=2";
-    char interval[] = "--interval=0";
-    char *argv[] = {fires, interval, nullptr};
-    char *envp[] = {nullptr};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(zqMain(2, argv, envp), 1);
-    const std::string said = testing::internal::GetCapturedStderr();
-    const std::string ending =
-        ": cannot write standard output: " + c.reason + "\n";
-    EXPECT_TRUE(
-        said.size() > ending.size() &&
-        said.compare(said.size() - ending.size(), ending.size(), ending) == 0)
-        << said;
   }
   zqStandInReset();
 }
