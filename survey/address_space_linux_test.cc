@@ -355,6 +355,40 @@ void expectFilteredReport(const Report &report, const FilteredReport &run,
   EXPECT_GT(stop, run.stackAddress) << "the stack's pages are below the top";
 }
 
+// The top a report walks up to where the kernel could not be asked: the
+// end of the highest mapping below the cap (one at or above it, such as
+// [vsyscall], is none of the process's space), or the room the probes
+// vouched for where that is higher; the kernel's own where it answered.
+TEST(LinuxSurveyFaults, WalksUpToTheHighestPageKnownBelowTheTop) {
+  const std::string path =
+      testing::TempDir() + "walk_top_maps_" + std::to_string(getpid()) + ".txt";
+  const auto writeMaps = [&path](uintptr_t highStart, uintptr_t highEnd) {
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file,
+                 "10000000-10001000 r-xp 00000000 08:02 1 /bin/x\n"
+                 "20000000-20002000 rw-p 00000000 00:00 0\n"
+                 "%jx-%jx --xp 00000000 00:00 0 [above]\n",
+                 static_cast<uintmax_t>(highStart),
+                 static_cast<uintmax_t>(highEnd));
+    ASSERT_EQ(std::fclose(file), 0);
+  };
+  const auto asked = [](uintptr_t top, uintptr_t vouched) {
+    return AskedTop{top, 0, 0, nullptr, vouched, TopProbeWay::ask};
+  };
+  const uintptr_t cap = kUserSpaceCap;
+  writeMaps(cap, cap + kPageSize);
+  EXPECT_EQ(walkTop(asked(0x30000000, 0), path.c_str()), 0x30000000u);
+  EXPECT_EQ(walkTop(asked(0, 0x1000), path.c_str()), 0x20002000u);
+  EXPECT_EQ(walkTop(asked(0, 0x28000000), path.c_str()), 0x28000000u);
+  // A mapping across the cap counts up to the cap.
+  writeMaps(cap - kPageSize, cap + kPageSize);
+  EXPECT_EQ(walkTop(asked(0, 0x1000), path.c_str()), cap);
+  std::remove(path.c_str());
+  // No maps to read: the room vouched for alone.
+  EXPECT_EQ(walkTop(asked(0, 0x28000000), path.c_str()), 0x28000000u);
+}
+
 // Why the top could not be asked, from the errnos each way left: each
 // way's own where both failed apart, else the one that is known.
 TEST(LinuxSurveyFaults, NamesTheErrnoOfEachWayThatFailed) {
