@@ -269,21 +269,24 @@ struct FilteredReport {
   uintptr_t highestMappedEnd;
 };
 
+// Read in place, taking no memory: under the filter the sanitizers' own
+// allocator cannot map any.
 uintptr_t highestMappedEndBelowCap() {
   const std::string_view maps = mapsText(mapsAfter);
+  const char *const last = maps.data() + maps.size();
   uintptr_t highest = 0;
-  for (size_t at = 0; at < maps.size();) {
-    const size_t end = std::min(maps.find('\n', at), maps.size());
-    const std::string line(maps.substr(at, end - at));
+  for (const char *line = maps.data(); line < last;) {
     char *dash = nullptr;
-    const auto start =
-        static_cast<uintptr_t>(std::strtoull(line.c_str(), &dash, 16));
+    const auto start = static_cast<uintptr_t>(std::strtoull(line, &dash, 16));
     const auto stop =
         static_cast<uintptr_t>(std::strtoull(dash + 1, nullptr, 16));
     if (start < kUserSpaceCap) {
       highest = std::max(highest, std::min(stop, kUserSpaceCap));
     }
-    at = end + 1;
+    const void *lineEnd =
+        std::memchr(line, '\n', static_cast<size_t>(last - line));
+    if (lineEnd == nullptr) break;
+    line = static_cast<const char *>(lineEnd) + 1;
   }
   return highest;
 }
