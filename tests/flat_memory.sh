@@ -22,17 +22,23 @@ if [[ ${platform} == linux ]]; then
   # firings, so the first tenth is left out.
   firings=100000
   ((${#runner[@]} > 1)) && firings=10000
-  "${runner[@]}" --fires=1 >"${work}/one" 2>/dev/null </dev/null
-  report_bytes=$(stat -c %s "${work}/one")
   # The run writes into a pipe the test reads a tenth at a time: at each
-  # point it waits, the pipe full, within a pipe's worth of the tenth.
+  # point it waits, the pipe full, within a pipe's worth of the tenth. Its
+  # reports are alike, so a tenth's bytes are the first report's (read line
+  # by line, as bash reads a pipe a byte at a time: another run's reports
+  # may hold a region more or less) times a tenth of the firings.
   mkfifo "${work}/reports"
   "${runner[@]}" --fires="${firings}" >"${work}/reports" 2>/dev/null </dev/null &
   run=$!
   exec 3<"${work}/reports"
+  report_bytes=0
+  while IFS= read -r line <&3; do
+    ((report_bytes += ${#line} + 1))
+    [[ ${line} == "End of address space check" ]] && break
+  done
   points=()
   for tenth in 1 2 3 4 5 6 7 8 9; do
-    head -c $((report_bytes * firings / 10)) <&3 >/dev/null
+    head -c $((report_bytes * firings / 10 - (tenth == 1 ? report_bytes : 0))) <&3 >/dev/null
     rss=$(sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/${run}/status" 2>/dev/null)
     [[ -n ${rss} ]] || break
     points+=("$((firings * tenth / 10)) ${rss}")
