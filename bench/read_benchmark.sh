@@ -13,7 +13,8 @@
 # module's own 20,000 reports among them; the load average at the start
 # and the end.
 # Usage: read_benchmark.sh READER MAKE_LOG [MEGABYTES [MODULE]]
-# (MODULE: tarquellon beside READER where not given)
+# (MODULE: tarquellon beside READER where not given; tarquellon_make_runs
+# beside MAKE_LOG)
 set -euo pipefail
 reader=$1
 make_log=$2
@@ -104,23 +105,10 @@ fi
 # as they are, as runs, and half of them as the baseline of the other half.
 farm="${work}/farm"
 mkdir "${farm}"
-awk -v dir="${farm}" 'BEGIN {
-  srand(7)
-  for (f = 1; f <= 1000; f++) {
-    file = sprintf("%s/run-%04d.log", dir, f)
-    loss = 100 + rand() * 20
-    for (i = 0; i <= 60; i++) {
-      stamp = strftime("%Y-%m-%dT%H:%M:%SZ", 1797588000 + 60 * i, 1)
-      mib = int(2000 - loss * i / 60 + rand() * 10)
-      printf "%s Checking for free address space...\n", stamp >file
-      printf "%s   %d.000Mb available from 0x10000000 to 0x%08X\n", stamp, mib, 268435456 + mib * 1048576 >file
-      printf "%s   17.000Mb available from 0xC0000000 to 0xC1100000\n", stamp >file
-      printf "%s End of address space check\n", stamp >file
-      printf "app: working\n" >file
-    }
-    close(file)
-  }
-}'
+# (tarquellon_make_runs beside MAKE_LOG: the same logs on every machine)
+farm_names=()
+for f in $(seq -f %04g 1 1000); do farm_names+=("${farm}/run-${f}.log"); done
+"$(dirname "${make_log}")/tarquellon_make_runs" --farm 2005 110 10 5 7 "${farm_names[@]}"
 farm_logs=("${farm}"/run-*.log)
 baseline_args=()
 for log in "${farm_logs[@]:0:500}"; do baseline_args+=(--baseline="${log}"); done

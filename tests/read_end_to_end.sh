@@ -681,61 +681,40 @@ expect 0 22
 rm -f large.log
 end_case
 
-# Rows as they happen: one report every half second into a pipe, and the
-# first row is there while the writer still runs.
+# Rows as they happen: each report's row while the pipe stays open (each
+# case on a pipe paced by what the reader writes: see start_paced).
 case_name="rows as they happen"
-{ "${runner[@]}" "${program}" --fires=8 --interval=500 2>/dev/null </dev/null; } |
-  "${runner[@]}" "${reader}" >live.out 2>live.err &
-live=$!
-seen=0
-for _ in $(seq 1 60); do
-  sleep 0.1
-  if grep -qE '^ +1 .* whole' live.out; then
-    seen=1
+start_paced live
+for row in 1 2 3; do
+  write_report
+  if ! await_line "^ +${row} .* whole" live; then
+    fail "no row ${row} before report $((row + 1)) was written: $(cat live.rows live.err)"
     break
   fi
 done
-kill -0 "${live}" 2>/dev/null || fail "the writer had ended before the first row"
-((seen)) || fail "no row while the writer runs: $(cat live.out live.err)"
-wait "${live}"
-[[ $(grep -cE '^ +[0-9]+ .* whole' live.out) == 8 ]] || fail "$(cat live.out)"
+end_paced live
+[[ ${status} == 0 && $(grep -cE '^ +[0-9]+ .* whole' live.rows) == 3 ]] ||
+  fail "status ${status}: $(cat live.rows live.err)"
 end_case
 
 # A report is shown once the pipe falls quiet for a moment (0.2 s), not
-# when the next one comes: two reports 3 s apart, and the first row within
-# a second of its closing line, with one thread and with the default
-# (under Wine, the default only: see the README).
+# when the next one comes nor at the end: row 1 before report 2 is written,
+# with one thread and with the default (under Wine, the default only: see
+# the README).
 case_name="a report shown once the pipe falls quiet"
 quiet_threads=(1 0)
 [[ ${platform} == windows ]] && quiet_threads=(0)
 for threads in "${quiet_threads[@]}"; do
   args=()
   ((threads)) && args=(--threads="${threads}")
-  { "${runner[@]}" "${program}" --fires=2 --interval=3000 2>/dev/null </dev/null; } |
-    tee "quiet${threads}.log" | "${runner[@]}" "${reader}" "${args[@]}" >"quiet${threads}.out" 2>&1 &
-done
-declare -A closed=() shown=()
-for _ in $(seq 1 300); do
-  sleep 0.05
-  for threads in "${quiet_threads[@]}"; do
-    [[ -n ${shown[${threads}]:-} ]] && continue
-    if [[ -z ${closed[${threads}]:-} ]] && grep -q 'End of address space check' "quiet${threads}.log"; then
-      closed[${threads}]=${EPOCHREALTIME/./}
-    fi
-    if grep -qE '^ +1 .* whole' "quiet${threads}.out"; then
-      shown[${threads}]=${EPOCHREALTIME/./}
-      [[ $(grep -c 'Checking for free address space' "quiet${threads}.log") == 1 ]] ||
-        fail "threads ${threads}: row 1 only once report 2 came"
-    fi
-  done
-  [[ ${#shown[@]} == "${#quiet_threads[@]}" ]] && break
-done
-wait
-for threads in "${quiet_threads[@]}"; do
-  [[ -n ${shown[${threads}]:-} && -n ${closed[${threads}]:-} ]] ||
-    fail "threads ${threads}: no row 1: $(cat "quiet${threads}.out")"
-  waited=$(((${shown[${threads}]:-0} - ${closed[${threads}]:-0}) / 1000))
-  ((waited <= 1500)) || fail "threads ${threads}: row 1 ${waited} ms after its closing line"
+  start_paced "quiet${threads}" "${args[@]}"
+  write_report
+  await_line "^ +1 .* whole" "quiet${threads}" ||
+    fail "threads ${threads}: no row 1 while the pipe stays open: $(cat "quiet${threads}.rows" "quiet${threads}.err")"
+  write_report
+  end_paced "quiet${threads}"
+  [[ ${status} == 0 && $(grep -cE '^ +[0-9]+ .* whole' "quiet${threads}.rows") == 2 ]] ||
+    fail "threads ${threads}: status ${status}: $(cat "quiet${threads}.rows" "quiet${threads}.err")"
 done
 end_case
 
