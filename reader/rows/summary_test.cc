@@ -33,8 +33,7 @@ Added at(uint64_t largestMiB, std::optional<int> hour = std::nullopt) {
   return added;
 }
 
-Added in(std::string file, uint64_t largestMiB) {
-  Added added = at(largestMiB);
+Added in(std::string file, Added added) {
   added.file = std::move(file);
   return added;
 }
@@ -101,8 +100,13 @@ TEST(Summary, TellsTheLowestAndFirstToLast) {
        "Lowest largest block: 256.0 MiB, report 2 (log.txt:5)\n"
        "Largest block, first to last: 512.0 MiB (report 1) to 256.0 MiB "
        "(report 3), 256.0 MiB less\n"},
+      {"a file's name not to be sent to a terminal",
+       {in("\x1B[2J\xFF.log", at(256))},
+       "Lowest largest block: 256.0 MiB, report 1 (\\x1B[2J\uFFFD.log:1)\n"
+       "Largest block, first to last: 256.0 MiB (report 1) to 256.0 MiB "
+       "(report 1)\n"},
       {"standard input",
-       {in("-", 256)},
+       {in("-", at(256))},
        "Lowest largest block: 256.0 MiB, report 1 (stdin:1)\n"
        "Largest block, first to last: 256.0 MiB (report 1) to 256.0 MiB "
        "(report 1)\n"},
@@ -162,6 +166,10 @@ TEST(Summary, TellsTheLeastRoomALimitLeaves) {
        {limited(1024, "RLIMIT_AS\x1B[2J, \xFF", 128)},
        "Least room left to map: 128.0 MiB, report 1 (log.txt:1), "
        "RLIMIT_AS\\x1B[2J, \uFFFD\n"},
+      {"a file's name not to be sent to a terminal",
+       {in("\x1B[2J.log", limited(1024, "RLIMIT_AS", 64))},
+       "Least room left to map: 64.00 MiB, report 1 (\\x1B[2J.log:1), "
+       "RLIMIT_AS\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
