@@ -407,6 +407,12 @@ if [[ -w /dev/full ]]; then
   "${runner[@]}" "${reader}" fixture.log >/dev/full 2>err
   status=$?
   expect_lost "/dev/full"
+  # The usage and the version are output too.
+  for option in --help --version; do
+    "${runner[@]}" "${reader}" "${option}" >/dev/full 2>err
+    status=$?
+    [[ ${status} == 2 ]] || fail "${option}: status ${status}"
+  done
   # Lost after some reads of a log larger than a read: nothing more is
   # read or named, not even the line that straddles the last read.
   cp fixture.log full.log
