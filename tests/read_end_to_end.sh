@@ -123,6 +123,9 @@ if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
 expect 0 2
 grep -qE "^tarquellon-read: report 1 \(stdin:1\): times without a year are taken to be in [0-9]+, by today's date$" err ||
   fail "standard error: $(cat err)"
+# Today's year, not the clock's start: no later than this test was written.
+year=$(sed -n "s/.* taken to be in \([0-9]*\), by today's date$/\1/p" err)
+((${year:-0} >= 2026)) || fail "the year taken is ${year}"
 end_case
 
 case_name="a threshold not crossed"
@@ -282,6 +285,11 @@ case_name="a file that is missing, beside one that is not"
 read_log no-such.log fixture.log
 expect 2 2
 grep -q '^tarquellon-read: cannot open no-such.log: ' err || fail "standard error: $(cat err)"
+# Alone: what could not be read is the one thing said.
+read_log no-such.log
+[[ ${status} == 2 && $(wc -l <err) == 1 ]] &&
+  grep -q '^tarquellon-read: cannot open no-such.log: ' err ||
+  fail "alone: status ${status}: $(cat err)"
 end_case
 
 case_name="a folder"
@@ -482,6 +490,14 @@ read_log --svg=- --fail-below=512M fixture.log
 "${runner[@]}" "${reader}" --svg=- fixture.log </dev/null | cat >piped.svg
 if [[ ${platform} == windows ]]; then sed -i 's/\r$//' piped.svg; fi
 cmp -s piped.svg map.svg || fail "through a pipe, not the picture"
+# "-" is standard output, not a file of that name, whether there is one or
+# not.
+[[ ! -e ./- ]] || fail "a file named - written"
+cp fixture.log ./-
+read_log --svg=- fixture.log
+[[ ${status} == 0 ]] && cmp -s out map.svg && cmp -s ./- fixture.log ||
+  fail "beside a file named -: status ${status}: $(cat err)"
+rm ./-
 end_case
 
 case_name="the picture never written over an input"
