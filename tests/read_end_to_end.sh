@@ -583,6 +583,27 @@ done <<'CASES'
 --summary map.svg summary fixture.log
 --svg trend.csv picture fixture.log
 CASES
+# A file that cannot be read to tell what it holds is not written over.
+# Root reads any file: a user of no rights of its own opens it.
+as_other=()
+if [[ ${platform} == linux ]] && ((EUID == 0)); then
+  as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  command -v setpriv >/dev/null || as_other=(none)
+fi
+if [[ ${platform} == linux && ${as_other[*]:-} != none ]]; then
+  chmod 711 "${work}"
+  mkdir -p locked && chmod 777 locked
+  cp fixture.log locked/ && chmod 644 locked/fixture.log
+  printf 'a log\n' >locked/map.svg && chmod 000 locked/map.svg
+  (cd locked && "${as_other[@]}" "${runner[@]}" "${reader}" --svg=map.svg fixture.log >../out 2>../err </dev/null)
+  status=$?
+  [[ ${status} == 2 && ! -s out && $(cat err) == "tarquellon-read: map.svg exists and cannot be read to tell it is a picture (Permission denied): name another" ]] &&
+    [[ $(stat -c %a locked/map.svg) == 0 && $(cat locked/map.svg) == "a log" ]] ||
+    fail "a file that cannot be read: status ${status}: $(cat err)"
+  rm -rf locked
+else
+  skip "a file that cannot be read: no user to run as"
+fi
 # Output of its kind is replaced; with no report read, nothing is written.
 read_log --svg=map.svg --html=page.html --summary=trend.csv fixture.log
 expect 0 2
