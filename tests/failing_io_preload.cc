@@ -1,9 +1,11 @@
-// failing_write_preload.cc: preloaded into tarquellon-read, fails what is
-// done to its output files' temporaries (the files opened with ".tmp-" in
-// their names) as TARQUELLON_FAIL_TEMPORARY says: "write", each write()
-// writes nothing and says no more (errno 0), which no disk answers but the
-// system allows; "close", close() fails with EIO once the file is closed;
-// "write+close", both.
+// failing_io_preload.cc: preloaded into tarquellon-read, fails its reads
+// and writes where no disk of a test's would. TARQUELLON_FAIL_READ_AT=N: a
+// read() or pread() of a file's byte N fails with EIO, as a disk's bad
+// sector does. TARQUELLON_FAIL_TEMPORARY says what is done to its output
+// files' temporaries (the files opened with ".tmp-" in their names):
+// "write", each write() writes nothing and says no more (errno 0), which
+// no disk answers but the system allows; "close", close() fails with EIO
+// once the file is closed; "write+close", both.
 // Both names are defined here: neither may stand for the other.
 #undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
@@ -33,6 +35,19 @@ bool temporary(int fd) {
 template <typename Function>
 Function next(const char *name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// A read of size bytes at offset, failed with EIO where it takes in the
+// byte TARQUELLON_FAIL_READ_AT.
+bool readFails(long long offset, size_t size) {
+  static const char *const at = std::getenv("TARQUELLON_FAIL_READ_AT");
+  if (at == nullptr || offset < 0) return false;
+  const long long bad = std::atoll(at);
+  if (offset > bad || offset + static_cast<long long>(size) <= bad) {
+    return false;
+  }
+  errno = EIO;
+  return true;
 }
 
 using Open = int (*)(const char *, int, ...);
@@ -65,6 +80,26 @@ int open64(const char *path, int flags, ...) {
   const int fd = opened("open64", path, flags, args);
   va_end(args);
   return fd;
+}
+
+ssize_t pread(int fd, void *data, size_t size, off_t offset) {
+  if (readFails(offset, size)) return -1;
+  return next<ssize_t (*)(int, void *, size_t, off_t)>("pread")(fd, data, size,
+                                                                offset);
+}
+
+ssize_t pread64(int fd, void *data, size_t size, off64_t offset) {
+  if (readFails(offset, size)) return -1;
+  return next<ssize_t (*)(int, void *, size_t, off64_t)>("pread64")(
+      fd, data, size, offset);
+}
+
+ssize_t read(int fd, void *data, size_t size) {
+  // Where the descriptor has an offset: a file's.
+  if (readFails(static_cast<long long>(lseek64(fd, 0, SEEK_CUR)), size)) {
+    return -1;
+  }
+  return next<ssize_t (*)(int, void *, size_t)>("read")(fd, data, size);
 }
 
 ssize_t write(int fd, const void *data, size_t size) {
