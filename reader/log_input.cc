@@ -43,21 +43,6 @@ void writeError(const std::string &text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// The time on the system's clock, to the millisecond, in UTC.
-LogTime clockTime(std::chrono::system_clock::time_point at) {
-  const int64_t milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(
-          at.time_since_epoch())
-          .count();
-  LogTime time;
-  time.local = milliseconds / 1000 - (milliseconds % 1000 < 0);
-  time.nanoseconds =
-      static_cast<uint32_t>(milliseconds - time.local * 1000) * 1000000;
-  time.fractionDigits = 3;
-  time.zone = LogTime::Zone::utc;
-  return time;
-}
-
 // A regular file's bytes, read at their offsets on the workers.
 class FileText : public PositionedText {
  public:
@@ -72,6 +57,20 @@ class FileText : public PositionedText {
 };
 
 }  // namespace
+
+LogTime clockTime(std::chrono::system_clock::time_point at) {
+  const int64_t milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          at.time_since_epoch())
+          .count();
+  LogTime time;
+  time.local = milliseconds / 1000 - (milliseconds % 1000 < 0);
+  time.nanoseconds =
+      static_cast<uint32_t>(milliseconds - time.local * 1000) * 1000000;
+  time.fractionDigits = 3;
+  time.zone = LogTime::Zone::utc;
+  return time;
+}
 
 LogInput::LogInput(unsigned threads, StandardOutput *output, bool asked)
     : threads_(threads > 0 ? threads : 1),

@@ -3,6 +3,7 @@
 #ifndef TARQUELLON_READER_LOG_INPUT_H_
 #define TARQUELLON_READER_LOG_INPUT_H_
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,12 @@
 #include "reader/log/threaded_lines.h"
 #include "reader/presenter.h"
 #include "reader/standard_output.h"
+#include "reader/time/log_time.h"
+
+// The time on the system's clock at `at`, to the millisecond, in UTC, as
+// --time=arrival stamps a pipe's lines: a whole second and its fraction,
+// before 1970 too.
+LogTime clockTime(std::chrono::system_clock::time_point at);
 
 // The input loop of a run. A file's lines are read in blocks on the
 // threads; so are a pipe's, each read's whole lines given to the reader

@@ -2,6 +2,8 @@
 // whole or not at all, on the system's own files.
 #include "reader/output_file.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -150,6 +152,28 @@ TEST(OutputFile, LeavesWhatWasThereAndNoTemporaryWhereItCannotWrite) {
       writeFileWhole((folder / "no" / "map.svg").string(), "<svg/>", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"map.svg"});
+  std::filesystem::remove_all(folder);
+}
+
+// A temporary left by an earlier run of this process's id is left alone,
+// and the next name tried; the file written takes the old one's
+// permissions, where the system keeps any.
+TEST(OutputFile, WritesPastAStaleTemporaryAndKeepsThePermissions) {
+  const std::filesystem::path folder = newFolder();
+  const std::string path = (folder / "trend.csv").string();
+  const std::string stale = path + ".tmp-" + std::to_string(getpid()) + "-0";
+  put(stale, "stale");
+  put(path, "reports\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+  const std::filesystem::perms before =
+      std::filesystem::status(path).permissions();
+  std::string error;
+  ASSERT_TRUE(writeFileWhole(path, "reports,trend\n", &error)) << error;
+  EXPECT_EQ(contents(path), "reports,trend\n");
+  EXPECT_EQ(contents(stale), "stale");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), before);
+  EXPECT_EQ(namesIn(folder).size(), 2u);
   std::filesystem::remove_all(folder);
 }
 

@@ -2,7 +2,9 @@
 // their first bytes against their kind.
 #include "reader/output_guard.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -18,8 +20,14 @@ std::string refusedOutput(const std::string &path, OutputKind kind) {
   if (at == PathKind::none) return "";
   std::string start;
   if (at == PathKind::regular) {
+    // What cannot be read cannot be told from a log: its rename over it
+    // would lose it where the folder is writable.
     FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return "";  // the write will say why it cannot
+    if (file == nullptr) {
+      return path + " exists and cannot be read to tell it is a " +
+             outputKindName(kind) + " (" + std::strerror(errno) +
+             "): name another";
+    }
     start.resize(kOutputFileLook);
     start.resize(std::fread(&start[0], 1, start.size(), file));
     std::fclose(file);

@@ -123,6 +123,11 @@ bool readBaseline(const ReadOptions &options, LogInput *input,
   return allRead;
 }
 
+// Whether what was put on standard output reached it: a text longer than
+// its buffer is written past it, and its failure is kept in the error flag,
+// not answered by the flush.
+bool writtenOut() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -144,10 +149,10 @@ int main(int argc, char **argv) {
       return 2;
     case ReadAction::help:
       std::fputs(readUsage().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 2;
+      return writtenOut() ? 0 : 2;
     case ReadAction::version:
       std::printf("tarquellon-read %s\n", TARQUELLON_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : 2;
+      return writtenOut() ? 0 : 2;
     case ReadAction::read:
       break;
   }

@@ -154,6 +154,9 @@ if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
 expect 0 2
 grep -qE "^tarquellon-read: report 1 \(stdin:1\): times without a year are taken to be in [0-9]+, by today's date$" err ||
   fail "standard error: $(cat err)"
+# Today's year, not the clock's start: no later than this test was written.
+year=$(sed -n "s/.* taken to be in \([0-9]*\), by today's date$/\1/p" err)
+((${year:-0} >= 2026)) || fail "the year taken is ${year}"
 end_case
 
 case_name="a threshold not crossed"
@@ -313,6 +316,11 @@ case_name="a file that is missing, beside one that is not"
 read_log no-such.log fixture.log
 expect 2 2
 grep -q '^tarquellon-read: cannot open no-such.log: ' err || fail "standard error: $(cat err)"
+# Alone: what could not be read is the one thing said.
+read_log no-such.log
+[[ ${status} == 2 && $(wc -l <err) == 1 ]] &&
+  grep -q '^tarquellon-read: cannot open no-such.log: ' err ||
+  fail "alone: status ${status}: $(cat err)"
 end_case
 
 case_name="a folder"
@@ -438,6 +446,12 @@ if [[ -w /dev/full ]]; then
   "${runner[@]}" "${reader}" fixture.log >/dev/full 2>err
   status=$?
   expect_lost "/dev/full"
+  # The usage and the version are output too.
+  for option in --help --version; do
+    "${runner[@]}" "${reader}" "${option}" >/dev/full 2>err
+    status=$?
+    [[ ${status} == 2 ]] || fail "${option}: status ${status}"
+  done
   # Lost after some reads of a log larger than a read: nothing more is
   # read or named, not even the line that straddles the last read.
   cp fixture.log full.log
@@ -507,6 +521,14 @@ read_log --svg=- --fail-below=512M fixture.log
 "${runner[@]}" "${reader}" --svg=- fixture.log </dev/null | cat >piped.svg
 if [[ ${platform} == windows ]]; then sed -i 's/\r$//' piped.svg; fi
 cmp -s piped.svg map.svg || fail "through a pipe, not the picture"
+# "-" is standard output, not a file of that name, whether there is one or
+# not.
+[[ ! -e ./- ]] || fail "a file named - written"
+cp fixture.log ./-
+read_log --svg=- fixture.log
+[[ ${status} == 0 ]] && cmp -s out map.svg && cmp -s ./- fixture.log ||
+  fail "beside a file named -: status ${status}: $(cat err)"
+rm ./-
 end_case
 
 case_name="the picture never written over an input"
@@ -592,6 +614,27 @@ done <<'CASES'
 --summary map.svg summary fixture.log
 --svg trend.csv picture fixture.log
 CASES
+# A file that cannot be read to tell what it holds is not written over.
+# Root reads any file: a user of no rights of its own opens it.
+as_other=()
+if [[ ${platform} == linux ]] && ((EUID == 0)); then
+  as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  command -v setpriv >/dev/null || as_other=(none)
+fi
+if [[ ${platform} == linux && ${as_other[*]:-} != none ]]; then
+  chmod 711 "${work}"
+  mkdir -p locked && chmod 777 locked
+  cp fixture.log locked/ && chmod 644 locked/fixture.log
+  printf 'a log\n' >locked/map.svg && chmod 000 locked/map.svg
+  (cd locked && "${as_other[@]}" "${runner[@]}" "${reader}" --svg=map.svg fixture.log >../out 2>../err </dev/null)
+  status=$?
+  [[ ${status} == 2 && ! -s out && $(cat err) == "tarquellon-read: map.svg exists and cannot be read to tell it is a picture (Permission denied): name another" ]] &&
+    [[ $(stat -c %a locked/map.svg) == 0 && $(cat locked/map.svg) == "a log" ]] ||
+    fail "a file that cannot be read: status ${status}: $(cat err)"
+  rm -rf locked
+else
+  skip "a file that cannot be read: no user to run as"
+fi
 # Output of its kind is replaced; with no report read, nothing is written.
 read_log --svg=map.svg --html=page.html --summary=trend.csv fixture.log
 expect 0 2

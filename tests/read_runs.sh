@@ -130,4 +130,48 @@ read_log --runs --fail-trend=200M/h release1.log 'a,b%c.log'
 unset GITHUB_ACTIONS
 end_case
 
+# steady_run FILE START_MIB LOSS_MIB_PER_H [STAMP]: an hour's reports, one a
+# minute from 10:00, losing LOSS an hour with a wobble of a few MiB that
+# is the same for every run; no times where STAMP is "none".
+steady_run() {
+  local minute mib stamp
+  for ((minute = 0; minute < 60; minute++)); do
+    mib=$(($2 - $3 * minute / 60 + minute * 7 % 5))
+    stamp=$(printf '2026-12-18T10:%02d:00Z' "${minute}")
+    [[ ${4:-} == none ]] && stamp=app:
+    printf '%s Checking for free address space...\n' "${stamp}"
+    printf '%s   %d.000Mb available from 0x10000000 to 0x%08X\n' "${stamp}" "${mib}" $((0x10000000 + mib * 0x100000))
+    printf '%s End of address space check\n' "${stamp}"
+  done >"$1"
+}
+
+case_name="the status of each outcome"
+for i in 1 2 3 4; do
+  steady_run "steady${i}.log" $((2000 + i)) 100
+  steady_run "steep${i}.log" $((2000 + i)) 300
+done
+steady=(--baseline=steady1.log --baseline=steady2.log --baseline=steady3.log --baseline=steady4.log)
+# A regression of 200% with no gate asked for: shown, not gated.
+read_log "${steady[@]}" steep1.log steep2.log steep3.log steep4.log
+[[ ${status} == 0 ]] && grep -qE '^  trend: .*\(-[0-9.]+%\), p=0\.029; runs 4 and 4$' out &&
+  ! grep -q 'worse than the baseline' err ||
+  fail "no --fail-regression: status ${status}: $(cat out err)"
+# A gate on a rate in time, over reports without times: not judged.
+steady_run untimed.log 2000 300 none
+read_log --runs --fail-trend=1M/h untimed.log
+[[ ${status} == 2 ]] && grep -q 'not every report has a time' err ||
+  fail "unjudged: status ${status}: $(cat err)"
+# A baseline with a report cut off: not a baseline to compare with.
+cat steady1.log >cut.log
+printf 'Checking for free address space...\n' >>cut.log
+read_log --baseline=cut.log steady2.log
+[[ ${status} == 2 ]] || fail "a baseline not whole: status ${status}: $(cat err)"
+# Standard output lost: no test results written as if it was not.
+if [[ -w /dev/full ]]; then
+  "${runner[@]}" "${reader}" --runs --junit=lost.xml steady1.log >/dev/full 2>err </dev/null
+  status=$?
+  [[ ${status} == 2 && ! -e lost.xml ]] || fail "/dev/full: status ${status}: $(cat err)"
+fi
+end_case
+
 finish

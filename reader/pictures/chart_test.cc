@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,84 @@ TEST(Chart, DrawsTimeWithAGapWhereNoReportFell) {
                        "2026-12-18T10:00:30+01:00\n"),
             std::string::npos)
       << chart;
+}
+
+// The axis starts near the values only where they lie far above 0, at a
+// round size under the lowest, whose bar still shows.
+TEST(Chart, AxisFloorAtItsEdges) {
+  constexpr uint64_t kMiB = 0x100000;
+  struct Case {
+    const char *name;
+    std::vector<uint64_t> mib;
+    const char *title;   // after "Largest free block (one report a column)"
+    const char *bottom;  // the lowest row of bars
+  };
+  const std::vector<Case> cases = {
+      {"spread of 30% of the lowest", {100, 130}, "\n", "|##\n"},
+      {"spread of 20% of the lowest",
+       {100, 120},
+       ", the axis from 95.00 MiB, not 0\n",
+       "|##\n"},
+      {"the lowest a multiple of the step",
+       {1000, 1010},
+       ", the axis from 995.0 MiB, not 0\n",
+       "|##\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ChartBuckets buckets = chartBuckets(40);
+    uint64_t number = 0;
+    for (const uint64_t mib : c.mib) {
+      buckets.add(++number, ChartPoint{mib * kMiB, mib * kMiB});
+    }
+    const std::string chart = renderChart(buckets);
+    EXPECT_EQ(chart.rfind(std::string("Largest free block (one report a "
+                                      "column)") +
+                              c.title,
+                          0),
+              0u)
+        << chart;
+    const size_t axis = chart.find(" +--\n");
+    ASSERT_NE(axis, std::string::npos) << chart;
+    const size_t row = chart.rfind('\n', axis) - std::strlen(c.bottom) + 1;
+    EXPECT_EQ(chart.substr(row, std::strlen(c.bottom)), c.bottom) << chart;
+  }
+}
+
+// Over time: an empty column does not pull the axis to 0, and a column of
+// one unit is named without a count.
+TEST(Chart, TimeAxisAndColumnsAtTheirEdges) {
+  constexpr uint64_t kMiB = 0x100000;
+  struct Case {
+    const char *name;
+    std::vector<int64_t> seconds;
+    const char *title;
+  };
+  const std::vector<Case> cases = {
+      {"a gap of ten seconds",
+       {0, 10, 30},
+       "Largest free block (the lowest of each 10 seconds a column), the axis "
+       "from 995.0 MiB, not 0\n"},
+      {"nine hours",
+       {0, 9 * 3600},
+       "Largest free block (the lowest of each hour a column), the axis "
+       "from 999.0 MiB, not 0\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeChartBuckets buckets = timeChartBuckets(25);  // 10 to plot
+    LogTime first;
+    first.local = 1797588000;
+    first.zone = LogTime::Zone::utc;
+    uint64_t mib = 1000;
+    for (const int64_t second : c.seconds) {
+      buckets.add(first.instant() + second, ChartPoint{mib * kMiB, mib * kMiB});
+      mib += 5;
+    }
+    const std::string chart =
+        renderTimeChart(buckets, first, timeAfter(first, c.seconds.back()));
+    EXPECT_EQ(chart.rfind(c.title, 0), 0u) << chart;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/text/person_size.h"
 #include "reader/text/text_escape.h"
 
 namespace {
@@ -863,6 +864,62 @@ TEST(SvgMap, WritesEachRegionsSizeOnItWhereTheScaleIsNotLinear) {
   // On the linear scale, a region's width tells its size.
   EXPECT_EQ(sizesOn(renderMap(bucketsOf({{{0x10000, 0x10000000}}}), "log")),
             std::vector<std::string>{});
+}
+
+// A region's size is written on it where the text and 2 px either side of
+// it fit, and not where the text alone would: found among regions of many
+// sizes between more and fewer others.
+TEST(SvgMap, ARegionsSizeIsWrittenOnlyWithRoomAroundIt) {
+  constexpr double kCharWidth = 5;  // the widest a character is drawn
+  const Region wide{0x1000, 0x555555554000};
+  const Region top{0x7FFFF0000000, 0x7FFFFFFFF000};
+  bool tight = false;
+  bool roomy = false;
+  for (uint64_t others = 0; others < 40 && !(tight && roomy); ++others) {
+    for (uint64_t mib = 17; mib < 2048; mib += 13) {
+      const Region middle{0x555555600000, 0x555555600000 + mib * kMiB};
+      std::vector<Region> regions = {wide, middle};
+      for (uint64_t i = 0; i < others; ++i) {
+        const uint64_t start = 0x600000000000 + i * 64 * kMiB;
+        regions.push_back({start, start + 17 * kMiB});
+      }
+      regions.push_back(top);
+      const MapBuckets buckets = bucketsOf({regions});
+      const AddressScale scale = addressScale(buckets);
+      const std::string size = sizeText(middle.size());
+      const double spare = scale.x(middle.end) - scale.x(middle.start) -
+                           kCharWidth * static_cast<double>(size.size());
+      if (spare < 0.5 || spare > 7.5 || (spare > 3.5 && spare < 4.5)) continue;
+      SCOPED_TRACE(std::to_string(others) + " others, " + size + ", " +
+                   std::to_string(spare) + " px spare");
+      const std::vector<std::string> sizes = sizesOn(renderMap(buckets, "log"));
+      const bool written =
+          std::find(sizes.begin(), sizes.end(), size) != sizes.end();
+      EXPECT_EQ(written, spare > 4);
+      (spare > 4 ? roomy : tight) = true;
+    }
+  }
+  EXPECT_TRUE(tight);
+  EXPECT_TRUE(roomy);
+}
+
+// On the scale that is not linear each stretch between the spans' ends is
+// as wide as 1 + the logarithm of its length: a gap of one byte still
+// shows, at 1/13 of a page's.
+TEST(SvgMap, EachStretchWeighsOneMoreThanTheLogarithmOfItsLength) {
+  const MapBuckets buckets =
+      bucketsOf({{{0x1000, 0x2000}, {0x2001, 0x7FFFFFFFF000}}});
+  const AddressScale scale = addressScale(buckets);
+  ASSERT_FALSE(scale.linear);
+  ASSERT_EQ(scale.stops.size(), 5u);
+  const double page = scale.x(0x1000) - scale.x(0);
+  for (size_t i = 1; i < scale.stops.size(); ++i) {
+    SCOPED_TRACE(scale.stops[i]);
+    const double length =
+        static_cast<double>(scale.stops[i] - scale.stops[i - 1]);
+    EXPECT_NEAR(scale.x(scale.stops[i]) - scale.x(scale.stops[i - 1]),
+                page * (1 + std::log2(length)) / 13, 1e-9);
+  }
 }
 
 }  // namespace
