@@ -250,33 +250,37 @@ TEST(Trend, GatesOnItsRateAtTheBoundary) {
   struct Case {
     std::string log;
     std::string rate;
-    bool crossed;
+    Verdict verdict;
   };
+  constexpr Verdict pass = Verdict::pass;
+  constexpr Verdict fail = Verdict::fail;
   const std::vector<Case> cases = {
-      {steady, "14745600/h", false},
-      {steady, "14745599/h", true},
-      {steady, "14.0625M/h", false},
-      {steady, "14M/h", true},
-      {steady, "245760/min", false},
-      {steady, "245759/min", true},
-      {steady, "4096/s", false},
-      {steady, "4095/s", true},
-      {steady, "337.5M/d", false},
-      {steady, "337M/d", true},
-      {steady, "1M/report", false},
-      {steady, "1048575/report", true},
-      {logOf(rooms, 0), "1M/report", false},
-      {logOf(rooms, 0), "1048575/report", true},
-      {logOf(rising, 256), "0/h", false},
-      {logOf(flat, 256), "0/h", false},
-      {logOf(flat, 0), "0/report", false},
+      {steady, "14745600/h", pass},
+      {steady, "14745599/h", fail},
+      {steady, "14.0625M/h", pass},
+      {steady, "14M/h", fail},
+      {steady, "245760/min", pass},
+      {steady, "245759/min", fail},
+      {steady, "4096/s", pass},
+      {steady, "4095/s", fail},
+      {steady, "337.5M/d", pass},
+      {steady, "337M/d", fail},
+      {steady, "1M/report", pass},
+      {steady, "1048575/report", fail},
+      {logOf(rooms, 0), "1M/report", pass},
+      {logOf(rooms, 0), "1048575/report", fail},
+      {logOf(rising, 256), "0/h", pass},
+      // A fall that is not clear, against no loss at all: its interval
+      // reaches both sides.
+      {logOf(flat, 256), "0/h", Verdict::cannotTell},
+      {logOf(flat, 0), "0/report", Verdict::cannotTell},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.rate + (c.log == steady ? " steady" : " other"));
     const Gated gated = gate(c.log, c.rate);
-    EXPECT_EQ(gated.crossed, c.crossed);
-    EXPECT_FALSE(gated.unjudged);
-    EXPECT_EQ(gated.err.empty(), !c.crossed) << gated.err;
+    EXPECT_EQ(gated.crossed, c.verdict == fail);
+    EXPECT_EQ(gated.unjudged, c.verdict == Verdict::cannotTell);
+    EXPECT_EQ(gated.err.empty(), c.verdict == pass) << gated.err;
   }
   EXPECT_EQ(gate(steady, "14M/h").err,
             "tarquellon-read: room left to map lost faster than 14M/h: Trend "

@@ -10,8 +10,11 @@
 #include "command_line/usage_message.h"
 #include "command_line/whole_number.h"
 #include "reader/input/byte_source.h"
+#include "reader/judge/regression.h"
+#include "reader/judge/verdict.h"
 #include "reader/log/log_reader.h"
 #include "reader/log_input.h"
+#include "reader/named_inputs.h"
 #include "reader/options/read_command.h"
 #include "reader/output_file.h"
 #include "reader/output_guard.h"
@@ -53,10 +56,12 @@ bool writeFile(const std::string &path, const std::string &text) {
   return false;
 }
 
-// Each gate a run failed or could not judge, on standard error.
+// Each gate a run failed or cannot tell, on standard error.
 void writeGates(const RunFigures &run) {
-  for (const RunGate &gate : run.gates) {
-    writeError("tarquellon-read: " + gate.message + "\n");
+  for (const GateVerdict &gate : run.gates) {
+    if (gate.verdict != Verdict::pass) {
+      writeError("tarquellon-read: " + gate.reason + "\n");
+    }
   }
 }
 
@@ -109,6 +114,7 @@ int main(int argc, char **argv) {
   // Neither the picture nor the trend's CSV is written over an input, nor
   // over a file that holds anything but output of its kind.
   refuseOutputOverInput(&command);
+  const std::string namedAgain = readEachFileOnce(&command);
   const ReadOptions &options = command.options;
   const std::string refused = refusedOutputFile(command);
   if (!refused.empty()) {
@@ -128,6 +134,7 @@ int main(int argc, char **argv) {
     case ReadAction::read:
       break;
   }
+  writeError(namedAgain);
   if (command.noFileNamed && standardInputIsTerminal()) {
     writeError(terminalInputNotice(terminalEndKeys()));
   }
@@ -170,7 +177,7 @@ int main(int argc, char **argv) {
     title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();
-  std::vector<std::string> regressions;
+  std::vector<GateVerdict> regressions;
   if (byRun) {
     if (options.runs) output.write(runsText(runs.runs(), options.format));
     if (!options.baselines.empty()) {
@@ -178,13 +185,13 @@ int main(int argc, char **argv) {
           compareRuns(baseline, runs.runs());
       output.write(comparisonText(comparisons, options.format));
       output.flush();
-      for (const Comparison &comparison : comparisons) {
-        if (!options.failRegression) break;
-        const std::string line =
-            regressionLine(comparison, *options.failRegression);
-        if (line.empty()) continue;
-        regressions.push_back(line);
-        writeError("tarquellon-read: " + line + "\n");
+      if (options.failRegression) {
+        regressions = regressionVerdicts(comparisons, *options.failRegression);
+      }
+      for (const GateVerdict &gate : regressions) {
+        if (gate.verdict != Verdict::pass) {
+          writeError("tarquellon-read: " + gate.reason + "\n");
+        }
       }
     }
     const char *actions = std::getenv("GITHUB_ACTIONS");
@@ -231,11 +238,12 @@ int main(int argc, char **argv) {
   }
   if (!allRead || !written || !filesWritten || presenter.reports() == 0 ||
       presenter.anyNotWhole() || presenter.trendUnjudged() ||
-      baselineNotWhole || runs.anyUnjudged()) {
+      baselineNotWhole || runs.anyUnjudged() ||
+      anyVerdict(regressions, Verdict::cannotTell)) {
     return 2;
   }
   return presenter.crossedThreshold() || runs.anyFailed() ||
-                 !regressions.empty()
+                 anyVerdict(regressions, Verdict::fail)
              ? 1
              : 0;
 }

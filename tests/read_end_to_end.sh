@@ -226,6 +226,45 @@ read_log --fail-trend=100M/h three.log
   fail "three reports: status ${status}: $(cat err)"
 end_case
 
+# A pass needs evidence: fewer than five points, or an interval that
+# reaches past the rate, are status 2.
+case_name="the trend's gate passes only on evidence"
+# Flat runs of 3, 4 and 5 reports, each stamped in order.
+for flat in 3:2 4:2 5:0; do
+  hour_log "${flat%:*}" 0 | head -n $((3 * ${flat%:*} - 3)) >flat.log
+  t=$(printf '2026-12-18 10:%02d:00 +0100' $((${flat%:*} - 1)))
+  printf '%s Checking for free address space...\n%s   1500.000Mb available from 0x10000000 to 0x6DC00000\n%s End of address space check\n' \
+    "${t}" "${t}" "${t}" >>flat.log
+  read_log --fail-trend=100M/h flat.log
+  [[ ${status} == "${flat#*:}" ]] || fail "${flat%:*} flat reports: status ${status}: $(cat err)"
+done
+# Two writers in one log, each losing 300 MiB an hour, 1000 MiB apart.
+# writer_report PID STAMP SIZE
+writer_report() {
+  printf '%s pid=%s Checking for free address space...\n%s pid=%s   %d.000Mb available from 0x10000000 to 0x%08X\n%s pid=%s End of address space check\n' \
+    "$2" "$1" "$2" "$1" "$3" $((0x10000000 + $3 * 1048576)) "$2" "$1"
+}
+for i in $(seq 0 59); do
+  writer_report 111 "$(printf '2026-12-18 10:%02d:00 +0100' "${i}")" $((2000 - 5 * i))
+  writer_report 222 "$(printf '2026-12-18 10:%02d:30 +0100' "${i}")" $((1000 - 5 * i))
+done >writers.log
+read_log --fail-trend=100M/h writers.log
+[[ ${status} != 0 ]] || fail "two writers: status 0: $(cat err)"
+# Noise that reaches past the rate: room falls 60 MiB an hour, give or
+# take 320 MiB.
+for i in $(seq 0 59); do
+  t=$(printf '2026-12-18 10:%02d:00 +0100' "${i}")
+  size=$((1500 - i + (i * 37 % 17 - 8) * 40))
+  printf '%s Checking for free address space...\n%s   %d.000Mb available from 0x10000000 to 0x%08X\n%s End of address space check\n' \
+    "${t}" "${t}" "${size}" $((0x10000000 + size * 1048576)) "${t}"
+done >noisy.log
+read_log --fail-trend=100M/h noisy.log
+[[ ${status} == 2 ]] && grep -qF -- '--fail-trend=100M/h: cannot tell: the 95% interval reaches a loss faster than the rate: Trend of the room left to map: no clear trend' err ||
+  fail "noise past the rate: status ${status}: $(cat err)"
+read_log --fail-trend=1G/h noisy.log
+[[ ${status} == 0 && ! -s err ]] || fail "noise within 1G/h: status ${status}: $(cat err)"
+end_case
+
 case_name="a damaged report"
 sed 's/1024.000Mb/99.000Mb/' fixture.log >damaged.log
 read_log damaged.log

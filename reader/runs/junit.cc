@@ -93,7 +93,7 @@ std::string xmlEscaped(std::string_view text) {
 }
 
 std::string junitXml(const std::vector<RunFigures> &runs,
-                     const std::vector<std::string> *regressions) {
+                     const std::vector<GateVerdict> *regressions) {
   uint64_t failures = 0;
   uint64_t errors = 0;
   std::string cases;
@@ -113,18 +113,17 @@ std::string junitXml(const std::vector<RunFigures> &runs,
                std::string(!run.read ? "not read" : "not whole") +
                "\" message=\"" + xmlEscaped(what) + "\"/>\n";
     }
-    for (const RunGate &gate : run.gates) {
-      const bool unjudged = gate.kind == RunGate::Kind::unjudged;
+    for (const GateVerdict &gate : run.gates) {
+      if (gate.verdict == Verdict::pass) continue;
+      const bool unjudged = gate.verdict == Verdict::cannotTell;
       if (unjudged) {
         ++errors;
       } else {
         ++failures;
       }
-      const char *type = gate.kind == RunGate::Kind::below   ? "fail-below"
-                         : gate.kind == RunGate::Kind::trend ? "fail-trend"
-                                                             : "unjudged";
+      const char *type = unjudged ? "unjudged" : gateName(gate.gate);
       cases += std::string("    <") + (unjudged ? "error" : "failure") +
-               " type=\"" + type + "\" message=\"" + xmlEscaped(gate.message) +
+               " type=\"" + type + "\" message=\"" + xmlEscaped(gate.reason) +
                "\"/>\n";
     }
     cases += "  </testcase>\n";
@@ -133,10 +132,17 @@ std::string junitXml(const std::vector<RunFigures> &runs,
     cases +=
         "  <testcase classname=\"tarquellon-read\" name=\"against the "
         "baseline\">\n";
-    for (const std::string &line : *regressions) {
-      ++failures;
-      cases += "    <failure type=\"fail-regression\" message=\"" +
-               xmlEscaped(line) + "\"/>\n";
+    for (const GateVerdict &gate : *regressions) {
+      if (gate.verdict == Verdict::pass) continue;
+      const bool unjudged = gate.verdict == Verdict::cannotTell;
+      if (unjudged) {
+        ++errors;
+      } else {
+        ++failures;
+      }
+      cases += std::string("    <") + (unjudged ? "error" : "failure") +
+               " type=\"" + (unjudged ? "unjudged" : "fail-regression") +
+               "\" message=\"" + xmlEscaped(gate.reason) + "\"/>\n";
     }
     cases += "  </testcase>\n";
   }
@@ -151,21 +157,22 @@ std::string junitXml(const std::vector<RunFigures> &runs,
 }
 
 std::string githubAnnotations(const std::vector<RunFigures> &runs,
-                              const std::vector<std::string> &regressions) {
+                              const std::vector<GateVerdict> &regressions) {
   std::string out;
   for (const RunFigures &run : runs) {
-    for (const RunGate &gate : run.gates) {
-      if (gate.kind == RunGate::Kind::unjudged) continue;
+    for (const GateVerdict &gate : run.gates) {
+      if (gate.verdict != Verdict::fail) continue;
       std::string valid;
-      appendValidUtf8(&valid, gate.message);
+      appendValidUtf8(&valid, gate.reason);
       out += "::error file=" + commandProperty(caseName(run));
       if (gate.line != 0) out += ",line=" + std::to_string(gate.line);
       out += "::" + commandData(valid) + "\n";
     }
   }
-  for (const std::string &line : regressions) {
+  for (const GateVerdict &gate : regressions) {
+    if (gate.verdict != Verdict::fail) continue;
     std::string valid;
-    appendValidUtf8(&valid, line);
+    appendValidUtf8(&valid, gate.reason);
     out += "::error::" + commandData(valid) + "\n";
   }
   return out;

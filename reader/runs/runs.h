@@ -10,19 +10,11 @@
 
 #include "reader/figures/report_figures.h"
 #include "reader/figures/trend.h"
+#include "reader/judge/scope_judge.h"
+#include "reader/judge/verdict.h"
 #include "reader/log/report.h"
-#include "reader/options/rate_option.h"
 #include "reader/options/read_options.h"
 #include "reader/rows/trend_text.h"
-
-// A gate a run failed, or could not be judged by: its line as standard
-// error shows it, and the report it points at.
-struct RunGate {
-  enum class Kind { below, trend, unjudged };
-  Kind kind = Kind::below;
-  std::string message;  // no "tarquellon-read: ", no line end
-  uint64_t line = 0;    // of the report's opening line; 0: none
-};
 
 struct RunFigures {
   std::string file;  // "-" for standard input
@@ -38,10 +30,12 @@ struct RunFigures {
   uint64_t lastLine = 0;
   Trend trend;  // over the run's whole reports alone
   Forecast forecast;
-  std::vector<RunGate> gates;  // failed or not judged, in the order found
+  // Each gate asked for, as the judge found it (scope_judge.h): below,
+  // then trend; none where the run holds no report.
+  std::vector<GateVerdict> gates;
 
   bool failed() const;    // a gate crossed
-  bool unjudged() const;  // a gate that could not be judged
+  bool unjudged() const;  // a gate that cannot tell
   bool allWhole() const { return read && whole == reports; }
   // "pass", "fail", "unjudged", "not whole", "not read".
   std::string verdict() const;
@@ -54,6 +48,8 @@ class RunTracker {
   // gates: failBelow, failTrend and the forecast's size as the options
   // give them.
   explicit RunTracker(const ReadOptions &options);
+  RunTracker(const RunTracker &) = delete;
+  RunTracker &operator=(const RunTracker &) = delete;
 
   void beginFile(const std::string &file);
   void report(const LogReport &report, const ReportFigures &figures);
@@ -65,13 +61,9 @@ class RunTracker {
   bool anyUnjudged() const;
 
  private:
-  void judge(RunFigures *run) const;
-
-  uint64_t failBelow_;
-  std::optional<TrendRate> failTrend_;
-  uint64_t forecastSize_;
+  Gates gates_;
   std::vector<RunFigures> runs_;
-  TrendPoints points_;  // the current run's
+  std::optional<ScopeJudge> judge_;  // the current run's
 };
 
 // The options for the presenter of every report where the runs are each

@@ -129,14 +129,14 @@ TEST(Runs, EachFileIsARunWithItsOwnTrendAndGates) {
   EXPECT_NEAR(candidate.trend.fit.slope, -300.0 * kMiB, 0.01 * kMiB);
   EXPECT_EQ(candidate.verdict(), "fail");
   ASSERT_EQ(candidate.gates.size(), 2u);
-  EXPECT_EQ(candidate.gates[0].kind, RunGate::Kind::below);
+  EXPECT_EQ(candidate.gates[0].gate, GateKind::below);
   // The first report below 1850 MiB: 2000 - 300 * 31/60 = 1845.
   EXPECT_EQ(candidate.gates[0].line, 31u * 3 + 1);
-  EXPECT_NE(candidate.gates[0].message.find("report 93 (candidate.log:94)"),
+  EXPECT_NE(candidate.gates[0].reason.find("report 93 (candidate.log:94)"),
             std::string::npos);
-  EXPECT_EQ(candidate.gates[1].kind, RunGate::Kind::trend);
+  EXPECT_EQ(candidate.gates[1].gate, GateKind::trend);
   EXPECT_EQ(candidate.gates[1].line, 181u);
-  EXPECT_EQ(candidate.gates[1].message.rfind(
+  EXPECT_EQ(candidate.gates[1].reason.rfind(
                 "candidate.log: room left to map lost faster than 200M/h: ", 0),
             0u);
   EXPECT_EQ(runs[2].trend.fit.slope, 0);
@@ -170,7 +170,8 @@ TEST(Runs, NotReadNotWholeAndUnjudged) {
   EXPECT_EQ(runs[1].verdict(), "not whole");
   EXPECT_EQ(runs[1].whole, 1u);
   ASSERT_EQ(runs[1].gates.size(), 1u);
-  EXPECT_EQ(runs[1].gates[0].kind, RunGate::Kind::unjudged);
+  EXPECT_EQ(runs[1].gates[0].gate, GateKind::trend);
+  EXPECT_EQ(runs[1].gates[0].verdict, Verdict::cannotTell);
   EXPECT_TRUE(tracker.anyUnjudged());
   EXPECT_FALSE(tracker.anyFailed());
 }
@@ -271,7 +272,8 @@ TEST(Baseline, ARegressionAgainstNoiseForEachSideCount) {
     EXPECT_NEAR(trend.worsePercent, c.candidate - 100, 25);
     EXPECT_EQ(trend.regressed(10), c.candidate == 300 && !c.noise);
     EXPECT_FALSE(trend.regressed(250));
-    EXPECT_EQ(regressionLine(trend, 10).empty(), !trend.regressed(10));
+    EXPECT_EQ(regressionVerdicts({trend}, 10).at(0).verdict == Verdict::fail,
+              trend.regressed(10));
     // The room at the end: about 1900 MiB against 1700 or 1895.
     const Comparison &end = figure(all, Comparison::Figure::endRoom);
     EXPECT_NEAR(end.baseline / kMiB, 1900, 25);
