@@ -477,9 +477,11 @@ struct Weighed {
 };
 
 // The trend of files read one after another, gated at rate.
-Weighed weigh(const std::vector<std::string> &files, const std::string &rate) {
+Weighed weigh(const std::vector<std::string> &files, const std::string &rate,
+              WindowOption window = WindowOption{}) {
   ReadOptions options;
   options.format = OutputFormat::json;
+  options.window = window;
   options.failTrend.emplace();
   EXPECT_TRUE(parseRate(rate, &*options.failTrend));
   std::string out;
@@ -501,8 +503,8 @@ Weighed weigh(const std::vector<std::string> &files, const std::string &rate) {
 
 // The same reports shuffled, in two files either way round, or with the
 // last stamped a second before the one before it, weigh as in order: over
-// the hour before the latest time, as the reference has it. A report a
-// second, losing 298 MiB an hour, is weighed over the whole hour, as
+// the hour before the latest time (--window=1h), as the reference has it. A
+// report a second, losing 298 MiB an hour, is weighed over the whole hour, as
 // ten-second stretches.
 TEST(Trend, WeighsTheReportsOfTheHourInAnyOrder) {
   struct Run {
@@ -543,12 +545,12 @@ TEST(Trend, WeighsTheReportsOfTheHourInAnyOrder) {
     for (const Case &c : cases) {
       SCOPED_TRACE(c.name);
       const Reference expected = reference(*c.reports);
-      const Weighed weighed = weigh(c.files, "100M/h");
+      const Weighed weighed = weigh(c.files, "100M/h", WindowOption{3600, 0});
       const nlohmann::json &summary = weighed.summary;
       EXPECT_TRUE(weighed.crossed);
       EXPECT_FALSE(weighed.unjudged);
       EXPECT_EQ(summary["trend_unit"], "hour");
-      EXPECT_EQ(summary["trend_window"], "last_hour");
+      EXPECT_EQ(summary["trend_window"], "last_time");
       EXPECT_EQ(summary["trend_reports"], expected.reports);
       EXPECT_DOUBLE_EQ(summary["trend"].get<double>(), expected.slope);
       ASSERT_TRUE(expected.bounded);
@@ -603,9 +605,10 @@ TEST(Trend, WritesTheSameFiguresToCsvAsToJson) {
                          : value.is_string() ? value.get<std::string>()
                                              : value.dump());
   }
-  // The second half has no times: per report, over the last 100.
+  // The second half has no times: per report, over every one.
   EXPECT_EQ(summary["trend_unit"], "report");
-  EXPECT_EQ(summary["trend_window"], "last_reports");
+  EXPECT_EQ(summary["trend_window"], "all");
+  EXPECT_EQ(summary["trend_reports"], 120);
   EXPECT_EQ(summary["reports"], 120);
   EXPECT_EQ(summary["forecast_report"], 120 + 348);
 }

@@ -265,6 +265,29 @@ read_log --fail-trend=1G/h noisy.log
 [[ ${status} == 0 && ! -s err ]] || fail "noise within 1G/h: status ${status}: $(cat err)"
 end_case
 
+# The trend weighs every report by default: a run that fell over three
+# days and was flat in its last hour fails; --window=1h weighs that hour.
+case_name="the trend's window"
+for ((i = 0; i <= 432; i++)); do
+  t=$(printf '2026-12-%02dT%02d:%02d:00Z' $((15 + i / 144)) $((i % 144 / 6)) $((i % 6 * 10)))
+  size=$((i < 426 ? 2574 - i * 2342 / 426 : 232))
+  printf '%s Checking for free address space...\n%s   %d.000Mb available from 0x10000000 to 0x%08X\n%s End of address space check\n' \
+    "${t}" "${t}" "${size}" $((0x10000000 + size * 1048576)) "${t}"
+done >days.log
+read_log --fail-trend=10M/d days.log
+[[ ${status} == 1 ]] && grep -qF 'over all 433 reports (95%: ' err ||
+  fail "three days: status ${status}: $(cat err)"
+read_log --fail-trend=10M/d --window=1h days.log
+[[ ${status} == 0 ]] && grep -qF 'Trend of the room left to map: no clear trend over the last 1 h'"'"'s 7 reports' out ||
+  fail "the last hour: status ${status}: $(cat out err)"
+read_log --fail-trend=10M/d --window=7 days.log
+[[ ${status} == 0 ]] && grep -qF 'over the last 7 reports' out ||
+  fail "the last 7 reports: status ${status}: $(cat out err)"
+read_log --window=1y days.log
+[[ ${status} == 2 ]] && grep -qF -- "--window: '1y': a window is" err ||
+  fail "--window=1y: status ${status}: $(cat err)"
+end_case
+
 case_name="a damaged report"
 sed 's/1024.000Mb/99.000Mb/' fixture.log >damaged.log
 read_log damaged.log

@@ -15,6 +15,7 @@ Gates gatesOf(const ReadOptions &options) {
   gates.forecastSize = options.forecast != 0    ? options.forecast
                        : options.failBelow != 0 ? options.failBelow
                                                 : options.fits;
+  gates.window = TrendWindow{options.window.seconds, options.window.reports};
   return gates;
 }
 
@@ -36,7 +37,7 @@ Verdict trendVerdict(const Trend &trend, const TrendRate &rate) {
 }
 
 ScopeJudge::ScopeJudge(const Gates &gates, std::string scope)
-    : gates_(gates), scope_(std::move(scope)) {}
+    : gates_(gates), scope_(std::move(scope)), points_(gates.window) {}
 
 const GateVerdict *ScopeJudge::report(const LogReport &report,
                                       const ReportFigures &figures) {

@@ -23,9 +23,10 @@ struct Gates {
   uint64_t failBelow = 0;  // 0: none
   std::optional<TrendRate> failTrend;
   uint64_t forecastSize = 0;
+  TrendWindow window;  // the reports the trend weighs
 };
 // As the options give them: the forecast of --forecast's size, else
-// --fail-below's, else --fits'.
+// --fail-below's, else --fits'; the window of --window.
 Gates gatesOf(const ReadOptions &options);
 
 // The trend's gate on a trend already fitted in the rate's unit, over

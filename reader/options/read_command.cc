@@ -18,6 +18,7 @@ enum ReadOption : int {
   kFits,
   kFailBelow,
   kFailTrend,
+  kWindow,
   kForecast,
   kSummary,
   kChart,
@@ -39,6 +40,7 @@ constexpr OptionEntry kReadOptions[] = {
     {"fits", '\0', OptionValue::required, kFits},
     {"fail-below", '\0', OptionValue::required, kFailBelow},
     {"fail-trend", '\0', OptionValue::required, kFailTrend},
+    {"window", '\0', OptionValue::required, kWindow},
     {"forecast", '\0', OptionValue::required, kForecast},
     {"summary", '\0', OptionValue::required, kSummary},
     {"chart", '\0', OptionValue::none, kChart},
@@ -110,10 +112,10 @@ std::string readUsage() {
          "limit leaves where that is less; --fail-below and --fits use it.\n"
          "Then the lowest largest block, the first and last, and the trend\n"
          "of the room left to map: the median slope between every two whole\n"
-         "reports (Theil-Sen), in MiB an hour over the hour before the latest\n"
-         "time read, in whatever order the times come (in MiB a report over\n"
-         "the last 100, where not every report has a time), or no clear trend\n"
-         "where its 95% interval holds zero.\n"
+         "reports (Theil-Sen), in MiB an hour over every report read, in\n"
+         "whatever order the times come (in MiB a report, where not every\n"
+         "report has a time), as at most 1000 points, or no clear trend where\n"
+         "its 95% interval holds zero.\n"
          "Sizes are MiB below 10000 MiB, GiB below 1 TiB, TiB above.\n"
          "CSV and JSON add the report's time, as ISO 8601: its line's own in\n"
          "a container's or the journal's log, else the one its label tells\n"
@@ -130,8 +132,13 @@ std::string readUsage() {
          "  --fits=SIZE         a column: how many allocations of SIZE fit\n"
          "  --fail-below=SIZE   exit 1 where a report's room left to map is\n"
          "                      smaller than SIZE\n"
-         "  --fail-trend=RATE   exit 1 where the trend is clear and the room\n"
-         "                      left to map is lost faster than RATE\n"
+         "  --fail-trend=RATE   exit 1 where the room left to map is lost "
+         "faster\n"
+         "                      than RATE and the trend's 95% interval holds\n"
+         "                      no 0; 0 only where all of it is no faster;\n"
+         "                      else, or on fewer than 5 points, 2\n"
+         "  --window=DURATION|N  the trend over the latest DURATION (1h,\n"
+         "                      30min, 2d) or the last N reports only\n"
          "  --forecast=SIZE     with the trend, when the room falls below\n"
          "                      SIZE (default: --fail-below's, else --fits')\n"
          "  --summary=FILE      write the trend's figures to FILE as CSV\n"
@@ -344,6 +351,12 @@ std::string takeOption(const CommandLinePiece &piece, ReadCommand *command) {
       return takeSize(option, value, &options.failBelow);
     case kFailTrend:
       return takeRate(option, value, &options.failTrend);
+    case kWindow: {
+      std::string problem;
+      return parseWindow(value, &options.window, &problem)
+                 ? std::string()
+                 : option + ": " + problem;
+    }
     case kForecast:
       return takeSize(option, value, &options.forecast);
     case kSummary:

@@ -22,6 +22,7 @@ struct ReadOptions {
   // The size the trend's forecast is of; 0: --fail-below's, else --fits'.
   uint64_t forecast = 0;
   std::optional<TrendRate> failTrend;  // none: no gate on the trend
+  WindowOption window;      // the reports the trend weighs; none: every one
   std::string svgPath;      // empty: no picture; "-": standard output
   std::string summaryPath;  // empty: no CSV of the trend
   std::string htmlPath;     // empty: no page
