@@ -194,11 +194,13 @@ int main(int argc, char **argv) {
         }
       }
     }
-    const char *actions = std::getenv("GITHUB_ACTIONS");
-    if (actions != nullptr && std::strcmp(actions, "true") == 0) {
-      output.flush();
-      writeError(githubAnnotations(runs.runs(), regressions));
-    }
+  }
+  // On GitHub, each gate failed is an annotation too, runs or not.
+  const char *actions = std::getenv("GITHUB_ACTIONS");
+  if (actions != nullptr && std::strcmp(actions, "true") == 0) {
+    output.flush();
+    writeError(byRun ? githubAnnotations(runs.runs(), regressions)
+                     : readAnnotations(presenter.verdicts()));
   }
   const bool toOutput = command.options.pictureOnStandardOutput();
   if (toOutput) output.write(presenter.svg(title));

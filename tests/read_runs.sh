@@ -152,6 +152,17 @@ read_log --runs --fail-trend=200M/h release1.log 'a,b%c.log'
 grep -qE '^::error file=a%2Cb%25c\.log,line=181::a,b%25c\.log: room left to map lost faster than 200M/h: .*\(95%25: ' err ||
   fail "no annotation: $(cat err)"
 [[ $(grep -c '^::' err) == 1 ]] || fail "$(grep '^::' err)"
+# Without --runs too, the whole read's gates; a report numbered within its
+# file where the files are runs.
+read_log --fail-trend=200M/h 'a,b%c.log'
+[[ ${status} == 1 ]] &&
+  grep -qE '^::error file=a%2Cb%25c\.log,line=181::room left to map lost faster than 200M/h: ' err ||
+  fail "no annotation without --runs: $(cat err)"
+read_log --runs --fail-below=1800M release1.log 'a,b%c.log'
+below=$(sed -nE 's/^tarquellon-read: report ([0-9]+) \(a,b%c\.log:([0-9]+)\) has a largest free region .*/\1 \2/p' err)
+[[ ${status} == 1 && -n ${below} && ${below% *} == $(((${below#* } - 1) / 3 + 1)) ]] &&
+  grep -qE "^::error file=a%2Cb%25c\\.log,line=${below#* }::report ${below% *} \\(a,b%25c\\.log:${below#* }\\) has a largest free region" err ||
+  fail "a report numbered within its file: $(cat err)"
 export GITHUB_ACTIONS=false
 read_log --runs --fail-trend=200M/h release1.log 'a,b%c.log'
 [[ ${status} == 1 ]] && ! grep -q '^::' err || fail "annotated outside Actions"

@@ -23,7 +23,7 @@ std::string limitText(double percent) {
 }
 
 GateVerdict regressionVerdict(const Comparison &c, double percent) {
-  GateVerdict verdict{GateKind::regression, Verdict::pass, "", 0};
+  GateVerdict verdict{GateKind::regression, Verdict::pass, "", 0, ""};
   const std::string figure = figureName(c.figure);
   if (c.baselineRuns == 0 || c.candidateRuns == 0) {
     verdict.verdict = Verdict::cannotTell;

@@ -43,6 +43,7 @@ const GateVerdict *ScopeJudge::report(const LogReport &report,
                                       const ReportFigures &figures) {
   ++reports_;
   lastLine_ = report.line;
+  if (lastFile_ != report.file) lastFile_ = report.file;
   if (report.status == ReportStatus::whole) {
     points_.add(TrendPoint{report.number, figures.time, figures.mappable});
   } else {
@@ -59,8 +60,12 @@ const GateVerdict *ScopeJudge::report(const LogReport &report,
                                : "has a largest free region of " +
                                      mebibytesText(figures.largestSize) +
                                      " MiB";
-  GateVerdict verdict{GateKind::below, Verdict::fail, "", report.line};
-  appendForTerminal(&verdict.reason, reportPlace(report) + " " + text,
+  GateVerdict verdict{GateKind::below, Verdict::fail, "", report.line,
+                      report.file};
+  // Numbered within the scope: for a run, within its file.
+  appendForTerminal(&verdict.reason,
+                    "report " + std::to_string(reports_) + " (" +
+                        linePlace(report.file, report.line) + ") " + text,
                     std::string::npos);
   // Exact figures, as the threshold is weighed to the byte.
   verdict.reason += ", below " + mebibytesText(gates_.failBelow) + " MiB";
@@ -80,13 +85,13 @@ std::vector<GateVerdict> ScopeJudge::finish() const {
       verdicts.push_back(*below_);
     } else if (reports_ == 0) {
       verdicts.push_back(GateVerdict{GateKind::below, Verdict::cannotTell,
-                                     place + "no report to weigh", 0});
+                                     place + "no report to weigh", 0, ""});
     } else {
       verdicts.push_back(GateVerdict{GateKind::below, Verdict::pass,
                                      place + "every report leaves " +
                                          mebibytesText(gates_.failBelow) +
                                          " MiB or more to map",
-                                     0});
+                                     0, ""});
     }
   }
   if (gates_.failTrend) verdicts.push_back(judgeTrend());
@@ -97,7 +102,8 @@ GateVerdict ScopeJudge::judgeTrend() const {
   const TrendRate &rate = *gates_.failTrend;
   const std::string place = scope_.empty() ? "" : scope_ + ": ";
   const std::string gate = place + "--fail-trend=" + rate.text + ": ";
-  GateVerdict verdict{GateKind::trend, Verdict::cannotTell, "", lastLine_};
+  GateVerdict verdict{GateKind::trend, Verdict::cannotTell, "", lastLine_,
+                      lastFile_};
   if (points_.added() == 0) {
     verdict.reason = gate + "no whole report to weigh the trend over";
     return verdict;

@@ -67,6 +67,7 @@ class ScopeJudge {
   uint64_t reports_ = 0;
   uint64_t notWhole_ = 0;
   uint64_t lastLine_ = 0;
+  std::string lastFile_;
   std::optional<GateVerdict> below_;  // the first report below
 };
 

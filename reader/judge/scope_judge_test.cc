@@ -257,9 +257,9 @@ TEST(ScopeJudge, BelowNamesTheFirstReportBelowOnce) {
 }
 
 TEST(Verdicts, CannotTellComesBeforeFailAsStatus2Before1) {
-  const GateVerdict pass{GateKind::below, Verdict::pass, "", 0};
-  const GateVerdict fail{GateKind::below, Verdict::fail, "", 0};
-  const GateVerdict unsure{GateKind::trend, Verdict::cannotTell, "", 0};
+  const GateVerdict pass{GateKind::below, Verdict::pass, "", 0, ""};
+  const GateVerdict fail{GateKind::below, Verdict::fail, "", 0, ""};
+  const GateVerdict unsure{GateKind::trend, Verdict::cannotTell, "", 0, ""};
   EXPECT_EQ(worstOf({}), Verdict::pass);
   EXPECT_EQ(worstOf({pass, fail}), Verdict::fail);
   EXPECT_EQ(worstOf({fail, unsure, pass}), Verdict::cannotTell);

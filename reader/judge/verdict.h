@@ -18,7 +18,10 @@ struct GateVerdict {
   // As standard error shows it: no "tarquellon-read: ", no line end; the
   // file's name, where it is in, already shown for a terminal.
   std::string reason;
-  uint64_t line = 0;  // the opening line of the report it points at; 0: none
+  // The report it points at: its opening line (0: none) and its file ("-"
+  // standard input; "": none).
+  uint64_t line = 0;
+  std::string file;
 };
 
 // "pass", "fail", "cannot tell".

@@ -43,8 +43,24 @@ std::string commandProperty(std::string_view text) {
   return out;
 }
 
-std::string caseName(const RunFigures &run) {
-  return run.file == "-" ? "standard input" : run.file;
+std::string caseName(const std::string &file) {
+  return file == "-" ? "standard input" : file;
+}
+
+std::string caseName(const RunFigures &run) { return caseName(run.file); }
+
+// "::error file=F,line=N::MESSAGE\n", without file= where file is "" and
+// line= where line is 0.
+std::string annotation(const std::string &file, uint64_t line,
+                       const std::string &message) {
+  std::string valid;
+  appendValidUtf8(&valid, message);
+  std::string out = "::error";
+  if (!file.empty()) {
+    out += " file=" + commandProperty(file);
+    if (line != 0) out += ",line=" + std::to_string(line);
+  }
+  return out + "::" + commandData(valid) + "\n";
 }
 
 }  // namespace
@@ -161,19 +177,23 @@ std::string githubAnnotations(const std::vector<RunFigures> &runs,
   std::string out;
   for (const RunFigures &run : runs) {
     for (const GateVerdict &gate : run.gates) {
-      if (gate.verdict != Verdict::fail) continue;
-      std::string valid;
-      appendValidUtf8(&valid, gate.reason);
-      out += "::error file=" + commandProperty(caseName(run));
-      if (gate.line != 0) out += ",line=" + std::to_string(gate.line);
-      out += "::" + commandData(valid) + "\n";
+      if (gate.verdict == Verdict::fail) {
+        out += annotation(caseName(run), gate.line, gate.reason);
+      }
     }
   }
   for (const GateVerdict &gate : regressions) {
+    if (gate.verdict == Verdict::fail) out += annotation("", 0, gate.reason);
+  }
+  return out;
+}
+
+std::string readAnnotations(const std::vector<GateVerdict> &verdicts) {
+  std::string out;
+  for (const GateVerdict &gate : verdicts) {
     if (gate.verdict != Verdict::fail) continue;
-    std::string valid;
-    appendValidUtf8(&valid, gate.reason);
-    out += "::error::" + commandData(valid) + "\n";
+    out += annotation(gate.file.empty() ? "" : caseName(gate.file),
+                      gate.file.empty() ? 0 : gate.line, gate.reason);
   }
   return out;
 }

@@ -32,4 +32,8 @@ std::string xmlEscaped(std::string_view text);
 std::string githubAnnotations(const std::vector<RunFigures> &runs,
                               const std::vector<GateVerdict> &regressions = {});
 
+// The same for the gates over the whole read, where the files are not
+// runs: each that fails, at its report's file and line where it has one.
+std::string readAnnotations(const std::vector<GateVerdict> &verdicts);
+
 #endif  // TARQUELLON_READER_RUNS_JUNIT_H_

@@ -23,10 +23,10 @@ std::vector<RunFigures> fixtureRuns() {
   failed.file = "a,b:c%\n::warning file=x::y.log";
   failed.reports = failed.whole = 2;
   failed.gates = {{GateKind::below, Verdict::fail,
-                   "report 2 (x:7) has <1 MiB, below 2%\r\n", 7},
-                  {GateKind::trend, Verdict::fail, "lost faster", 9},
-                  {GateKind::trend, Verdict::cannotTell, "too few", 9}};
-  passed.gates = {{GateKind::below, Verdict::pass, "no report below", 0}};
+                   "report 2 (x:7) has <1 MiB, below 2%\r\n", 7, ""},
+                  {GateKind::trend, Verdict::fail, "lost faster", 9, ""},
+                  {GateKind::trend, Verdict::cannotTell, "too few", 9, ""}};
+  passed.gates = {{GateKind::below, Verdict::pass, "no report below", 0, ""}};
   RunFigures missing;
   missing.file = "missing.log";
   missing.read = false;
@@ -58,9 +58,10 @@ TEST(Junit, ACaseARunAFailureAGate) {
   EXPECT_NE(xml.find("<error type=\"not read\""), std::string::npos);
   EXPECT_EQ(xml.find("against the baseline"), std::string::npos);
   const std::vector<GateVerdict> regressions = {
-      {GateKind::regression, Verdict::pass, "the lowest room is not worse", 0},
-      {GateKind::regression, Verdict::cannotTell, "too few runs", 0},
-      {GateKind::regression, Verdict::fail, "the trend is worse", 0}};
+      {GateKind::regression, Verdict::pass, "the lowest room is not worse", 0,
+       ""},
+      {GateKind::regression, Verdict::cannotTell, "too few runs", 0, ""},
+      {GateKind::regression, Verdict::fail, "the trend is worse", 0, ""}};
   const std::string compared = junitXml(fixtureRuns(), &regressions);
   EXPECT_NE(compared.find("tests=\"5\" failures=\"3\" errors=\"4\""),
             std::string::npos);
@@ -86,8 +87,9 @@ TEST(Junit, AnnotationsCannotStartACommand) {
             "line=9::lost faster\n");
   EXPECT_EQ(
       githubAnnotations(
-          {}, {{GateKind::regression, Verdict::fail, "worse by 10%\n::x", 0},
-               {GateKind::regression, Verdict::cannotTell, "too few", 0}}),
+          {},
+          {{GateKind::regression, Verdict::fail, "worse by 10%\n::x", 0, ""},
+           {GateKind::regression, Verdict::cannotTell, "too few", 0, ""}}),
       "::error::worse by 10%25%0A::x\n");
 }
 

@@ -145,7 +145,7 @@ void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
   const uint64_t room = figures.mappable;
   if (run.reports == 0 || room < run.lowestRoom) {
     run.lowestRoom = room;
-    run.lowestReport = report.number;
+    run.lowestReport = run.reports + 1;  // within its file
     run.lowestLine = report.line;
   }
   if (run.reports == 0) run.firstRoom = room;

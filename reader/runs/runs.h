@@ -21,7 +21,8 @@ struct RunFigures {
   bool read = true;  // opened and read to its end, with a report
   uint64_t reports = 0;
   uint64_t whole = 0;
-  // Over every report: the lowest room left to map and where it is.
+  // Over every report: the lowest room left to map and where it is (the
+  // report numbered within its file).
   uint64_t lowestRoom = 0;
   uint64_t lowestReport = 0;
   uint64_t lowestLine = 0;

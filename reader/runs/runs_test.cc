@@ -132,7 +132,7 @@ TEST(Runs, EachFileIsARunWithItsOwnTrendAndGates) {
   EXPECT_EQ(candidate.gates[0].gate, GateKind::below);
   // The first report below 1850 MiB: 2000 - 300 * 31/60 = 1845.
   EXPECT_EQ(candidate.gates[0].line, 31u * 3 + 1);
-  EXPECT_NE(candidate.gates[0].reason.find("report 93 (candidate.log:94)"),
+  EXPECT_NE(candidate.gates[0].reason.find("report 32 (candidate.log:94)"),
             std::string::npos);
   EXPECT_EQ(candidate.gates[1].gate, GateKind::trend);
   EXPECT_EQ(candidate.gates[1].line, 181u);
