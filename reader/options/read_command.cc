@@ -185,7 +185,8 @@ std::string readUsage() {
          "                      one a side; else ~); judged as --runs does\n"
          "  --fail-regression=PCT  exit 1 where a figure is worse than the\n"
          "                      baseline's by more than PCT percent, and more\n"
-         "                      than noise\n"
+         "                      than noise; 2 where the runs are too few to\n"
+         "                      tell\n"
          "  --junit=FILE        write the runs as JUnit XML to FILE: a test\n"
          "                      case a run, a failure a gate, an error for a\n"
          "                      run not read or not whole (with --runs or\n"
@@ -218,9 +219,11 @@ std::string readUsage() {
          "error), in any run, or a --fail-regression was found; 2 for a bad\n"
          "command line, a file that cannot be read, input that holds no\n"
          "report, output that cannot be written, a report that is not whole\n"
-         "(a baseline's too), or a --fail-trend that cannot be judged: a\n"
-         "RATE in time where not every report has a time, or too few reports\n"
-         "to bound the trend (before 1). Everything read is shown all the\n"
+         "(a baseline's too), or a gate that cannot tell: a --fail-trend\n"
+         "whose 95% interval reaches past RATE, on fewer than five points,\n"
+         "or with a RATE in time where not every report has a time; a\n"
+         "--fail-regression with too few runs to test a figure, or trends in\n"
+         "different units (before 1). Everything read is shown all the\n"
          "same.\n";
 }
 
