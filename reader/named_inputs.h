@@ -15,4 +15,11 @@
 // named.
 std::string readEachFileOnce(ReadCommand *command);
 
+// Rotated files named as logrotate names them (F, F.1, F.2.gz, and
+// F-YYYYMMDD[.gz]), in whatever order they are named (a glob lists them
+// newest first), read oldest first: the files of each F in the places they
+// were named in; where the files are runs, as named. Returns the line for
+// standard error that says so where the order changed, else "".
+std::string readRotatedOldestFirst(ReadCommand *command);
+
 #endif  // TARQUELLON_READER_NAMED_INPUTS_H_

@@ -114,7 +114,8 @@ int main(int argc, char **argv) {
   // Neither the picture nor the trend's CSV is written over an input, nor
   // over a file that holds anything but output of its kind.
   refuseOutputOverInput(&command);
-  const std::string namedAgain = readEachFileOnce(&command);
+  const std::string namedAgain =
+      readEachFileOnce(&command) + readRotatedOldestFirst(&command);
   const ReadOptions &options = command.options;
   const std::string refused = refusedOutputFile(command);
   if (!refused.empty()) {

@@ -214,11 +214,33 @@ for files in "app.log.1 app.log.2.gz" "app.log.2.gz app.log.1"; do
   [[ ${status} == 1 ]] && grep 'lost faster than' err | cmp -s - one.err ||
     fail "${files}: status ${status}: $(cat err)"
 done
-# So do the first and last: the earliest report (the 32nd read) to the
-# latest (the 30th: the last is stamped before it).
+# Rotated files named newest first are read oldest first, as said once:
+# the first and last are the earliest report and the latest (the 60th: the
+# last is stamped before it).
 read_log app.log.1 app.log.2.gz
-grep -qxF 'Largest block, first to last: 1500 MiB (report 32) to 1205 MiB (report 30), 295.0 MiB less' out ||
-  fail "first to last, newest first: $(grep 'first to last' out)"
+grep -qxF 'Largest block, first to last: 1500 MiB (report 1) to 1205 MiB (report 60), 295.0 MiB less' out &&
+  [[ $(grep -c 'rotated files read oldest first' err) == 1 ]] &&
+  grep -qxF 'tarquellon-read: rotated files read oldest first, as logrotate names them: app.log.2.gz, app.log.1' err ||
+  fail "first to last, newest first: $(grep 'first to last' out) $(cat err)"
+# Without times, a steady loss in rotated files, in every order and both
+# namings, is one loss a report, read oldest first.
+sed -E 's/^[^ ]+ [^ ]+ [^ ]+ //' hour.log | head -n 180 >plain.log
+for naming in ".2.gz .1 ''" "-20261216.gz -20261217 ''"; do
+  eval "suffixes=(${naming})"
+  rm -f untimed.log*
+  head -n 60 plain.log >"untimed.log${suffixes[0]%.gz}"
+  [[ ${suffixes[0]} != *.gz ]] || gzip -f "untimed.log${suffixes[0]%.gz}"
+  sed -n 61,120p plain.log >"untimed.log${suffixes[1]}"
+  sed -n 121,180p plain.log >"untimed.log${suffixes[2]}"
+  names=("untimed.log${suffixes[0]}" "untimed.log${suffixes[1]}" "untimed.log${suffixes[2]}")
+  for order in "0 1 2" "2 1 0" "1 2 0" "2 0 1"; do
+    named=()
+    for k in ${order}; do named+=("${names[k]}"); done
+    read_log --fail-trend=4M/report "${named[@]}"
+    [[ ${status} == 1 ]] && grep -qF 'lost faster than 4M/report: Trend of the room left to map: -5.00 MiB/report over all 60 reports' err ||
+      fail "${named[*]}: status ${status}: $(cat err)"
+  done
+done
 # Three reports are too few to judge: no pass.
 hour_log 3 500 >three.log
 read_log --fail-trend=100M/h three.log
