@@ -32,6 +32,14 @@ std::unique_ptr<RowWriter> rowWriter(const ReadOptions &options) {
   return nullptr;
 }
 
+// The gates of the options, none asked for: for the trend alone.
+Gates trendOnly(const ReadOptions &options) {
+  Gates gates = gatesOf(options);
+  gates.failBelow = 0;
+  gates.failTrend.reset();
+  return gates;
+}
+
 }  // namespace
 
 Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
@@ -45,7 +53,10 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
       map_(mapBuckets(kMapRows)),
       timeline_(timelineBuckets(kTimelinePoints)),
       times_([this](const std::string &text) { err_(text); }),
-      judge_(gatesOf(options), "") {
+      judge_(options.writer.empty() ? gatesOf(options) : trendOnly(options),
+             ""),
+      series_(options.writer.empty() ? trendOnly(options) : gatesOf(options),
+              options.writer) {
   if (rows_ != nullptr) {
     std::string header;
     rows_->header(&header);
@@ -155,9 +166,9 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
                         std::string::npos);
     }
   }
-  if (const GateVerdict *below = judge_.report(report, figures)) {
-    err_("tarquellon-read: " + below->reason + "\n");
-  }
+  const GateVerdict *below = judge_.report(report, figures);
+  if (series_.bySeries()) below = series_.report(report, figures);
+  if (below != nullptr) err_("tarquellon-read: " + below->reason + "\n");
   summary_.add(report, figures);
   if (rows_ != nullptr) {
     if (written.row) {
@@ -234,7 +245,7 @@ void Presenter::finish() {
   if (!options_.pictureOnStandardOutput() && !options_.byRun()) {
     writeClosing();
   }
-  verdicts_ = judge_.finish();
+  verdicts_ = series_.bySeries() ? series_.finish() : judge_.finish();
   // A report below was told as it was read; no report read is told as
   // such.
   for (const GateVerdict &verdict : verdicts_) {

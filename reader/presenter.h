@@ -14,6 +14,7 @@
 #include "reader/figures/report_times.h"
 #include "reader/figures/trend.h"
 #include "reader/judge/scope_judge.h"
+#include "reader/judge/series_judge.h"
 #include "reader/judge/verdict.h"
 #include "reader/log/log_reader.h"
 #include "reader/options/read_options.h"
@@ -125,7 +126,10 @@ class Presenter : public LogSink {
   MapBuckets map_;  // for the picture and the page
   TimelineBuckets timeline_;
   ReportTimes times_;
-  ScopeJudge judge_;  // the whole read's gates, and its trend's points
+  // The whole read's trend's points, and its gates but where --writer
+  // gives each writer's series its own.
+  ScopeJudge judge_;
+  SeriesJudge series_;
   std::vector<GateVerdict> verdicts_;
   Trend trend_;
   Forecast forecast_;

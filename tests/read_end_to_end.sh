@@ -272,6 +272,14 @@ for i in $(seq 0 59); do
 done >writers.log
 read_log --fail-trend=100M/h writers.log
 [[ ${status} != 0 ]] || fail "two writers: status 0: $(cat err)"
+# --writer judges each on its own.
+read_log --fail-trend=100M/h --writer='pid=([0-9]+)' writers.log
+[[ ${status} == 1 ]] &&
+  grep -qF 'tarquellon-read: writer 111: room left to map lost faster than 100M/h: Trend of the room left to map: -300.0 MiB/h over all 60 reports' err &&
+  grep -qF 'tarquellon-read: writer 222: room left to map lost faster than 100M/h: ' err ||
+  fail "two writers apart: status ${status}: $(cat err)"
+read_log --fail-trend=400M/h --writer='pid=([0-9]+)' writers.log
+[[ ${status} == 0 && ! -s err ]] || fail "two writers within 400M/h: status ${status}: $(cat err)"
 # Noise that reaches past the rate: room falls 60 MiB an hour, give or
 # take 320 MiB.
 for i in $(seq 0 59); do

@@ -2,6 +2,7 @@
 #include "reader/options/read_command.h"
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ enum ReadOption : int {
   kFailBelow,
   kFailTrend,
   kWindow,
+  kWriter,
   kForecast,
   kSummary,
   kChart,
@@ -41,6 +43,7 @@ constexpr OptionEntry kReadOptions[] = {
     {"fail-below", '\0', OptionValue::required, kFailBelow},
     {"fail-trend", '\0', OptionValue::required, kFailTrend},
     {"window", '\0', OptionValue::required, kWindow},
+    {"writer", '\0', OptionValue::required, kWriter},
     {"forecast", '\0', OptionValue::required, kForecast},
     {"summary", '\0', OptionValue::required, kSummary},
     {"chart", '\0', OptionValue::none, kChart},
@@ -139,6 +142,10 @@ std::string readUsage() {
          "                      else, or on fewer than 5 points, 2\n"
          "  --window=DURATION|N  the trend over the latest DURATION (1h,\n"
          "                      30min, 2d) or the last N reports only\n"
+         "  --writer=REGEX      each writer a series of its own, judged on "
+         "its\n"
+         "                      own: its name the pattern's first group in a\n"
+         "                      report's label (pid=([0-9]+))\n"
          "  --forecast=SIZE     with the trend, when the room falls below\n"
          "                      SIZE (default: --fail-below's, else --fits')\n"
          "  --summary=FILE      write the trend's figures to FILE as CSV\n"
@@ -258,6 +265,21 @@ std::string takeRate(const std::string &option, const std::string &value,
   return {};
 }
 
+// A pattern (ECMAScript's) with a group: the writer's name.
+std::string takeWriter(const std::string &option, const std::string &value,
+                       std::string *into) {
+  try {
+    if (std::regex(value).mark_count() == 0) {
+      return option + ": '" + value +
+             "': the pattern needs a group, (...), for the writer's name";
+    }
+  } catch (const std::regex_error &error) {
+    return option + ": '" + value + "': not a pattern: " + error.what();
+  }
+  *into = value;
+  return {};
+}
+
 std::string takeFile(const std::string &option, const std::string &value,
                      std::string *into) {
   *into = value;
@@ -354,6 +376,8 @@ std::string takeOption(const CommandLinePiece &piece, ReadCommand *command) {
       return takeSize(option, value, &options.failBelow);
     case kFailTrend:
       return takeRate(option, value, &options.failTrend);
+    case kWriter:
+      return takeWriter(option, value, &options.writer);
     case kWindow: {
       std::string problem;
       return parseWindow(value, &options.window, &problem)
