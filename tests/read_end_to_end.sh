@@ -278,6 +278,17 @@ read_log --fail-trend=100M/h --writer='pid=([0-9]+)' writers.log
   grep -qF 'tarquellon-read: writer 111: room left to map lost faster than 100M/h: Trend of the room left to map: -300.0 MiB/h over all 60 reports' err &&
   grep -qF 'tarquellon-read: writer 222: room left to map lost faster than 100M/h: ' err ||
   fail "two writers apart: status ${status}: $(cat err)"
+# Writer 222's clock ten minutes behind: the times go back at each of its
+# reports, which only --writer can judge.
+for i in $(seq 10 59); do
+  writer_report 111 "$(printf '2026-12-18 10:%02d:00 +0100' "${i}")" $((2000 - 5 * i))
+  writer_report 222 "$(printf '2026-12-18 10:%02d:30 +0100' $((i - 10)))" $((1000 - 5 * i))
+done >behind.log
+read_log --fail-trend=100M/h behind.log
+[[ ${status} == 2 ]] && grep -qF -- '--fail-trend=100M/h: the times go back 50 times: more than one writer? --writer=REGEX judges each on its own' err ||
+  fail "a writer behind: status ${status}: $(cat err)"
+read_log --fail-trend=100M/h --writer='pid=([0-9]+)' behind.log
+[[ ${status} == 1 ]] || fail "a writer behind, apart: status ${status}: $(cat err)"
 read_log --fail-trend=400M/h --writer='pid=([0-9]+)' writers.log
 [[ ${status} == 0 && ! -s err ]] || fail "two writers within 400M/h: status ${status}: $(cat err)"
 # Noise that reaches past the rate: room falls 60 MiB an hour, give or

@@ -46,6 +46,10 @@ const GateVerdict *ScopeJudge::report(const LogReport &report,
   if (lastFile_ != report.file) lastFile_ = report.file;
   if (report.status == ReportStatus::whole) {
     points_.add(TrendPoint{report.number, figures.time, figures.mappable});
+    if (figures.time) {
+      if (lastTime_ && figures.time->before(*lastTime_)) ++stepsBack_;
+      lastTime_ = figures.time;
+    }
   } else {
     ++notWhole_;
   }
@@ -112,6 +116,14 @@ GateVerdict ScopeJudge::judgeTrend() const {
     verdict.reason = gate +
                      "not every report has a time to weigh a rate in time by "
                      "(a rate a report, as 1M/report, needs none)";
+    return verdict;
+  }
+  // Series of reports read out of order, again and again: several
+  // writers taken for one.
+  if (stepsBack_ > 1) {
+    verdict.reason = gate + "the times go back " + std::to_string(stepsBack_) +
+                     " times: more than one writer? --writer=REGEX judges "
+                     "each on its own";
     return verdict;
   }
   const Trend trend =

@@ -33,7 +33,8 @@ Gates gatesOf(const ReadOptions &options);
 // points of it: fail where room is lost faster than the rate and the 95%
 // interval excludes 0; pass where no part of the interval loses faster
 // than the rate; else, and on fewer than kLeastTrendPoints points, cannot
-// tell.
+// tell. A scope whose times go back more than once cannot tell either
+// (ScopeJudge).
 Verdict trendVerdict(const Trend &trend, const TrendRate &rate);
 
 // One scope's reports, their points for the trend and their verdicts.
@@ -68,6 +69,11 @@ class ScopeJudge {
   uint64_t notWhole_ = 0;
   uint64_t lastLine_ = 0;
   std::string lastFile_;
+  // The times of whole reports, as read: how often one goes back from the
+  // one before (rotated files named newest first, a clock stepped back:
+  // once; writers interleaved: again and again).
+  std::optional<LogTime> lastTime_;
+  uint64_t stepsBack_ = 0;
   std::optional<GateVerdict> below_;  // the first report below
 };
 

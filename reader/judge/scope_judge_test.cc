@@ -187,6 +187,22 @@ TEST(ScopeJudge, AFailNeedsTheRateCrossedAndZeroOutsideTheInterval) {
   }
 }
 
+TEST(ScopeJudge, CannotTellWhereTheTimesGoBackMoreThanOnce) {
+  Gates gates;
+  gates.failTrend = rate("100M/h", 100, false);
+  // Once, as rotated files named newest first: judged; twice: not.
+  std::vector<Sample> once = run(2000, 300, 5, 1);
+  std::rotate(once.begin(), once.begin() + 30, once.end());
+  EXPECT_EQ(judged(gates, once).finish().at(0).verdict, Verdict::fail);
+  std::vector<Sample> twice = once;
+  std::swap(twice[5], twice[6]);
+  const GateVerdict verdict = judged(gates, twice).finish().at(0);
+  EXPECT_EQ(verdict.verdict, Verdict::cannotTell);
+  EXPECT_EQ(verdict.reason,
+            "--fail-trend=100M/h: the times go back 2 times: more than one "
+            "writer? --writer=REGEX judges each on its own");
+}
+
 TEST(ScopeJudge, ARateInTimeNeedsEveryReportTimed) {
   std::vector<Sample> samples = run(2000, 300, 5, 1);
   samples[10].seconds = -1;
