@@ -250,33 +250,37 @@ TEST(Trend, GatesOnItsRateAtTheBoundary) {
   struct Case {
     std::string log;
     std::string rate;
-    bool crossed;
+    Verdict verdict;
   };
+  constexpr Verdict pass = Verdict::pass;
+  constexpr Verdict fail = Verdict::fail;
   const std::vector<Case> cases = {
-      {steady, "14745600/h", false},
-      {steady, "14745599/h", true},
-      {steady, "14.0625M/h", false},
-      {steady, "14M/h", true},
-      {steady, "245760/min", false},
-      {steady, "245759/min", true},
-      {steady, "4096/s", false},
-      {steady, "4095/s", true},
-      {steady, "337.5M/d", false},
-      {steady, "337M/d", true},
-      {steady, "1M/report", false},
-      {steady, "1048575/report", true},
-      {logOf(rooms, 0), "1M/report", false},
-      {logOf(rooms, 0), "1048575/report", true},
-      {logOf(rising, 256), "0/h", false},
-      {logOf(flat, 256), "0/h", false},
-      {logOf(flat, 0), "0/report", false},
+      {steady, "14745600/h", pass},
+      {steady, "14745599/h", fail},
+      {steady, "14.0625M/h", pass},
+      {steady, "14M/h", fail},
+      {steady, "245760/min", pass},
+      {steady, "245759/min", fail},
+      {steady, "4096/s", pass},
+      {steady, "4095/s", fail},
+      {steady, "337.5M/d", pass},
+      {steady, "337M/d", fail},
+      {steady, "1M/report", pass},
+      {steady, "1048575/report", fail},
+      {logOf(rooms, 0), "1M/report", pass},
+      {logOf(rooms, 0), "1048575/report", fail},
+      {logOf(rising, 256), "0/h", pass},
+      // A fall that is not clear, against no loss at all: its interval
+      // reaches both sides.
+      {logOf(flat, 256), "0/h", Verdict::cannotTell},
+      {logOf(flat, 0), "0/report", Verdict::cannotTell},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.rate + (c.log == steady ? " steady" : " other"));
     const Gated gated = gate(c.log, c.rate);
-    EXPECT_EQ(gated.crossed, c.crossed);
-    EXPECT_FALSE(gated.unjudged);
-    EXPECT_EQ(gated.err.empty(), !c.crossed) << gated.err;
+    EXPECT_EQ(gated.crossed, c.verdict == fail);
+    EXPECT_EQ(gated.unjudged, c.verdict == Verdict::cannotTell);
+    EXPECT_EQ(gated.err.empty(), c.verdict == pass) << gated.err;
   }
   EXPECT_EQ(gate(steady, "14M/h").err,
             "tarquellon-read: room left to map lost faster than 14M/h: Trend "
@@ -473,9 +477,11 @@ struct Weighed {
 };
 
 // The trend of files read one after another, gated at rate.
-Weighed weigh(const std::vector<std::string> &files, const std::string &rate) {
+Weighed weigh(const std::vector<std::string> &files, const std::string &rate,
+              WindowOption window = WindowOption{}) {
   ReadOptions options;
   options.format = OutputFormat::json;
+  options.window = window;
   options.failTrend.emplace();
   EXPECT_TRUE(parseRate(rate, &*options.failTrend));
   std::string out;
@@ -497,8 +503,8 @@ Weighed weigh(const std::vector<std::string> &files, const std::string &rate) {
 
 // The same reports shuffled, in two files either way round, or with the
 // last stamped a second before the one before it, weigh as in order: over
-// the hour before the latest time, as the reference has it. A report a
-// second, losing 298 MiB an hour, is weighed over the whole hour, as
+// the hour before the latest time (--window=1h), as the reference has it. A
+// report a second, losing 298 MiB an hour, is weighed over the whole hour, as
 // ten-second stretches.
 TEST(Trend, WeighsTheReportsOfTheHourInAnyOrder) {
   struct Run {
@@ -522,29 +528,33 @@ TEST(Trend, WeighsTheReportsOfTheHourInAnyOrder) {
     const std::string newer = timedLog({inOrder.begin() + half, inOrder.end()});
     std::vector<Timed> stepBack = inOrder;
     stepBack.back().second = stepBack[stepBack.size() - 2].second - 1;
+    // Shuffled, the times go back again and again, as several writers'
+    // would: the same trend, but the gate cannot tell.
     struct Case {
       std::string name;
       std::vector<std::string> files;
       const std::vector<Timed> *reports;
+      bool judged;
     };
     const std::vector<Case> cases = {
-        {"in order", {timedLog(inOrder)}, &inOrder},
-        {"shuffled", {timedLog(shuffled)}, &inOrder},
-        {"two files, the older first", {older, newer}, &inOrder},
-        {"two files, the newer first", {newer, older}, &inOrder},
+        {"in order", {timedLog(inOrder)}, &inOrder, true},
+        {"shuffled", {timedLog(shuffled)}, &inOrder, false},
+        {"two files, the older first", {older, newer}, &inOrder, true},
+        {"two files, the newer first", {newer, older}, &inOrder, true},
         {"the clock a second back at the last",
          {timedLog(stepBack)},
-         &stepBack},
+         &stepBack,
+         true},
     };
     for (const Case &c : cases) {
       SCOPED_TRACE(c.name);
       const Reference expected = reference(*c.reports);
-      const Weighed weighed = weigh(c.files, "100M/h");
+      const Weighed weighed = weigh(c.files, "100M/h", WindowOption{3600, 0});
       const nlohmann::json &summary = weighed.summary;
-      EXPECT_TRUE(weighed.crossed);
-      EXPECT_FALSE(weighed.unjudged);
+      EXPECT_EQ(weighed.crossed, c.judged);
+      EXPECT_EQ(weighed.unjudged, !c.judged);
       EXPECT_EQ(summary["trend_unit"], "hour");
-      EXPECT_EQ(summary["trend_window"], "last_hour");
+      EXPECT_EQ(summary["trend_window"], "last_time");
       EXPECT_EQ(summary["trend_reports"], expected.reports);
       EXPECT_DOUBLE_EQ(summary["trend"].get<double>(), expected.slope);
       ASSERT_TRUE(expected.bounded);
@@ -599,9 +609,10 @@ TEST(Trend, WritesTheSameFiguresToCsvAsToJson) {
                          : value.is_string() ? value.get<std::string>()
                                              : value.dump());
   }
-  // The second half has no times: per report, over the last 100.
+  // The second half has no times: per report, over every one.
   EXPECT_EQ(summary["trend_unit"], "report");
-  EXPECT_EQ(summary["trend_window"], "last_reports");
+  EXPECT_EQ(summary["trend_window"], "all");
+  EXPECT_EQ(summary["trend_reports"], 120);
   EXPECT_EQ(summary["reports"], 120);
   EXPECT_EQ(summary["forecast_report"], 120 + 348);
 }

@@ -32,6 +32,14 @@ std::unique_ptr<RowWriter> rowWriter(const ReadOptions &options) {
   return nullptr;
 }
 
+// The gates of the options, none asked for: for the trend alone.
+Gates trendOnly(const ReadOptions &options) {
+  Gates gates = gatesOf(options);
+  gates.failBelow = 0;
+  gates.failTrend.reset();
+  return gates;
+}
+
 }  // namespace
 
 Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
@@ -44,7 +52,11 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
       timeChart_(timeChartBuckets(options.columns)),
       map_(mapBuckets(kMapRows)),
       timeline_(timelineBuckets(kTimelinePoints)),
-      times_([this](const std::string &text) { err_(text); }) {
+      times_([this](const std::string &text) { err_(text); }),
+      judge_(options.writer.empty() ? gatesOf(options) : trendOnly(options),
+             ""),
+      series_(options.writer.empty() ? trendOnly(options) : gatesOf(options),
+              options.writer) {
   if (rows_ != nullptr) {
     std::string header;
     rows_->header(&header);
@@ -153,22 +165,10 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
                         place + " " + statusText(report.status),
                         std::string::npos);
     }
-  } else {
-    trendPoints_.add(TrendPoint{report.number, figures.time, figures.mappable});
   }
-  if (options_.failBelow != 0 && figures.mappable < options_.failBelow &&
-      belowThreshold_++ == 0) {
-    std::string room = figures.mappable < figures.largestSize
-                           ? "leaves " + mebibytesText(figures.mappable) +
-                                 " MiB to map under its nearer limit (" +
-                                 report.limits.names + ")"
-                           : "has a largest free region of " +
-                                 mebibytesText(figures.largestSize) + " MiB";
-    std::string text = "tarquellon-read: " + reportPlace(report) + " ";
-    appendForTerminal(&text, room, std::string::npos);
-    // Exact figures, as the threshold is weighed to the byte.
-    err_(text + ", below " + mebibytesText(options_.failBelow) + " MiB\n");
-  }
+  const GateVerdict *below = judge_.report(report, figures);
+  if (series_.bySeries()) below = series_.report(report, figures);
+  if (below != nullptr) err_("tarquellon-read: " + below->reason + "\n");
   summary_.add(report, figures);
   if (rows_ != nullptr) {
     if (written.row) {
@@ -240,13 +240,20 @@ void Presenter::changesSince(const LogReport &report, uint64_t after) {
 }
 
 void Presenter::finish() {
-  trend_ = trendPoints_.fit(trendPoints_.timed() ? TrendUnit::hour
-                                                 : TrendUnit::report);
+  trend_ = judge_.trend();
   forecast_ = forecastOf(trend_, forecastSize());
   if (!options_.pictureOnStandardOutput() && !options_.byRun()) {
     writeClosing();
   }
-  gateTrend();
+  verdicts_ = series_.bySeries() ? series_.finish() : judge_.finish();
+  // A report below was told as it was read; no report read is told as
+  // such.
+  for (const GateVerdict &verdict : verdicts_) {
+    if (verdict.verdict != Verdict::pass && verdict.gate != GateKind::below &&
+        reports_ > 0) {
+      err_("tarquellon-read: " + verdict.reason + "\n");
+    }
+  }
   if (notWhole_ > 0) {
     std::string text = "tarquellon-read: " + std::to_string(notWhole_) +
                        (notWhole_ == 1 ? " report" : " reports") +
@@ -284,43 +291,7 @@ void Presenter::writeClosing() {
 }
 
 uint64_t Presenter::forecastSize() const {
-  if (options_.forecast != 0) return options_.forecast;
-  return options_.failBelow != 0 ? options_.failBelow : options_.fits;
-}
-
-void Presenter::gateTrend() {
-  if (!options_.failTrend || reports_ == 0) return;
-  const TrendRate &rate = *options_.failTrend;
-  const std::string gate = "tarquellon-read: --fail-trend=" + rate.text;
-  if (trendPoints_.added() == 0) {
-    trendUnjudged_ = true;
-    err_(gate + ": no whole report to weigh the trend over\n");
-    return;
-  }
-  if (!rate.perReport && !trendPoints_.timed()) {
-    trendUnjudged_ = true;
-    err_(gate +
-         ": not every report has a time to weigh a rate in time by (a rate "
-         "a report, as 1M/report, needs none)\n");
-    return;
-  }
-  const Trend trend = rate.perReport == (trend_.unit == TrendUnit::report)
-                          ? trend_
-                          : trendPoints_.fit(rate.perReport ? TrendUnit::report
-                                                            : TrendUnit::hour);
-  const std::string line =
-      trendLine(trend, forecastOf(trend, forecastSize()), notWhole_ > 0);
-  // Too few to bound the trend is no pass: the gate was never judged.
-  if (!trend.fit.bounded) {
-    trendUnjudged_ = true;
-    err_(gate + ": too few reports to judge the trend by: " + line + "\n");
-    return;
-  }
-  if (trend.fit.clear() && -trend.fit.slope > rate.bytes) {
-    trendCrossed_ = true;
-    err_("tarquellon-read: room left to map lost faster than " + rate.text +
-         ": " + line + "\n");
-  }
+  return gatesOf(options_).forecastSize;
 }
 
 std::string Presenter::summaryCsv() const {

@@ -13,6 +13,9 @@
 
 #include "reader/figures/report_times.h"
 #include "reader/figures/trend.h"
+#include "reader/judge/scope_judge.h"
+#include "reader/judge/series_judge.h"
+#include "reader/judge/verdict.h"
 #include "reader/log/log_reader.h"
 #include "reader/options/read_options.h"
 #include "reader/pictures/chart.h"
@@ -79,12 +82,17 @@ class Presenter : public LogSink {
 
   uint64_t reports() const { return reports_; }
   bool anyNotWhole() const { return notWhole_ > 0; }
+  // Each gate's verdict over the whole read (scope_judge.h), once
+  // finished.
+  const std::vector<GateVerdict> &verdicts() const { return verdicts_; }
   // A --fail-below threshold crossed, or room lost faster than
-  // --fail-trend's rate, where the trend is clear.
-  bool crossedThreshold() const { return belowThreshold_ > 0 || trendCrossed_; }
-  // A gate on the trend that could not be judged: a rate in time where not
-  // every report has a time, or too few reports to bound the trend.
-  bool trendUnjudged() const { return trendUnjudged_; }
+  // --fail-trend's rate by the trend's interval.
+  bool crossedThreshold() const { return anyVerdict(verdicts_, Verdict::fail); }
+  // A gate that cannot tell: a rate in time where not every report has a
+  // time, too few points, or an interval that reaches past the rate.
+  bool trendUnjudged() const {
+    return anyVerdict(verdicts_, Verdict::cannotTell);
+  }
 
  private:
   // A report, with its figures (their time yet to be worked out), its label's
@@ -96,7 +104,6 @@ class Presenter : public LogSink {
   void changesSince(const LogReport &report, uint64_t largest);
   void writeClosing();
   uint64_t forecastSize() const;
-  void gateTrend();
 
   ReadOptions options_;
   Writer out_;
@@ -105,7 +112,6 @@ class Presenter : public LogSink {
   uint64_t reports_ = 0;
   uint64_t notWhole_ = 0;
   std::string notWholePlaces_;  // the first kNamedNotWhole, ", " between
-  uint64_t belowThreshold_ = 0;
   Summary summary_;
   std::string row_;  // a row's or its changes' text, kept to spare an
                      // allocation each
@@ -120,11 +126,13 @@ class Presenter : public LogSink {
   MapBuckets map_;  // for the picture and the page
   TimelineBuckets timeline_;
   ReportTimes times_;
-  TrendPoints trendPoints_;
+  // The whole read's trend's points, and its gates but where --writer
+  // gives each writer's series its own.
+  ScopeJudge judge_;
+  SeriesJudge series_;
+  std::vector<GateVerdict> verdicts_;
   Trend trend_;
   Forecast forecast_;
-  bool trendCrossed_ = false;
-  bool trendUnjudged_ = false;
   Observer observer_;
 };
 

@@ -10,8 +10,11 @@
 #include "command_line/usage_message.h"
 #include "command_line/whole_number.h"
 #include "reader/input/byte_source.h"
+#include "reader/judge/regression.h"
+#include "reader/judge/verdict.h"
 #include "reader/log/log_reader.h"
 #include "reader/log_input.h"
+#include "reader/named_inputs.h"
 #include "reader/options/read_command.h"
 #include "reader/output_file.h"
 #include "reader/output_guard.h"
@@ -55,10 +58,12 @@ bool writeFile(const std::string &path, const std::string &text) {
   return false;
 }
 
-// Each gate a run failed or could not judge, on standard error.
+// Each gate a run failed or cannot tell, on standard error.
 void writeGates(const RunFigures &run) {
-  for (const RunGate &gate : run.gates) {
-    writeError("tarquellon-read: " + gate.message + "\n");
+  for (const GateVerdict &gate : run.gates) {
+    if (gate.verdict != Verdict::pass) {
+      writeError("tarquellon-read: " + gate.reason + "\n");
+    }
   }
 }
 
@@ -137,6 +142,8 @@ int main(int argc, char **argv) {
   // Neither the picture nor the trend's CSV is written over an input, nor
   // over a file that holds anything but output of its kind.
   refuseOutputOverInput(&command);
+  const std::string namedAgain =
+      readEachFileOnce(&command) + readRotatedOldestFirst(&command);
   const ReadOptions &options = command.options;
   const std::string refused = refusedOutputFile(command);
   if (!refused.empty()) {
@@ -156,6 +163,7 @@ int main(int argc, char **argv) {
     case ReadAction::read:
       break;
   }
+  writeError(namedAgain);
   if (command.noFileNamed && standardInputIsTerminal()) {
     writeError(terminalInputNotice(terminalEndKeys()));
   }
@@ -233,7 +241,7 @@ int main(int argc, char **argv) {
   }
   presenter.finish();
   if (metrics && !byRun) series.endFile(allRead);
-  std::vector<std::string> regressions;
+  std::vector<GateVerdict> regressions;
   std::vector<Comparison> comparisons;
   if (byRun) {
     if (options.runs) output.write(runsText(runs.runs(), options.format));
@@ -241,20 +249,22 @@ int main(int argc, char **argv) {
       comparisons = compareRuns(baseline, runs.runs());
       output.write(comparisonText(comparisons, options.format));
       output.flush();
-      for (const Comparison &comparison : comparisons) {
-        if (!options.failRegression) break;
-        const std::string line =
-            regressionLine(comparison, *options.failRegression);
-        if (line.empty()) continue;
-        regressions.push_back(line);
-        writeError("tarquellon-read: " + line + "\n");
+      if (options.failRegression) {
+        regressions = regressionVerdicts(comparisons, *options.failRegression);
+      }
+      for (const GateVerdict &gate : regressions) {
+        if (gate.verdict != Verdict::pass) {
+          writeError("tarquellon-read: " + gate.reason + "\n");
+        }
       }
     }
-    const char *actions = std::getenv("GITHUB_ACTIONS");
-    if (actions != nullptr && std::strcmp(actions, "true") == 0) {
-      output.flush();
-      writeError(githubAnnotations(runs.runs(), regressions));
-    }
+  }
+  // On GitHub, each gate failed is an annotation too, runs or not.
+  const char *actions = std::getenv("GITHUB_ACTIONS");
+  if (actions != nullptr && std::strcmp(actions, "true") == 0) {
+    output.flush();
+    writeError(byRun ? githubAnnotations(runs.runs(), regressions)
+                     : readAnnotations(presenter.verdicts()));
   }
   const bool toOutput = command.options.pictureOnStandardOutput();
   if (toOutput) output.write(presenter.svg(title));
@@ -304,11 +314,12 @@ int main(int argc, char **argv) {
   }
   if (!allRead || !written || !filesWritten || presenter.reports() == 0 ||
       presenter.anyNotWhole() || presenter.trendUnjudged() ||
-      baselineNotWhole || runs.anyUnjudged()) {
+      baselineNotWhole || runs.anyUnjudged() ||
+      anyVerdict(regressions, Verdict::cannotTell)) {
     return 2;
   }
   return presenter.crossedThreshold() || runs.anyFailed() ||
-                 !regressions.empty()
+                 anyVerdict(regressions, Verdict::fail)
              ? 1
              : 0;
 }

@@ -248,16 +248,119 @@ for files in "app.log.1 app.log.2.gz" "app.log.2.gz app.log.1"; do
   [[ ${status} == 1 ]] && grep 'lost faster than' err | cmp -s - one.err ||
     fail "${files}: status ${status}: $(cat err)"
 done
-# So do the first and last: the earliest report (the 32nd read) to the
-# latest (the 30th: the last is stamped before it).
+# Rotated files named newest first are read oldest first, as said once:
+# the first and last are the earliest report and the latest (the 60th: the
+# last is stamped before it).
 read_log app.log.1 app.log.2.gz
-grep -qxF 'Largest block, first to last: 1500 MiB (report 32) to 1205 MiB (report 30), 295.0 MiB less' out ||
-  fail "first to last, newest first: $(grep 'first to last' out)"
+grep -qxF 'Largest block, first to last: 1500 MiB (report 1) to 1205 MiB (report 60), 295.0 MiB less' out &&
+  [[ $(grep -c 'rotated files read oldest first' err) == 1 ]] &&
+  grep -qxF 'tarquellon-read: rotated files read oldest first, as logrotate names them: app.log.2.gz, app.log.1' err ||
+  fail "first to last, newest first: $(grep 'first to last' out) $(cat err)"
+# Without times, a steady loss in rotated files, in every order and both
+# namings, is one loss a report, read oldest first.
+sed -E 's/^[^ ]+ [^ ]+ [^ ]+ //' hour.log | head -n 180 >plain.log
+for naming in ".2.gz .1 ''" "-20261216.gz -20261217 ''"; do
+  eval "suffixes=(${naming})"
+  rm -f untimed.log*
+  head -n 60 plain.log >"untimed.log${suffixes[0]%.gz}"
+  [[ ${suffixes[0]} != *.gz ]] || gzip -f "untimed.log${suffixes[0]%.gz}"
+  sed -n 61,120p plain.log >"untimed.log${suffixes[1]}"
+  sed -n 121,180p plain.log >"untimed.log${suffixes[2]}"
+  names=("untimed.log${suffixes[0]}" "untimed.log${suffixes[1]}" "untimed.log${suffixes[2]}")
+  for order in "0 1 2" "2 1 0" "1 2 0" "2 0 1"; do
+    named=()
+    for k in ${order}; do named+=("${names[k]}"); done
+    read_log --fail-trend=4M/report "${named[@]}"
+    [[ ${status} == 1 ]] && grep -qF 'lost faster than 4M/report: Trend of the room left to map: -5.00 MiB/report over all 60 reports' err ||
+      fail "${named[*]}: status ${status}: $(cat err)"
+  done
+done
 # Three reports are too few to judge: no pass.
 hour_log 3 500 >three.log
 read_log --fail-trend=100M/h three.log
 [[ ${status} == 2 ]] && grep -qF -- '--fail-trend=100M/h: too few reports to judge the trend by: ' err ||
   fail "three reports: status ${status}: $(cat err)"
+end_case
+
+# A pass needs evidence: fewer than five points, or an interval that
+# reaches past the rate, are status 2.
+case_name="the trend's gate passes only on evidence"
+# Flat runs of 3, 4 and 5 reports, each stamped in order.
+for flat in 3:2 4:2 5:0; do
+  hour_log "${flat%:*}" 0 | head -n $((3 * ${flat%:*} - 3)) >flat.log
+  t=$(printf '2026-12-18 10:%02d:00 +0100' $((${flat%:*} - 1)))
+  printf '%s Checking for free address space...\n%s   1500.000Mb available from 0x10000000 to 0x6DC00000\n%s End of address space check\n' \
+    "${t}" "${t}" "${t}" >>flat.log
+  read_log --fail-trend=100M/h flat.log
+  [[ ${status} == "${flat#*:}" ]] || fail "${flat%:*} flat reports: status ${status}: $(cat err)"
+done
+# Two writers in one log, each losing 300 MiB an hour, 1000 MiB apart.
+# writer_report PID STAMP SIZE
+writer_report() {
+  printf '%s pid=%s Checking for free address space...\n%s pid=%s   %d.000Mb available from 0x10000000 to 0x%08X\n%s pid=%s End of address space check\n' \
+    "$2" "$1" "$2" "$1" "$3" $((0x10000000 + $3 * 1048576)) "$2" "$1"
+}
+for i in $(seq 0 59); do
+  writer_report 111 "$(printf '2026-12-18 10:%02d:00 +0100' "${i}")" $((2000 - 5 * i))
+  writer_report 222 "$(printf '2026-12-18 10:%02d:30 +0100' "${i}")" $((1000 - 5 * i))
+done >writers.log
+read_log --fail-trend=100M/h writers.log
+[[ ${status} != 0 ]] || fail "two writers: status 0: $(cat err)"
+# --writer judges each on its own.
+read_log --fail-trend=100M/h --writer='pid=([0-9]+)' writers.log
+[[ ${status} == 1 ]] &&
+  grep -qF 'tarquellon-read: writer 111: room left to map lost faster than 100M/h: Trend of the room left to map: -300.0 MiB/h over all 60 reports' err &&
+  grep -qF 'tarquellon-read: writer 222: room left to map lost faster than 100M/h: ' err ||
+  fail "two writers apart: status ${status}: $(cat err)"
+# Writer 222's clock ten minutes behind: the times go back at each of its
+# reports, which only --writer can judge.
+for i in $(seq 10 59); do
+  writer_report 111 "$(printf '2026-12-18 10:%02d:00 +0100' "${i}")" $((2000 - 5 * i))
+  writer_report 222 "$(printf '2026-12-18 10:%02d:30 +0100' $((i - 10)))" $((1000 - 5 * i))
+done >behind.log
+read_log --fail-trend=100M/h behind.log
+[[ ${status} == 2 ]] && grep -qF -- '--fail-trend=100M/h: the times go back 50 times: more than one writer? --writer=REGEX judges each on its own' err ||
+  fail "a writer behind: status ${status}: $(cat err)"
+read_log --fail-trend=100M/h --writer='pid=([0-9]+)' behind.log
+[[ ${status} == 1 ]] || fail "a writer behind, apart: status ${status}: $(cat err)"
+read_log --fail-trend=400M/h --writer='pid=([0-9]+)' writers.log
+[[ ${status} == 0 && ! -s err ]] || fail "two writers within 400M/h: status ${status}: $(cat err)"
+# Noise that reaches past the rate: room falls 60 MiB an hour, give or
+# take 320 MiB.
+for i in $(seq 0 59); do
+  t=$(printf '2026-12-18 10:%02d:00 +0100' "${i}")
+  size=$((1500 - i + (i * 37 % 17 - 8) * 40))
+  printf '%s Checking for free address space...\n%s   %d.000Mb available from 0x10000000 to 0x%08X\n%s End of address space check\n' \
+    "${t}" "${t}" "${size}" $((0x10000000 + size * 1048576)) "${t}"
+done >noisy.log
+read_log --fail-trend=100M/h noisy.log
+[[ ${status} == 2 ]] && grep -qF -- '--fail-trend=100M/h: cannot tell: the 95% interval reaches a loss faster than the rate: Trend of the room left to map: no clear trend' err ||
+  fail "noise past the rate: status ${status}: $(cat err)"
+read_log --fail-trend=1G/h noisy.log
+[[ ${status} == 0 && ! -s err ]] || fail "noise within 1G/h: status ${status}: $(cat err)"
+end_case
+
+# The trend weighs every report by default: a run that fell over three
+# days and was flat in its last hour fails; --window=1h weighs that hour.
+case_name="the trend's window"
+for ((i = 0; i <= 432; i++)); do
+  t=$(printf '2026-12-%02dT%02d:%02d:00Z' $((15 + i / 144)) $((i % 144 / 6)) $((i % 6 * 10)))
+  size=$((i < 426 ? 2574 - i * 2342 / 426 : 232))
+  printf '%s Checking for free address space...\n%s   %d.000Mb available from 0x10000000 to 0x%08X\n%s End of address space check\n' \
+    "${t}" "${t}" "${size}" $((0x10000000 + size * 1048576)) "${t}"
+done >days.log
+read_log --fail-trend=10M/d days.log
+[[ ${status} == 1 ]] && grep -qF 'over all 433 reports (95%: ' err ||
+  fail "three days: status ${status}: $(cat err)"
+read_log --fail-trend=10M/d --window=1h days.log
+[[ ${status} == 0 ]] && grep -qF 'Trend of the room left to map: no clear trend over the last 1 h'"'"'s 7 reports' out ||
+  fail "the last hour: status ${status}: $(cat out err)"
+read_log --fail-trend=10M/d --window=7 days.log
+[[ ${status} == 0 ]] && grep -qF 'over the last 7 reports' out ||
+  fail "the last 7 reports: status ${status}: $(cat out err)"
+read_log --window=1y days.log
+[[ ${status} == 2 ]] && grep -qF -- "--window: '1y': a window is" err ||
+  fail "--window=1y: status ${status}: $(cat err)"
 end_case
 
 case_name="a damaged report"

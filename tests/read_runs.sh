@@ -48,6 +48,12 @@ grep -q '^tarquellon-read: slow1.log: room left to map lost faster than 200M/h: 
   fail "the gate's line: $(cat err)"
 # Each run's times are its own: the second's do not go back from the first's.
 ! grep -q 'the times go back' err || fail "$(cat err)"
+# One file named twice, by one name or another, is one run.
+read_log --runs release1.log slow1.log release1.log ./slow1.log
+[[ $(grep -cE ' (pass|fail) +' out) == 2 ]] &&
+  grep -qx 'tarquellon-read: release1.log is release1.log named again: read once, as one run' err &&
+  grep -qx 'tarquellon-read: ./slow1.log is slow1.log named again: read once, as one run' err ||
+  fail "a file named twice:"$'\n'"$(cat out err)"
 read_log --runs --format=json release1.log slow1.log
 [[ $(grep -c '^{"run":true,"file":"' out) == 2 && $(wc -l <out) == 2 ]] ||
   fail "JSON: $(cat out)"
@@ -59,7 +65,9 @@ end_case
 case_name="a candidate against its baseline"
 baseline=(--baseline=release1.log --baseline=release2.log
   --baseline=release3.log --baseline=release4.log)
-read_log "${baseline[@]}" --fail-regression=10 --junit=compared.xml \
+# Each figure worse by more than 5% whatever awk's random numbers: the
+# lowest room by about 10%.
+read_log "${baseline[@]}" --fail-regression=5 --junit=compared.xml \
   slow1.log slow2.log slow3.log slow4.log
 [[ ${status} == 1 ]] || fail "losing 500 MiB/h: status ${status}, not 1"
 xmllint --noout --schema "${schema}" compared.xml 2>/dev/null &&
@@ -67,13 +75,26 @@ xmllint --noout --schema "${schema}" compared.xml 2>/dev/null &&
   fail "the regressions in JUnit XML: $(cat compared.xml)"
 grep -qE '^  trend: -[0-9.]+ MiB/h -> -[0-9.]+ MiB/h \(-[0-9.]+%\), p=0\.029; runs 4 and 4$' out ||
   fail "the trend's row:"$'\n'"$(cat out)"
-grep -q "^tarquellon-read: the trend is worse than the baseline's by [0-9.]*% (more than 10%): " err ||
+grep -q "^tarquellon-read: the trend is worse than the baseline's by [0-9.]*% (more than 5%): " err ||
   fail "the gate: $(cat err)"
+# Too few runs a side to tell the trend's 170% from noise: no pass, and
+# said so; more runs never weaken the gate.
+for runs in 2 3; do
+  read_log "${baseline[@]:0:runs}" --fail-regression=10 --junit=few.xml \
+    $(printf 'slow%d.log ' $(seq "${runs}"))
+  [[ ${status} == 2 ]] &&
+    grep -q "^tarquellon-read: --fail-regression=10%: the trend is worse than the baseline's by more than 10% (.*), but the runs are too few to tell it from noise (${runs} and ${runs}; a side needs 4)$" err ||
+    fail "${runs} runs a side: status ${status}: $(cat err)"
+  [[ $(xmllint --xpath 'count(//testcase[@name="against the baseline"]/error)' few.xml) -ge 1 ]] ||
+    fail "${runs} runs a side in JUnit XML: $(cat few.xml)"
+done
 read_log "${baseline[@]}" --fail-regression=10 near1.log near2.log near3.log near4.log
 [[ ${status} == 0 ]] || fail "losing as much: status ${status}, not 0: $(cat err)"
 grep -qE '^  trend: .*, ~ \(p=0\.[0-9]+\); runs 4 and 4$' out ||
   fail "noise is not ~:"$'\n'"$(cat out)"
-read_log --baseline=release1.log --format=json slow1.log
+read_log --baseline=release1.log --baseline=./release1.log --format=json slow1.log
+grep -q '"figure":"trend".*"baseline_runs":1,"candidate_runs":1' out ||
+  fail "a baseline named twice: $(cat out)"
 grep -q '"figure":"trend".*"test":"intervals".*"noise":false' out ||
   fail "one a side: $(cat out)"
 read_log --baseline=missing.log slow1.log
@@ -124,6 +145,17 @@ read_log --runs --fail-trend=200M/h release1.log 'a,b%c.log'
 grep -qE '^::error file=a%2Cb%25c\.log,line=181::a,b%25c\.log: room left to map lost faster than 200M/h: .*\(95%25: ' err ||
   fail "no annotation: $(cat err)"
 [[ $(grep -c '^::' err) == 1 ]] || fail "$(grep '^::' err)"
+# Without --runs too, the whole read's gates; a report numbered within its
+# file where the files are runs.
+read_log --fail-trend=200M/h 'a,b%c.log'
+[[ ${status} == 1 ]] &&
+  grep -qE '^::error file=a%2Cb%25c\.log,line=181::room left to map lost faster than 200M/h: ' err ||
+  fail "no annotation without --runs: $(cat err)"
+read_log --runs --fail-below=1800M release1.log 'a,b%c.log'
+below=$(sed -nE 's/^tarquellon-read: report ([0-9]+) \(a,b%c\.log:([0-9]+)\) has a largest free region .*/\1 \2/p' err)
+[[ ${status} == 1 && -n ${below} && ${below% *} == $(((${below#* } - 1) / 3 + 1)) ]] &&
+  grep -qE "^::error file=a%2Cb%25c\\.log,line=${below#* }::report ${below% *} \\(a,b%25c\\.log:${below#* }\\) has a largest free region" err ||
+  fail "a report numbered within its file: $(cat err)"
 export GITHUB_ACTIONS=false
 read_log --runs --fail-trend=200M/h release1.log 'a,b%c.log'
 [[ ${status} == 1 ]] && ! grep -q '^::' err || fail "annotated outside Actions"

@@ -1,5 +1,6 @@
-// trend_test.cc: the window the trend is fitted over: the last hour, the
-// last hundred reports or all, and the lowest room of each stretch.
+// trend_test.cc: the window the trend is fitted over: every report, the
+// latest stretch of time or the last reports, and the lowest room of each
+// stretch.
 #include "reader/figures/trend.h"
 
 #include <algorithm>
@@ -21,9 +22,13 @@ LogTime at(int64_t seconds) {
   return time;
 }
 
-TEST(TrendPoints, FitsOverTheLastHourOrHundredReportsOrAll) {
+TEST(TrendPoints, FitsOverEveryReportOrTheWindowAskedFor) {
+  constexpr TrendWindow all{};
+  constexpr TrendWindow hour{3600, 0};
+  constexpr TrendWindow hundred{0, 100};
   struct Case {
     std::string name;
+    TrendWindow window;
     size_t reports;
     int64_t interval;  // seconds between reports; 0: no times
     TrendUnit unit;
@@ -33,31 +38,35 @@ TEST(TrendPoints, FitsOverTheLastHourOrHundredReportsOrAll) {
     size_t points;  // weighed in time
   };
   const std::vector<Case> cases = {
-      {"no report", 0, 0, TrendUnit::report, TrendSpan::all, 0, 0, 0},
-      {"all, without times", 30, 0, TrendUnit::report, TrendSpan::all, 30, 1,
-       30},
-      {"the last 100, without times", 150, 0, TrendUnit::report,
+      {"no report", all, 0, 0, TrendUnit::report, TrendSpan::all, 0, 0, 0},
+      {"all, without times", all, 30, 0, TrendUnit::report, TrendSpan::all, 30,
+       1, 30},
+      {"all 150, without times", all, 150, 0, TrendUnit::report, TrendSpan::all,
+       150, 1, 150},
+      {"the last 100, without times", hundred, 150, 0, TrendUnit::report,
        TrendSpan::lastReports, 100, 51, 100},
-      {"all, within the hour", 40, 60, TrendUnit::hour, TrendSpan::all, 40, 1,
-       40},
-      {"an hour to the second", 61, 60, TrendUnit::hour, TrendSpan::all, 61, 1,
-       61},
-      {"an hour's reports and the one at its start", 90, 60, TrendUnit::hour,
-       TrendSpan::lastHour, 61, 30, 61},
-      {"an hour holds more than 100", 200, 10, TrendUnit::hour, TrendSpan::all,
-       200, 1, 200},
-      {"the hour ends before the 100th", 101, 37, TrendUnit::hour,
-       TrendSpan::lastHour, 98, 4, 98},
-      {"a report a second for 1000 s, one a point", 1000, 1, TrendUnit::hour,
-       TrendSpan::all, 1000, 1, 1000},
-      {"one more, two a point", 1001, 1, TrendUnit::hour, TrendSpan::all, 1001,
-       1, 501},
-      {"a report a second for two hours, ten a point", 7200, 1, TrendUnit::hour,
-       TrendSpan::lastHour, 3601, 3600, 361},
+      {"all, within the hour", all, 40, 60, TrendUnit::hour, TrendSpan::all, 40,
+       1, 40},
+      {"an hour to the second", hour, 61, 60, TrendUnit::hour, TrendSpan::all,
+       61, 1, 61},
+      {"an hour's reports and the one at its start", hour, 90, 60,
+       TrendUnit::hour, TrendSpan::lastTime, 61, 30, 61},
+      {"every one of 90 minutes", all, 90, 60, TrendUnit::hour, TrendSpan::all,
+       90, 1, 90},
+      {"the last 100 in time", hundred, 200, 10, TrendUnit::hour,
+       TrendSpan::lastReports, 100, 101, 100},
+      {"a report a second for 1000 s, one a point", all, 1000, 1,
+       TrendUnit::hour, TrendSpan::all, 1000, 1, 1000},
+      {"one more, two a point", all, 1001, 1, TrendUnit::hour, TrendSpan::all,
+       1001, 1, 501},
+      {"a report a second for two hours, ten a point", all, 7200, 1,
+       TrendUnit::hour, TrendSpan::all, 7200, 1, 720},
+      {"the last hour of two, a report a second", hour, 7200, 1,
+       TrendUnit::hour, TrendSpan::lastTime, 3601, 3600, 361},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    TrendPoints points;
+    TrendPoints points(c.window);
     for (size_t i = 0; i < c.reports; ++i) {
       TrendPoint point;
       point.report = i + 1;
@@ -83,19 +92,45 @@ TEST(TrendPoints, FitsOverTheLastHourOrHundredReportsOrAll) {
           c.interval == 0 ? perReport
                           : perReport * 3600 / static_cast<double>(c.interval));
     }
-    // Per report, the last 100 in the log's order, timed or not.
+    // Per report, in the order read: all, or the last 100.
     const Trend perReports = points.fit(TrendUnit::report);
+    const bool last100 = c.window.reports == 100 && c.reports > 100;
     EXPECT_EQ(perReports.unit, TrendUnit::report);
     EXPECT_EQ(perReports.span,
-              c.reports > 100 ? TrendSpan::lastReports : TrendSpan::all);
-    EXPECT_EQ(perReports.reports, std::min<size_t>(c.reports, 100));
-    EXPECT_EQ(perReports.firstReport, c.reports > 100 ? c.reports - 99
+              last100 ? TrendSpan::lastReports : TrendSpan::all);
+    EXPECT_EQ(perReports.reports, last100 ? 100 : c.reports);
+    EXPECT_EQ(perReports.firstReport, last100         ? c.reports - 99
                                       : c.reports > 0 ? 1
                                                       : 0);
     if (c.reports > 1) {
       EXPECT_DOUBLE_EQ(perReports.fit.slope, perReport);
     }
   }
+}
+
+TEST(TrendPoints, WeighsARunOfAnyLengthAsAtMostAThousandPoints) {
+  // Three days at a report a minute; then untimed, 5000 reports, per
+  // report in stretches of 8.
+  TrendPoints timed;
+  TrendPoints untimed;
+  for (uint64_t i = 0; i < 3 * 1440; ++i) {
+    timed.add(TrendPoint{i + 1, at(kStart + static_cast<int64_t>(i) * 60),
+                         (10000 - i) * kMiB});
+  }
+  for (uint64_t i = 0; i < 5000; ++i) {
+    untimed.add(TrendPoint{i + 1, std::nullopt, (10000 - i) * kMiB});
+  }
+  const Trend days = timed.fit(TrendUnit::hour);
+  EXPECT_EQ(days.span, TrendSpan::all);
+  EXPECT_EQ(days.reports, 3u * 1440);
+  EXPECT_LE(days.points, kTrendPoints);
+  EXPECT_EQ(days.stretchSeconds, 600);
+  EXPECT_DOUBLE_EQ(days.fit.slope, -60.0 * kMiB);
+  const Trend reports = untimed.fit(TrendUnit::hour);
+  EXPECT_EQ(reports.reports, 5000u);
+  EXPECT_LE(reports.points, kTrendPoints);
+  EXPECT_EQ(reports.stretchReports, 8u);
+  EXPECT_DOUBLE_EQ(reports.fit.slope, -1.0 * kMiB);
 }
 
 TEST(TrendPoints, KeepsTheLowestRoomOfEachStretchAndTheLatestReport) {

@@ -73,7 +73,80 @@ bool withinOneEdit(std::string_view a, std::string_view b) {
   return a.substr(front) == b.substr(front + 1);
 }
 
+bool isLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Whether word is within two edits (a byte changed, removed, added or two
+// swapped counting as two) of "available", in any case.
+bool nearAvailable(std::string_view word) {
+  static constexpr std::string_view kWord = "available";
+  constexpr size_t kMost = 2;
+  if (word.size() + kMost < kWord.size() ||
+      word.size() > kWord.size() + kMost) {
+    return false;
+  }
+  size_t row[kWord.size() + 1];
+  for (size_t j = 0; j <= kWord.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= word.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    size_t least = row[0];
+    for (size_t j = 1; j <= kWord.size(); ++j) {
+      const size_t above = row[j];
+      const size_t change = diagonal + (lower(word[i - 1]) != kWord[j - 1]);
+      size_t best = above + 1 < row[j - 1] + 1 ? above + 1 : row[j - 1] + 1;
+      if (change < best) best = change;
+      row[j] = best;
+      diagonal = above;
+      if (best < least) least = best;
+    }
+    if (least > kMost) return false;
+  }
+  return row[kWord.size()] <= kMost;
+}
+
 }  // namespace
+
+bool mangledRegionLine(std::string_view line) {
+  // The figures first, as most lines have none: a digit then "mb", a space
+  // between or none, or eight hexadecimal digits in a row.
+  // A run of decimal digits alone (a date, a count) is an address only
+  // after an x.
+  bool figures = false;
+  size_t hexRun = 0;
+  bool address = false;
+  for (size_t i = 0; i < line.size() && !figures; ++i) {
+    const char c = line[i];
+    const bool digit = c >= '0' && c <= '9';
+    const bool hex = digit || (lower(c) >= 'a' && lower(c) <= 'f');
+    if (hex && hexRun == 0) address = i > 0 && lower(line[i - 1]) == 'x';
+    if (hex && !digit) address = true;
+    hexRun = hex ? hexRun + 1 : 0;
+    if (hexRun >= 8 && address) figures = true;
+    if (lower(c) == 'm' && i + 1 < line.size() && lower(line[i + 1]) == 'b' &&
+        i > 0) {
+      const size_t before = line[i - 1] == ' ' && i > 1 ? i - 2 : i - 1;
+      figures = line[before] >= '0' && line[before] <= '9';
+    }
+  }
+  if (!figures) return false;
+  for (size_t i = 0; i < line.size();) {
+    if (!isLetter(line[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && isLetter(line[end])) ++end;
+    if (nearAvailable(line.substr(i, end - i))) return true;
+    i = end;
+  }
+  return false;
+}
 
 bool nearRegionLine(std::string_view line) {
   // Both addresses' "0x": no x, no region line.

@@ -12,6 +12,13 @@
 // after it. For a line that is not the module's exact region line.
 bool nearRegionLine(std::string_view line);
 
+// Whether line bears a region line's figures with its word mangled: a size
+// in Mb (any case) or an address of eight or more hexadecimal digits
+// (after an x, or with a letter among them: a date's digits are none), and
+// a word within two edits of "available". For a line inside a report that
+// is not the module's region line.
+bool mangledRegionLine(std::string_view line);
+
 // Whether line holds words with one byte changed, removed or added (a
 // non-ASCII space counts as one byte); *at gets where they begin. For a
 // line that does not hold the words themselves.

@@ -70,6 +70,7 @@ ReportState nextState(LineClass::Kind kind, ReportState state, bool *begins) {
   switch (kind) {
     case LineClass::other:
     case LineClass::note:
+    case LineClass::mangledRegion:
       *begins = false;
       return state;
     case LineClass::opening:
@@ -187,18 +188,35 @@ void LogReader::idle() {
 
 LineClass classifyLine(const char *text, size_t size) {
   LineClass kind;
+  const std::string_view line(text, size);
   if (parseRegionLine(text, size, &kind.parsed)) {
+    // Two region lines run together, or one with the report's words
+    // before it, are no region line: the first would be taken as a label.
+    const std::string_view before = line.substr(0, kind.parsed.prefixSize);
+    if (before.find(kRegionMarker) != std::string_view::npos ||
+        before.find(kOpeningWords) != std::string_view::npos ||
+        before.find(kClosingWords) != std::string_view::npos) {
+      kind.kind = LineClass::strayRegion;
+      return kind;
+    }
     kind.kind = regionLineAgrees(kind.parsed) ? LineClass::region
                                               : LineClass::badRegion;
     return kind;
   }
-  const std::string_view line(text, size);
   size_t at = line.find(kOpeningWords);
+  const size_t closingAt = line.find(kClosingWords);
   if (at != std::string_view::npos) {
-    kind.kind = LineClass::opening;
+    // Nothing may follow the words (a CR is taken off before).
+    kind.kind = at + sizeof kOpeningWords - 1 == size &&
+                        line.find(kRegionMarker) == std::string_view::npos
+                    ? LineClass::opening
+                    : LineClass::nearOpening;
     kind.at = static_cast<uint32_t>(at);
-  } else if (line.find(kClosingWords) != std::string_view::npos) {
-    kind.kind = LineClass::closing;
+  } else if (closingAt != std::string_view::npos) {
+    kind.kind = closingAt + sizeof kClosingWords - 1 == size &&
+                        line.find(kRegionMarker) == std::string_view::npos
+                    ? LineClass::closing
+                    : LineClass::nearClosing;
   } else if ((at = line.find(kStopsShortWords)) != std::string_view::npos) {
     kind.kind = LineClass::stopsShort;
     kind.at = static_cast<uint32_t>(at);
@@ -215,6 +233,8 @@ LineClass classifyLine(const char *text, size_t size) {
     kind.kind = LineClass::nearClosing;
   } else if (cutAlert(line)) {
     kind.kind = LineClass::cutAlert;
+  } else if (mangledRegionLine(line)) {
+    kind.kind = LineClass::mangledRegion;
   }
   return kind;
 }
@@ -512,6 +532,9 @@ void LogReader::applyKind(const LineClass &kind, const char *text,
       if (state_ == ReportState::open) mark(ReportStatus::damaged, what);
       return;
     }
+    case LineClass::mangledRegion:
+      if (state_ == ReportState::open) onStrayRegion(text, size);
+      return;
     case LineClass::other:
       return;  // the application's own
   }

@@ -66,6 +66,9 @@ struct LineClass {
     nearClosing,  // the closing words with a byte changed
     cutAlert,     // an alert of the host's, cut short
     note,         // a framed line's note (line_frame.h): named as it is
+    // A region line's figures with its word mangled (mangledRegionLine):
+    // it damages a report it falls in, and is the application's outside.
+    mangledRegion,
   };
   Kind kind = other;
   uint32_t at = 0;

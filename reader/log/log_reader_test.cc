@@ -212,6 +212,30 @@ TEST(LogReader, NamesEveryDamagedLineAndNeverPassesItAsWhole) {
        "  256.000Mb available from 0x1F000000 to 0x2F000000",
        "region 0x1F000000..0x2F000000 does not lie above the one before it, "
        "0x10000000..0x20000000"},
+      // Every line that bears the figures and a word near "available".
+      {"available form", "  256.000Mb available form 0x30000000 to 0x40000000",
+       "not a region line as the report prints it:   256.000Mb available "
+       "form 0x30000000 to 0x40000000"},
+      {"avaliable from", "  256.000Mb avaliable from 0x30000000 to 0x40000000",
+       "not a region line as the report prints it:   256.000Mb avaliable "
+       "from 0x30000000 to 0x40000000"},
+      {"available fro", "  256.000Mb available fro 0x30000000 to 0x40000000",
+       "not a region line as the report prints it:   256.000Mb available fro "
+       "0x30000000 to 0x40000000"},
+      {"two edits, and a size alone", "  256.000 mb avialable",
+       "not a region line as the report prints it:   256.000 mb avialable"},
+      {"an address alone", "vailable at 0x3000000A",
+       "not a region line as the report prints it: vailable at 0x3000000A"},
+      {"two region lines on one line",
+       "  256.000Mb available from 0x30000000 to 0x40000000  256.000Mb "
+       "available from 0x50000000 to 0x60000000",
+       "not a region line as the report prints it:   256.000Mb available from "
+       "0x30000000 to 0x40000000  256.000Mb a..."},
+      {"a region line after the closing words",
+       "End of address space check  256.000Mb available from 0x30000000 to "
+       "0x40000000",
+       "not a region line as the report prints it: End of address space "
+       "check  256.000Mb available from 0x30000000 ..."},
   };
   for (const Damage &c : cases) {
     SCOPED_TRACE(c.name);
@@ -401,6 +425,61 @@ const std::string kLost = "its opening line is lost";
 // Every line is a line of a report, the application's own, or named: a
 // line in a report's shape but not its form damages its report, and the
 // lines of a report whose opening line is lost make a report of their own.
+TEST(LogReader, TakesOnlyTheReportsOwnWordsAndNothingAfterThem) {
+  struct Case {
+    const char *name;
+    std::string text;
+    std::vector<std::string> reports;  // summary() of each
+  };
+  const std::string near = "not the closing line as the report prints it: ";
+  const std::string opening = "not the opening line as the report prints it: ";
+  const std::vector<Case> cases = {
+      {"checks",
+       kOpening + kFirst + "End of address space checks\n",
+       {"1 [] damaged 1: " + near + "End of address space checks"}},
+      {"check.",
+       kOpening + kFirst + "End of address space check.\n",
+       {"1 [] damaged 1: " + near + "End of address space check."}},
+      {"done",
+       "Checking for free address space... done\n" + kFirst + kClosing,
+       {"1 [] damaged 1: " + opening +
+        "Checking for free address space... done"}},
+      {"a CR is taken off", withCrLf(kReport), {"1 [] whole 2"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadLog log = readLog(c.text);
+    EXPECT_EQ(summaries(log), c.reports);
+  }
+}
+
+TEST(LogReader, KeepsTheApplicationsLinesHarmlessInAReportAndOut) {
+  // Lines near a region line's that bear no size in Mb nor a long address,
+  // or no word near "available".
+  const std::vector<std::string> lines = {
+      "update available from mirror 3 to 0x10",
+      "mirror available: 12 mirrors, 3 of them at 0x1F",
+      "downloaded 256.000Mb from 0x10000000 to 0x20000000",
+      "version 4.2 is avail now",
+      "cache 1024 MB free, hash deadbeef",
+      "20261218 103000 disk space available",
+  };
+  for (const std::string &line : lines) {
+    SCOPED_TRACE(line);
+    const ReadLog log = readLog(line + "\n" + kOpening + kFirst + line + "\n" +
+                                kSecond + kClosing + line + "\n");
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].status, ReportStatus::whole);
+    EXPECT_EQ(log.problems, "");
+  }
+  // A mangled region line outside a report is the application's too.
+  const ReadLog outside = readLog(
+      "  256.000Mb avaliable from 0x30000000 to 0x40000000\n" + kReport);
+  ASSERT_EQ(outside.reports.size(), 1u);
+  EXPECT_EQ(outside.reports[0].status, ReportStatus::whole);
+  EXPECT_EQ(outside.problems, "");
+}
+
 TEST(LogReader, AccountsForEveryLine) {
   const auto stray = [](const std::string &line, int at) {
     return "log.txt:" + std::to_string(at) +

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "command_line/whole_number.h"
 #include "reader/options/size_option.h"
 
 namespace {
@@ -39,5 +40,50 @@ bool parseRate(const std::string &text, TrendRate *rate, std::string *problem) {
     return true;
   }
   *problem = "'" + text + "': the time must be s, min, h, d or report";
+  return false;
+}
+
+bool parseWindow(const std::string &text, WindowOption *window,
+                 std::string *problem) {
+  std::string unused;
+  if (problem == nullptr) problem = &unused;
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    ++digits;
+  }
+  const std::string unit = text.substr(digits);
+  const std::string number = text.substr(0, digits);
+  // A hundred years of seconds at most.
+  constexpr uint64_t kMostSeconds = 100ull * 366 * 86400;
+  struct Length {
+    const char *name;
+    uint64_t seconds;
+  };
+  static const Length kLengths[] = {
+      {"s", 1}, {"min", 60}, {"h", 3600}, {"d", 86400}};
+  uint64_t value = 0;
+  if (unit.empty()) {
+    if (parseWholeNumber(number.c_str(), kMostWindowReportsOption, &value) &&
+        value > 0) {
+      *window = WindowOption{0, value};
+      return true;
+    }
+    *problem = "'" + text + "': a count of reports is from 1 to " +
+               std::to_string(kMostWindowReportsOption);
+    return false;
+  }
+  for (const Length &length : kLengths) {
+    if (unit != length.name) continue;
+    if (parseWholeNumber(number.c_str(), kMostSeconds / length.seconds,
+                         &value) &&
+        value > 0) {
+      *window = WindowOption{static_cast<int64_t>(value * length.seconds), 0};
+      return true;
+    }
+    break;
+  }
+  *problem = "'" + text +
+             "': a window is a count of reports, or a whole number and s, "
+             "min, h or d, such as 1h or 30min";
   return false;
 }

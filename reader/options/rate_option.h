@@ -19,4 +19,17 @@ struct TrendRate {
 bool parseRate(const std::string &text, TrendRate *rate,
                std::string *problem = nullptr);
 
+// The reports the trend weighs (--window): the latest stretch of time, or
+// the last reports; neither: every report read.
+struct WindowOption {
+  int64_t seconds = 0;
+  uint64_t reports = 0;
+};
+constexpr uint64_t kMostWindowReportsOption = 100000;
+
+// Reads DURATION (a whole number and s, min, h or d: "1h", "30min", "2d")
+// or N, a count of reports from 1 to kMostWindowReportsOption.
+bool parseWindow(const std::string &text, WindowOption *window,
+                 std::string *problem = nullptr);
+
 #endif  // TARQUELLON_READER_OPTIONS_RATE_OPTION_H_

@@ -2,6 +2,7 @@
 #include "reader/options/read_command.h"
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ enum ReadOption : int {
   kFits,
   kFailBelow,
   kFailTrend,
+  kWindow,
+  kWriter,
   kForecast,
   kSummary,
   kChart,
@@ -40,6 +43,8 @@ constexpr OptionEntry kReadOptions[] = {
     {"fits", '\0', OptionValue::required, kFits},
     {"fail-below", '\0', OptionValue::required, kFailBelow},
     {"fail-trend", '\0', OptionValue::required, kFailTrend},
+    {"window", '\0', OptionValue::required, kWindow},
+    {"writer", '\0', OptionValue::required, kWriter},
     {"forecast", '\0', OptionValue::required, kForecast},
     {"summary", '\0', OptionValue::required, kSummary},
     {"chart", '\0', OptionValue::none, kChart},
@@ -112,10 +117,10 @@ std::string readUsage() {
          "limit leaves where that is less; --fail-below and --fits use it.\n"
          "Then the lowest largest block, the first and last, and the trend\n"
          "of the room left to map: the median slope between every two whole\n"
-         "reports (Theil-Sen), in MiB an hour over the hour before the latest\n"
-         "time read, in whatever order the times come (in MiB a report over\n"
-         "the last 100, where not every report has a time), or no clear trend\n"
-         "where its 95% interval holds zero.\n"
+         "reports (Theil-Sen), in MiB an hour over every report read, in\n"
+         "whatever order the times come (in MiB a report, where not every\n"
+         "report has a time), as at most 1000 points, or no clear trend where\n"
+         "its 95% interval holds zero.\n"
          "Sizes are MiB below 10000 MiB, GiB below 1 TiB, TiB above.\n"
          "CSV and JSON add the report's time, as ISO 8601: its line's own in\n"
          "a container's or the journal's log, else the one its label tells\n"
@@ -132,8 +137,17 @@ std::string readUsage() {
          "  --fits=SIZE         a column: how many allocations of SIZE fit\n"
          "  --fail-below=SIZE   exit 1 where a report's room left to map is\n"
          "                      smaller than SIZE\n"
-         "  --fail-trend=RATE   exit 1 where the trend is clear and the room\n"
-         "                      left to map is lost faster than RATE\n"
+         "  --fail-trend=RATE   exit 1 where the room left to map is lost "
+         "faster\n"
+         "                      than RATE and the trend's 95% interval holds\n"
+         "                      no 0; 0 only where all of it is no faster;\n"
+         "                      else, or on fewer than 5 points, 2\n"
+         "  --window=DURATION|N  the trend over the latest DURATION (1h,\n"
+         "                      30min, 2d) or the last N reports only\n"
+         "  --writer=REGEX      each writer a series of its own, judged on "
+         "its\n"
+         "                      own: its name the pattern's first group in a\n"
+         "                      report's label (pid=([0-9]+))\n"
          "  --forecast=SIZE     with the trend, when the room falls below\n"
          "                      SIZE (default: --fail-below's, else --fits')\n"
          "  --summary=FILE      write the trend's figures to FILE as CSV\n"
@@ -184,7 +198,8 @@ std::string readUsage() {
          "                      candidate's colour, with the medians\n"
          "  --fail-regression=PCT  exit 1 where a figure is worse than the\n"
          "                      baseline's by more than PCT percent, and more\n"
-         "                      than noise\n"
+         "                      than noise; 2 where the runs are too few to\n"
+         "                      tell\n"
          "  --junit=FILE        write the runs as JUnit XML to FILE: a test\n"
          "                      case a run, a failure a gate, an error for a\n"
          "                      run not read or not whole (with --runs or\n"
@@ -222,9 +237,11 @@ std::string readUsage() {
          "error), in any run, or a --fail-regression was found; 2 for a bad\n"
          "command line, a file that cannot be read, input that holds no\n"
          "report, output that cannot be written, a report that is not whole\n"
-         "(a baseline's too), or a --fail-trend that cannot be judged: a\n"
-         "RATE in time where not every report has a time, or too few reports\n"
-         "to bound the trend (before 1). Everything read is shown all the\n"
+         "(a baseline's too), or a gate that cannot tell: a --fail-trend\n"
+         "whose 95% interval reaches past RATE, on fewer than five points,\n"
+         "or with a RATE in time where not every report has a time; a\n"
+         "--fail-regression with too few runs to test a figure, or trends in\n"
+         "different units (before 1). Everything read is shown all the\n"
          "same.\n";
 }
 
@@ -256,6 +273,21 @@ std::string takeRate(const std::string &option, const std::string &value,
   std::string problem;
   if (!parseRate(value, &rate, &problem)) return option + ": " + problem;
   *into = rate;
+  return {};
+}
+
+// A pattern (ECMAScript's) with a group: the writer's name.
+std::string takeWriter(const std::string &option, const std::string &value,
+                       std::string *into) {
+  try {
+    if (std::regex(value).mark_count() == 0) {
+      return option + ": '" + value +
+             "': the pattern needs a group, (...), for the writer's name";
+    }
+  } catch (const std::regex_error &error) {
+    return option + ": '" + value + "': not a pattern: " + error.what();
+  }
+  *into = value;
   return {};
 }
 
@@ -355,6 +387,14 @@ std::string takeOption(const CommandLinePiece &piece, ReadCommand *command) {
       return takeSize(option, value, &options.failBelow);
     case kFailTrend:
       return takeRate(option, value, &options.failTrend);
+    case kWriter:
+      return takeWriter(option, value, &options.writer);
+    case kWindow: {
+      std::string problem;
+      return parseWindow(value, &options.window, &problem)
+                 ? std::string()
+                 : option + ": " + problem;
+    }
     case kForecast:
       return takeSize(option, value, &options.forecast);
     case kSummary:

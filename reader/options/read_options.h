@@ -22,6 +22,10 @@ struct ReadOptions {
   // The size the trend's forecast is of; 0: --fail-below's, else --fits'.
   uint64_t forecast = 0;
   std::optional<TrendRate> failTrend;  // none: no gate on the trend
+  WindowOption window;  // the reports the trend weighs; none: every one
+  // --writer: a pattern whose first group, found in a report's label,
+  // names its writer; each writer's reports a series judged on its own.
+  std::string writer;       // empty: one series
   std::string svgPath;      // empty: no picture; "-": standard output
   std::string summaryPath;  // empty: no CSV of the trend
   std::string htmlPath;     // empty: no page

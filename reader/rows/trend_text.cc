@@ -45,9 +45,13 @@ std::string durationText(double seconds) {
 // " as 361 points, the lowest of each 10 s", where reports share points.
 std::string pointsText(const Trend &trend) {
   if (trend.points >= trend.reports) return "";
+  const std::string each =
+      trend.unit == TrendUnit::hour
+          ? durationText(static_cast<double>(trend.stretchSeconds))
+          : std::to_string(trend.stretchReports) + " reports";
   return " as " + std::to_string(trend.points) +
          (trend.points == 1 ? " point" : " points") + ", the lowest of each " +
-         durationText(static_cast<double>(trend.stretchSeconds));
+         each;
 }
 
 std::string windowText(const Trend &trend, bool wholeOnly) {
@@ -59,8 +63,10 @@ std::string windowText(const Trend &trend, bool wholeOnly) {
       return "all " + reports;
     case TrendSpan::lastReports:
       return "the last " + reports;
-    case TrendSpan::lastHour:
-      return "the last hour's " + reports;
+    case TrendSpan::lastTime:
+      return "the last " +
+             durationText(static_cast<double>(trend.windowSeconds)) + "'s " +
+             reports;
   }
   return reports;
 }
@@ -71,8 +77,8 @@ const char *spanName(TrendSpan span) {
       return "all";
     case TrendSpan::lastReports:
       return "last_reports";
-    case TrendSpan::lastHour:
-      return "last_hour";
+    case TrendSpan::lastTime:
+      return "last_time";
   }
   return "all";
 }

@@ -2,13 +2,11 @@
 #include "reader/runs/baseline.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 
 #include "nlohmann/json.hpp"
 #include "reader/figures/mann_whitney.h"
-#include "reader/rows/trend_text.h"
 #include "reader/runs/json_csv.h"
 
 namespace {
@@ -24,21 +22,20 @@ struct Side {
 // (none where the run has none).
 struct ComparedFigure {
   Comparison::Figure figure;
-  const char *name;  // as the table and the gate write it
-  const char *key;   // as CSV and JSON write it
+  const char *key;  // as CSV and JSON write it
   std::optional<double> (*value)(const RunFigures &run);
 };
 
 constexpr ComparedFigure kCompared[] = {
-    {Comparison::Figure::lowestRoom, "lowest room", "lowest_room",
+    {Comparison::Figure::lowestRoom, "lowest_room",
      [](const RunFigures &run) -> std::optional<double> {
        return static_cast<double>(run.lowestRoom);
      }},
-    {Comparison::Figure::endRoom, "room at the end", "end_room",
+    {Comparison::Figure::endRoom, "end_room",
      [](const RunFigures &run) -> std::optional<double> {
        return static_cast<double>(run.lastRoom);
      }},
-    {Comparison::Figure::trend, "trend", "trend",
+    {Comparison::Figure::trend, "trend",
      [](const RunFigures &run) -> std::optional<double> {
        if (!run.trend.fit.bounded) return std::nullopt;
        return run.trend.fit.slope;
@@ -80,41 +77,6 @@ bool oneUnit(const Side &a, const Side &b, TrendUnit *unit) {
   return true;
 }
 
-std::string mib(double bytes) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", bytes / 1048576);
-  const std::string shown = text;
-  return shown == "-0.000" ? "0.000" : shown;
-}
-
-std::string valueText(const Comparison &c, double value) {
-  return c.figure == Comparison::Figure::trend ? rateText(value, c.unit)
-                                               : mib(value) + " MiB";
-}
-
-std::string percentText(double percent) {
-  if (std::isinf(percent)) return "all";
-  char text[64];
-  std::snprintf(text, sizeof text, "%+.1f%%", percent);
-  return text;
-}
-
-std::string noiseText(const Comparison &c) {
-  char p[64] = "";
-  if (c.p) std::snprintf(p, sizeof p, "p=%.3f", *c.p);
-  switch (c.test) {
-    case Comparison::Test::rankTest:
-      return c.noise ? std::string("~ (") + p + ")" : std::string(p);
-    case Comparison::Test::intervals:
-      return c.noise ? "~ (95% intervals overlap)" : "95% intervals apart";
-    case Comparison::Test::tooFew:
-      return "~ (too few runs)";
-    case Comparison::Test::mixedUnits:
-      return "~ (trends in hours and in reports)";
-  }
-  return "~";
-}
-
 const char *testName(Comparison::Test test) {
   switch (test) {
     case Comparison::Test::rankTest:
@@ -138,9 +100,13 @@ Json comparisonJson(const Comparison &c) {
                                                          : "bytes_per_report";
   object["baseline_runs"] = c.baselineRuns;
   object["candidate_runs"] = c.candidateRuns;
-  const bool any = c.baselineRuns > 0 && c.candidateRuns > 0;
-  object["baseline"] = c.baselineRuns > 0 ? Json(c.baseline) : Json(nullptr);
-  object["candidate"] = c.candidateRuns > 0 ? Json(c.candidate) : Json(nullptr);
+  const bool any = c.compared();
+  // Medians over rates in different units are no figure.
+  const bool oneUnit = c.test != Comparison::Test::mixedUnits;
+  object["baseline"] =
+      c.baselineRuns > 0 && oneUnit ? Json(c.baseline) : Json(nullptr);
+  object["candidate"] =
+      c.candidateRuns > 0 && oneUnit ? Json(c.candidate) : Json(nullptr);
   const auto change = c.changePercent();
   object["change_percent"] = any && change ? Json(*change) : Json(nullptr);
   object["test"] = testName(c.test);
@@ -152,19 +118,6 @@ Json comparisonJson(const Comparison &c) {
 }
 
 }  // namespace
-
-const char *figureName(Comparison::Figure figure) {
-  return comparedFigure(figure).name;
-}
-
-std::optional<double> Comparison::changePercent() const {
-  if (baseline == 0) return std::nullopt;
-  return (candidate - baseline) / std::fabs(baseline) * 100;
-}
-
-bool Comparison::regressed(double percent) const {
-  return worse && !noise && worsePercent > percent;
-}
 
 std::vector<Comparison> compareRuns(const std::vector<RunFigures> &baseline,
                                     const std::vector<RunFigures> &candidate) {
@@ -212,19 +165,6 @@ std::vector<Comparison> compareRuns(const std::vector<RunFigures> &baseline,
   return comparisons;
 }
 
-std::string regressionLine(const Comparison &c, double percent) {
-  if (!c.regressed(percent)) return "";
-  char limit[64];
-  std::snprintf(limit, sizeof limit, "%g%%", percent);
-  std::string by = percentText(-c.worsePercent);
-  if (std::isinf(c.worsePercent)) by = "more than any share of 0";
-  return std::string("the ") + figureName(c.figure) +
-         " is worse than the baseline's by " +
-         (by.front() == '-' ? by.substr(1) : by) + " (more than " + limit +
-         "): " + valueText(c, c.baseline) + " -> " + valueText(c, c.candidate) +
-         ", " + noiseText(c);
-}
-
 std::string comparisonText(const std::vector<Comparison> &comparisons,
                            OutputFormat format) {
   std::string out;
@@ -248,9 +188,12 @@ std::string comparisonText(const std::vector<Comparison> &comparisons,
   for (const Comparison &c : comparisons) {
     const ComparisonCells cells = comparisonCells(c);
     std::string row = "  " + cells.figure + ": ";
-    if (!cells.compared) {
+    if (c.baselineRuns == 0 || c.candidateRuns == 0) {
       row += "no run to compare (baseline " + std::to_string(c.baselineRuns) +
              ", candidate " + std::to_string(c.candidateRuns) + ")";
+    } else if (!cells.compared) {
+      // Rates in different units have no share of each other.
+      row += cells.note + "; runs " + cells.runs;
     } else {
       row += cells.baseline + " -> " + cells.candidate + " (" + cells.change +
              "), " + cells.test + "; runs " + cells.runs;
@@ -265,10 +208,17 @@ ComparisonCells comparisonCells(const Comparison &c) {
   cells.figure = figureName(c.figure);
   cells.runs = std::to_string(c.baselineRuns) + " and " +
                std::to_string(c.candidateRuns);
-  if (c.baselineRuns == 0 || c.candidateRuns == 0) return cells;
+  if (c.baselineRuns == 0 || c.candidateRuns == 0) {
+    cells.note = "no run to compare";
+    return cells;
+  }
+  if (!c.compared()) {
+    cells.note = noiseText(c);
+    return cells;
+  }
   cells.compared = true;
-  cells.baseline = valueText(c, c.baseline);
-  cells.candidate = valueText(c, c.candidate);
+  cells.baseline = comparedValueText(c, c.baseline);
+  cells.candidate = comparedValueText(c, c.candidate);
   const auto change = c.changePercent();
   cells.change = change ? percentText(*change) : std::string("from 0");
   cells.test = noiseText(c);

@@ -241,12 +241,9 @@ std::string drawing(const ComparedRuns &runs, const std::string &title,
       y += kTableRow;
       const ComparisonCells cells = comparisonCells(comparison);
       const std::string texts[] = {
-          cells.figure,
-          cells.compared ? cells.baseline : "no run to compare",
-          cells.candidate,
-          cells.change,
-          cells.test,
-          cells.runs};
+          cells.figure,    cells.compared ? cells.baseline : cells.note,
+          cells.candidate, cells.change,
+          cells.test,      cells.runs};
       out += "<text class=\"medians\" y=\"" + std::to_string(y) + "\">";
       for (size_t i = 0; i < 6; ++i) {
         out += "<tspan x=\"" + std::to_string(kColumns[i]) + "\">" +
@@ -301,7 +298,7 @@ std::string comparisonPage(const ComparedRuns &runs, const std::string &title) {
           page += "<td>" + xmlText(*cell) + "</td>";
         }
       } else {
-        page += "<td colspan=\"4\">no run to compare</td>";
+        page += "<td colspan=\"4\">" + xmlText(cells.note) + "</td>";
       }
       page += "<td>" + xmlText(cells.runs) + "</td></tr>\n";
     }

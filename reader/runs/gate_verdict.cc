@@ -1,22 +1,21 @@
-// gate_verdict.cc: a gate's verdict from the lines its checks left on the
-// run.
+// gate_verdict.cc: a run's verdict on one gate, from the judge's verdicts.
 #include "reader/runs/gate_verdict.h"
 
-const char *gateName(Gate gate) {
-  return gate == Gate::failBelow ? "fail_below" : "fail_trend";
+const char *gateLabel(GateKind gate) {
+  switch (gate) {
+    case GateKind::below:
+      return "fail_below";
+    case GateKind::trend:
+      return "fail_trend";
+    case GateKind::regression:
+      break;
+  }
+  return "fail_regression";
 }
 
-GateVerdict gateVerdict(const RunFigures &run, Gate gate) {
-  if (run.reports == 0) return GateVerdict::cannotTell;
-  const RunGate::Kind failed =
-      gate == Gate::failBelow ? RunGate::Kind::below : RunGate::Kind::trend;
-  bool unjudged = false;
-  for (const RunGate &found : run.gates) {
-    if (found.kind == failed) return GateVerdict::fail;
-    // Only the trend's gate leaves a line where it cannot judge.
-    if (found.kind == RunGate::Kind::unjudged && gate == Gate::failTrend) {
-      unjudged = true;
-    }
+Verdict runVerdict(const RunFigures &run, GateKind gate) {
+  for (const GateVerdict &found : run.gates) {
+    if (found.gate == gate) return found.verdict;
   }
-  return unjudged ? GateVerdict::cannotTell : GateVerdict::pass;
+  return Verdict::cannotTell;
 }

@@ -1,23 +1,16 @@
-// gate_verdict.h: each gate's verdict on a run, the one place that tells
-// pass, fail or cannot tell from what the run's gates found.
+// gate_verdict.h: a run's verdict on one gate, as the judge found it, for
+// the outputs that write each gate's verdict apart (the metrics).
 #ifndef TARQUELLON_READER_RUNS_GATE_VERDICT_H_
 #define TARQUELLON_READER_RUNS_GATE_VERDICT_H_
 
+#include "reader/judge/verdict.h"
 #include "reader/runs/runs.h"
 
-// The values are what the metrics write.
-enum class GateVerdict { pass = 0, fail = 1, cannotTell = 2 };
-
-// The gates a run may be judged by.
-enum class Gate { failBelow, failTrend };
-
 // "fail_below", "fail_trend": as a metric's label names the gate.
-const char *gateName(Gate gate);
+const char *gateLabel(GateKind gate);
 
-// The gate's verdict on a run: fail where it found the run failed it;
-// cannot tell where it could not judge the run (a trend too short or
-// without the times its rate asks for), or the run holds no report to
-// judge; else pass.
-GateVerdict gateVerdict(const RunFigures &run, Gate gate);
+// The judge's verdict on the run for the gate; cannot tell where the run
+// holds no report to judge.
+Verdict runVerdict(const RunFigures &run, GateKind gate);
 
 #endif  // TARQUELLON_READER_RUNS_GATE_VERDICT_H_

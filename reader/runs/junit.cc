@@ -43,8 +43,24 @@ std::string commandProperty(std::string_view text) {
   return out;
 }
 
-std::string caseName(const RunFigures &run) {
-  return run.file == "-" ? "standard input" : run.file;
+std::string caseName(const std::string &file) {
+  return file == "-" ? "standard input" : file;
+}
+
+std::string caseName(const RunFigures &run) { return caseName(run.file); }
+
+// "::error file=F,line=N::MESSAGE\n", without file= where file is "" and
+// line= where line is 0.
+std::string annotation(const std::string &file, uint64_t line,
+                       const std::string &message) {
+  std::string valid;
+  appendValidUtf8(&valid, message);
+  std::string out = "::error";
+  if (!file.empty()) {
+    out += " file=" + commandProperty(file);
+    if (line != 0) out += ",line=" + std::to_string(line);
+  }
+  return out + "::" + commandData(valid) + "\n";
 }
 
 }  // namespace
@@ -93,7 +109,7 @@ std::string xmlEscaped(std::string_view text) {
 }
 
 std::string junitXml(const std::vector<RunFigures> &runs,
-                     const std::vector<std::string> *regressions) {
+                     const std::vector<GateVerdict> *regressions) {
   uint64_t failures = 0;
   uint64_t errors = 0;
   std::string cases;
@@ -113,18 +129,17 @@ std::string junitXml(const std::vector<RunFigures> &runs,
                std::string(!run.read ? "not read" : "not whole") +
                "\" message=\"" + xmlEscaped(what) + "\"/>\n";
     }
-    for (const RunGate &gate : run.gates) {
-      const bool unjudged = gate.kind == RunGate::Kind::unjudged;
+    for (const GateVerdict &gate : run.gates) {
+      if (gate.verdict == Verdict::pass) continue;
+      const bool unjudged = gate.verdict == Verdict::cannotTell;
       if (unjudged) {
         ++errors;
       } else {
         ++failures;
       }
-      const char *type = gate.kind == RunGate::Kind::below   ? "fail-below"
-                         : gate.kind == RunGate::Kind::trend ? "fail-trend"
-                                                             : "unjudged";
+      const char *type = unjudged ? "unjudged" : gateName(gate.gate);
       cases += std::string("    <") + (unjudged ? "error" : "failure") +
-               " type=\"" + type + "\" message=\"" + xmlEscaped(gate.message) +
+               " type=\"" + type + "\" message=\"" + xmlEscaped(gate.reason) +
                "\"/>\n";
     }
     cases += "  </testcase>\n";
@@ -133,10 +148,17 @@ std::string junitXml(const std::vector<RunFigures> &runs,
     cases +=
         "  <testcase classname=\"tarquellon-read\" name=\"against the "
         "baseline\">\n";
-    for (const std::string &line : *regressions) {
-      ++failures;
-      cases += "    <failure type=\"fail-regression\" message=\"" +
-               xmlEscaped(line) + "\"/>\n";
+    for (const GateVerdict &gate : *regressions) {
+      if (gate.verdict == Verdict::pass) continue;
+      const bool unjudged = gate.verdict == Verdict::cannotTell;
+      if (unjudged) {
+        ++errors;
+      } else {
+        ++failures;
+      }
+      cases += std::string("    <") + (unjudged ? "error" : "failure") +
+               " type=\"" + (unjudged ? "unjudged" : "fail-regression") +
+               "\" message=\"" + xmlEscaped(gate.reason) + "\"/>\n";
     }
     cases += "  </testcase>\n";
   }
@@ -151,22 +173,27 @@ std::string junitXml(const std::vector<RunFigures> &runs,
 }
 
 std::string githubAnnotations(const std::vector<RunFigures> &runs,
-                              const std::vector<std::string> &regressions) {
+                              const std::vector<GateVerdict> &regressions) {
   std::string out;
   for (const RunFigures &run : runs) {
-    for (const RunGate &gate : run.gates) {
-      if (gate.kind == RunGate::Kind::unjudged) continue;
-      std::string valid;
-      appendValidUtf8(&valid, gate.message);
-      out += "::error file=" + commandProperty(caseName(run));
-      if (gate.line != 0) out += ",line=" + std::to_string(gate.line);
-      out += "::" + commandData(valid) + "\n";
+    for (const GateVerdict &gate : run.gates) {
+      if (gate.verdict == Verdict::fail) {
+        out += annotation(caseName(run), gate.line, gate.reason);
+      }
     }
   }
-  for (const std::string &line : regressions) {
-    std::string valid;
-    appendValidUtf8(&valid, line);
-    out += "::error::" + commandData(valid) + "\n";
+  for (const GateVerdict &gate : regressions) {
+    if (gate.verdict == Verdict::fail) out += annotation("", 0, gate.reason);
+  }
+  return out;
+}
+
+std::string readAnnotations(const std::vector<GateVerdict> &verdicts) {
+  std::string out;
+  for (const GateVerdict &gate : verdicts) {
+    if (gate.verdict != Verdict::fail) continue;
+    out += annotation(gate.file.empty() ? "" : caseName(gate.file),
+                      gate.file.empty() ? 0 : gate.line, gate.reason);
   }
   return out;
 }

@@ -49,10 +49,11 @@ std::vector<RunFigures> fixtureRuns() {
   RunFigures failed;
   failed.file = "a,b:c%\n::warning file=x::y.log";
   failed.reports = failed.whole = 2;
-  failed.gates = {
-      {RunGate::Kind::below, "report 2 (x:7) has <1 MiB, below 2%\r\n", 7},
-      {RunGate::Kind::trend, "lost faster", 9},
-      {RunGate::Kind::unjudged, "too few", 9}};
+  failed.gates = {{GateKind::below, Verdict::fail,
+                   "report 2 (x:7) has <1 MiB, below 2%\r\n", 7, ""},
+                  {GateKind::trend, Verdict::fail, "lost faster", 9, ""},
+                  {GateKind::trend, Verdict::cannotTell, "too few", 9, ""}};
+  passed.gates = {{GateKind::below, Verdict::pass, "no report below", 0, ""}};
   RunFigures missing;
   missing.file = "missing.log";
   missing.read = false;
@@ -83,11 +84,19 @@ TEST(Junit, ACaseARunAFailureAGate) {
             std::string::npos);
   EXPECT_NE(xml.find("<error type=\"not read\""), std::string::npos);
   EXPECT_EQ(xml.find("against the baseline"), std::string::npos);
-  const std::vector<std::string> regressions = {"the trend is worse"};
+  const std::vector<GateVerdict> regressions = {
+      {GateKind::regression, Verdict::pass, "the lowest room is not worse", 0,
+       ""},
+      {GateKind::regression, Verdict::cannotTell, "too few runs", 0, ""},
+      {GateKind::regression, Verdict::fail, "the trend is worse", 0, ""}};
   const std::string compared = junitXml(fixtureRuns(), &regressions);
-  EXPECT_NE(compared.find("tests=\"5\" failures=\"3\" errors=\"3\""),
+  EXPECT_NE(compared.find("tests=\"5\" failures=\"3\" errors=\"4\""),
             std::string::npos);
-  EXPECT_NE(compared.find("name=\"against the baseline\">\n    <failure "
+  EXPECT_NE(
+      compared.find("<error type=\"unjudged\" message=\"too few runs\"/>"),
+      std::string::npos);
+  EXPECT_EQ(compared.find("not worse"), std::string::npos);
+  EXPECT_NE(compared.find("message=\"too few runs\"/>\n    <failure "
                           "type=\"fail-regression\" message=\"the trend is "
                           "worse\"/>"),
             std::string::npos)
@@ -103,8 +112,12 @@ TEST(Junit, AnnotationsCannotStartACommand) {
             "line=7::report 2 (x:7) has <1 MiB, below 2%25%0D%0A\n"
             "::error file=a%2Cb%3Ac%25%0A%3A%3Awarning file=x%3A%3Ay.log,"
             "line=9::lost faster\n");
-  EXPECT_EQ(githubAnnotations({}, {"worse by 10%\n::x"}),
-            "::error::worse by 10%25%0A::x\n");
+  EXPECT_EQ(
+      githubAnnotations(
+          {},
+          {{GateKind::regression, Verdict::fail, "worse by 10%\n::x", 0, ""},
+           {GateKind::regression, Verdict::cannotTell, "too few", 0, ""}}),
+      "::error::worse by 10%25%0A::x\n");
 }
 
 }  // namespace

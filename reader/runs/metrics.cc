@@ -158,13 +158,13 @@ std::string metricsText(const std::vector<RunFigures> &runs,
         continue;
       }
       for (const auto &[asked, gate] :
-           {std::pair{gates.failBelow, Gate::failBelow},
-            std::pair{gates.failTrend, Gate::failTrend}}) {
+           {std::pair{gates.failBelow, GateKind::below},
+            std::pair{gates.failTrend, GateKind::trend}}) {
         if (!asked) continue;
         samples +=
             std::string(name.name) + "{" + labels[i] + ",gate=\"" +
-            gateName(gate) + "\"} " +
-            std::to_string(static_cast<int>(gateVerdict(*shown[i], gate))) +
+            gateLabel(gate) + "\"} " +
+            std::to_string(static_cast<int>(runVerdict(*shown[i], gate))) +
             "\n";
       }
     }

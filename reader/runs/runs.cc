@@ -14,13 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string fileShown(const std::string &file) {
-  std::string text;
-  appendForTerminal(&text, file == "-" ? "standard input" : file,
-                    std::string::npos);
-  return text;
-}
-
 // The trend's column fits an hourly rate and its interval at their widest,
 // unclear: "-97.66 GiB/h (-97.66 GiB to -97.66 GiB) unclear".
 constexpr size_t kTrendWidth = 47;
@@ -104,9 +97,10 @@ Json runJson(const RunFigures &run) {
       later && !forecast.at ? Json(forecast.atReport) : Json(nullptr);
   object["verdict"] = run.verdict();
   Json gates = Json::array();
-  for (const RunGate &gate : run.gates) {
+  for (const GateVerdict &gate : run.gates) {
+    if (gate.verdict == Verdict::pass) continue;
     std::string message;
-    appendValidUtf8(&message, gate.message);
+    appendValidUtf8(&message, gate.reason);
     gates.push_back(message);
   }
   object["gates"] = gates;
@@ -117,26 +111,16 @@ Json runJson(const RunFigures &run) {
 
 ReadOptions optionsBesideRuns(const ReadOptions &options) {
   ReadOptions beside = options;
-  beside.forecast = options.forecast != 0    ? options.forecast
-                    : options.failBelow != 0 ? options.failBelow
-                                             : options.fits;
+  beside.forecast = gatesOf(options).forecastSize;
   beside.failBelow = 0;
   beside.failTrend.reset();
   return beside;
 }
 
-bool RunFigures::failed() const {
-  for (const RunGate &gate : gates) {
-    if (gate.kind != RunGate::Kind::unjudged) return true;
-  }
-  return false;
-}
+bool RunFigures::failed() const { return anyVerdict(gates, Verdict::fail); }
 
 bool RunFigures::unjudged() const {
-  for (const RunGate &gate : gates) {
-    if (gate.kind == RunGate::Kind::unjudged) return true;
-  }
-  return false;
+  return anyVerdict(gates, Verdict::cannotTell);
 }
 
 std::string RunFigures::verdict() const {
@@ -178,19 +162,13 @@ std::vector<CurvePoint> RunCurve::all() const {
   return shown;
 }
 
-RunTracker::RunTracker(const ReadOptions &options)
-    : failBelow_(options.failBelow),
-      failTrend_(options.failTrend),
-      forecastSize_(options.forecast != 0    ? options.forecast
-                    : options.failBelow != 0 ? options.failBelow
-                                             : options.fits) {}
+RunTracker::RunTracker(const ReadOptions &options) : gates_(gatesOf(options)) {}
 
 void RunTracker::beginFile(const std::string &file) {
   RunFigures run;
   run.file = file;
   runs_.push_back(std::move(run));
-  points_ = TrendPoints();
-  open_ = true;
+  judge_.emplace(gates_, fileScope(file));
 }
 
 void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
@@ -199,7 +177,7 @@ void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
   const uint64_t room = figures.mappable;
   if (run.reports == 0 || room < run.lowestRoom) {
     run.lowestRoom = room;
-    run.lowestReport = report.number;
+    run.lowestReport = run.reports + 1;  // within its file
     run.lowestLine = report.line;
   }
   if (run.reports == 0) run.firstRoom = room;
@@ -210,28 +188,8 @@ void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
   run.lastTime = figures.time;
   ++run.reports;
   if (keepCurves_) run.curve.add(run.reports, figures.time, room);
-  if (report.status == ReportStatus::whole) {
-    ++run.whole;
-    points_.add(TrendPoint{report.number, figures.time, room});
-  }
-  if (failBelow_ != 0 && room < failBelow_ &&
-      (run.gates.empty() || run.gates.front().kind != RunGate::Kind::below)) {
-    const std::string text = room < figures.largestSize
-                                 ? "leaves " + mebibytesText(room) +
-                                       " MiB to map under its nearer limit (" +
-                                       report.limits.names + ")"
-                                 : "has a largest free region of " +
-                                       mebibytesText(figures.largestSize) +
-                                       " MiB";
-    std::string message;
-    appendForTerminal(&message, reportPlace(report) + " " + text,
-                      std::string::npos);
-    run.gates.insert(
-        run.gates.begin(),
-        RunGate{RunGate::Kind::below,
-                message + ", below " + mebibytesText(failBelow_) + " MiB",
-                report.line});
-  }
+  if (report.status == ReportStatus::whole) ++run.whole;
+  judge_->report(report, figures);
 }
 
 void RunTracker::endFile(bool read) {
@@ -239,59 +197,20 @@ void RunTracker::endFile(bool read) {
   RunFigures &run = runs_.back();
   run.read = read && run.reports > 0;
   close(&run);
-  points_ = TrendPoints();
-  open_ = false;
+  judge_.reset();
 }
 
+// The run's trend, forecast and verdicts, from the reports read so far.
 void RunTracker::close(RunFigures *run) const {
-  run->trend =
-      points_.fit(points_.timed() ? TrendUnit::hour : TrendUnit::report);
-  run->forecast = forecastOf(run->trend, forecastSize_);
-  judge(run);
+  run->trend = judge_->trend();
+  run->forecast = forecastOf(run->trend, gates_.forecastSize);
+  if (run->reports > 0) run->gates = judge_->finish();
 }
 
 std::vector<RunFigures> RunTracker::runsSoFar() const {
   std::vector<RunFigures> runs = runs_;
-  if (open_ && !runs.empty()) close(&runs.back());
+  if (judge_ && !runs.empty()) close(&runs.back());
   return runs;
-}
-
-// The trend's gate on the run alone, as the gate on all the reports is
-// judged where runs are not asked for.
-void RunTracker::judge(RunFigures *run) const {
-  if (!failTrend_ || run->reports == 0) return;
-  const TrendRate &rate = *failTrend_;
-  const std::string place = fileShown(run->file);
-  const std::string gate = place + ": --fail-trend=" + rate.text;
-  const auto unjudged = [run](std::string message) {
-    run->gates.push_back(
-        RunGate{RunGate::Kind::unjudged, std::move(message), run->lastLine});
-  };
-  if (points_.added() == 0) {
-    unjudged(gate + ": no whole report to weigh the trend over");
-    return;
-  }
-  if (!rate.perReport && !points_.timed()) {
-    unjudged(gate + ": not every report has a time to weigh a rate in time by");
-    return;
-  }
-  const Trend trend =
-      rate.perReport == (run->trend.unit == TrendUnit::report)
-          ? run->trend
-          : points_.fit(rate.perReport ? TrendUnit::report : TrendUnit::hour);
-  const std::string line = trendLine(trend, forecastOf(trend, forecastSize_),
-                                     run->whole < run->reports);
-  if (!trend.fit.bounded) {
-    unjudged(gate + ": too few reports to judge the trend by: " + line);
-    return;
-  }
-  if (trend.fit.clear() && -trend.fit.slope > rate.bytes) {
-    run->gates.push_back(RunGate{RunGate::Kind::trend,
-                                 place +
-                                     ": room left to map lost faster than " +
-                                     rate.text + ": " + line,
-                                 run->lastLine});
-  }
 }
 
 bool RunTracker::anyFailed() const {
@@ -344,7 +263,7 @@ std::string runsText(const std::vector<RunFigures> &runs, OutputFormat format) {
     row += "  " + padRight(any ? trendCell(run.trend) : "-", kTrendWidth);
     row += " " + padRight(forecastCell(run.forecast), 21);
     row += " " + padRight(run.verdict(), 10) + " ";
-    out += row + fileShown(run.file) + "\n";
+    out += row + fileScope(run.file) + "\n";
   }
   return out;
 }

@@ -10,19 +10,11 @@
 
 #include "reader/figures/report_figures.h"
 #include "reader/figures/trend.h"
+#include "reader/judge/scope_judge.h"
+#include "reader/judge/verdict.h"
 #include "reader/log/report.h"
-#include "reader/options/rate_option.h"
 #include "reader/options/read_options.h"
 #include "reader/rows/trend_text.h"
-
-// A gate a run failed, or could not be judged by: its line as standard
-// error shows it, and the report it points at.
-struct RunGate {
-  enum class Kind { below, trend, unjudged };
-  Kind kind = Kind::below;
-  std::string message;  // no "tarquellon-read: ", no line end
-  uint64_t line = 0;    // of the report's opening line; 0: none
-};
 
 // A point of a run's curve: the lowest room left to map of a stretch of
 // its reports, at the first of them, in seconds from the run's first
@@ -54,7 +46,8 @@ struct RunFigures {
   bool read = true;  // opened and read to its end, with a report
   uint64_t reports = 0;
   uint64_t whole = 0;
-  // Over every report: the lowest room left to map and where it is.
+  // Over every report: the lowest room left to map and where it is (the
+  // report numbered within its file).
   uint64_t lowestRoom = 0;
   uint64_t lowestReport = 0;
   uint64_t lowestLine = 0;
@@ -67,11 +60,13 @@ struct RunFigures {
   std::optional<LogTime> lastTime;
   Trend trend;  // over the run's whole reports alone
   Forecast forecast;
-  std::vector<RunGate> gates;  // failed or not judged, in the order found
-  RunCurve curve;              // where kept (RunTracker::keepCurves)
+  // Each gate asked for, as the judge found it (scope_judge.h): below,
+  // then trend; none where the run holds no report.
+  std::vector<GateVerdict> gates;
+  RunCurve curve;  // where kept (RunTracker::keepCurves)
 
   bool failed() const;    // a gate crossed
-  bool unjudged() const;  // a gate that could not be judged
+  bool unjudged() const;  // a gate that cannot tell
   bool allWhole() const { return read && whole == reports; }
   // "pass", "fail", "unjudged", "not whole", "not read".
   std::string verdict() const;
@@ -84,6 +79,8 @@ class RunTracker {
   // gates: failBelow, failTrend and the forecast's size as the options
   // give them.
   explicit RunTracker(const ReadOptions &options);
+  RunTracker(const RunTracker &) = delete;
+  RunTracker &operator=(const RunTracker &) = delete;
 
   // Each run's curve kept too, for the pictures of a comparison.
   void keepCurves() { keepCurves_ = true; }
@@ -100,16 +97,12 @@ class RunTracker {
   bool anyUnjudged() const;
 
  private:
-  void judge(RunFigures *run) const;
-  // The run's trend, forecast and trend gate, from the points read.
+  // The run's trend, forecast and verdicts, from the reports read so far.
   void close(RunFigures *run) const;
 
-  uint64_t failBelow_;
-  std::optional<TrendRate> failTrend_;
-  uint64_t forecastSize_;
+  Gates gates_;
   std::vector<RunFigures> runs_;
-  TrendPoints points_;  // the current run's
-  bool open_ = false;   // the last run is being read
+  std::optional<ScopeJudge> judge_;  // the current run's, while it is read
   bool keepCurves_ = false;
 };
 

@@ -131,14 +131,14 @@ TEST(Runs, EachFileIsARunWithItsOwnTrendAndGates) {
   EXPECT_NEAR(candidate.trend.fit.slope, -300.0 * kMiB, 0.01 * kMiB);
   EXPECT_EQ(candidate.verdict(), "fail");
   ASSERT_EQ(candidate.gates.size(), 2u);
-  EXPECT_EQ(candidate.gates[0].kind, RunGate::Kind::below);
+  EXPECT_EQ(candidate.gates[0].gate, GateKind::below);
   // The first report below 1850 MiB: 2000 - 300 * 31/60 = 1845.
   EXPECT_EQ(candidate.gates[0].line, 31u * 3 + 1);
-  EXPECT_NE(candidate.gates[0].message.find("report 93 (candidate.log:94)"),
+  EXPECT_NE(candidate.gates[0].reason.find("report 32 (candidate.log:94)"),
             std::string::npos);
-  EXPECT_EQ(candidate.gates[1].kind, RunGate::Kind::trend);
+  EXPECT_EQ(candidate.gates[1].gate, GateKind::trend);
   EXPECT_EQ(candidate.gates[1].line, 181u);
-  EXPECT_EQ(candidate.gates[1].message.rfind(
+  EXPECT_EQ(candidate.gates[1].reason.rfind(
                 "candidate.log: room left to map lost faster than 200M/h: ", 0),
             0u);
   EXPECT_EQ(runs[2].trend.fit.slope, 0);
@@ -172,7 +172,8 @@ TEST(Runs, NotReadNotWholeAndUnjudged) {
   EXPECT_EQ(runs[1].verdict(), "not whole");
   EXPECT_EQ(runs[1].whole, 1u);
   ASSERT_EQ(runs[1].gates.size(), 1u);
-  EXPECT_EQ(runs[1].gates[0].kind, RunGate::Kind::unjudged);
+  EXPECT_EQ(runs[1].gates[0].gate, GateKind::trend);
+  EXPECT_EQ(runs[1].gates[0].verdict, Verdict::cannotTell);
   EXPECT_TRUE(tracker.anyUnjudged());
   EXPECT_FALSE(tracker.anyFailed());
 }
@@ -273,7 +274,8 @@ TEST(Baseline, ARegressionAgainstNoiseForEachSideCount) {
     EXPECT_NEAR(trend.worsePercent, c.candidate - 100, 25);
     EXPECT_EQ(trend.regressed(10), c.candidate == 300 && !c.noise);
     EXPECT_FALSE(trend.regressed(250));
-    EXPECT_EQ(regressionLine(trend, 10).empty(), !trend.regressed(10));
+    EXPECT_EQ(regressionVerdicts({trend}, 10).at(0).verdict == Verdict::fail,
+              trend.regressed(10));
     // The room at the end: about 1900 MiB against 1700 or 1895.
     const Comparison &end = figure(all, Comparison::Figure::endRoom);
     EXPECT_NEAR(end.baseline / kMiB, 1900, 25);
@@ -346,8 +348,8 @@ std::vector<uint64_t> swinging() {
   return values;
 }
 
-// Each gate on runs at its edges: the kinds of gates a run gets, its
-// verdict and a piece of its first gate's message.
+// Each gate on runs at its edges: the gates a run is judged by with each
+// one's verdict, the run's verdict and a piece of its first gate's reason.
 TEST(Runs, GatesAtTheirEdges) {
   struct Case {
     const char *name;
@@ -357,7 +359,7 @@ TEST(Runs, GatesAtTheirEdges) {
     bool timed;
     size_t cut;
     uint64_t largest;
-    std::vector<RunGate::Kind> gates;
+    std::vector<std::pair<GateKind, Verdict>> gates;
     const char *verdict;
     const char *message;
   };
@@ -373,7 +375,7 @@ TEST(Runs, GatesAtTheirEdges) {
        false,
        0,
        0,
-       {RunGate::Kind::unjudged},
+       {{GateKind::trend, Verdict::cannotTell}},
        "unjudged",
        "a.log: --fail-trend=1M/h: not every report has a time"},
       {"too few whole reports",
@@ -383,10 +385,19 @@ TEST(Runs, GatesAtTheirEdges) {
        true,
        1,
        0,
-       {RunGate::Kind::unjudged},
+       {{GateKind::trend, Verdict::cannotTell}},
        "not whole",
        "3 whole reports"},
-      {"steep but unclear", 0, perHour, swinging(), true, 0, 0, {}, "pass", ""},
+      {"steep but unclear",
+       0,
+       perHour,
+       swinging(),
+       true,
+       0,
+       0,
+       {{GateKind::trend, Verdict::cannotTell}},
+       "unjudged",
+       "lost faster than the rate, but the 95% interval reaches 0"},
       {"half a byte an hour over the rate",
        0,
        TrendRate{"1023.5/h", false, 1023.5},
@@ -394,7 +405,7 @@ TEST(Runs, GatesAtTheirEdges) {
        true,
        0,
        0,
-       {RunGate::Kind::trend},
+       {{GateKind::trend, Verdict::fail}},
        "fail",
        "lost faster than 1023.5/h"},
       {"exactly the rate",
@@ -404,9 +415,9 @@ TEST(Runs, GatesAtTheirEdges) {
        true,
        0,
        0,
-       {},
+       {{GateKind::trend, Verdict::pass}},
        "pass",
-       ""},
+       "lost no faster than 1024/h"},
       {"below, no nearer limit",
        50 * kMiB,
        std::nullopt,
@@ -414,7 +425,7 @@ TEST(Runs, GatesAtTheirEdges) {
        true,
        0,
        0,
-       {RunGate::Kind::below},
+       {{GateKind::below, Verdict::fail}},
        "fail",
        "has a largest free region of 48.000 MiB, below 50.000 MiB"},
       {"below under a nearer limit",
@@ -424,7 +435,7 @@ TEST(Runs, GatesAtTheirEdges) {
        true,
        0,
        70 * kMiB,
-       {RunGate::Kind::below},
+       {{GateKind::below, Verdict::fail}},
        "fail",
        "leaves 48.000 MiB to map under its nearer limit ()"},
   };
@@ -441,16 +452,19 @@ TEST(Runs, GatesAtTheirEdges) {
       ASSERT_FALSE(run.trend.fit.clear());
       ASSERT_LT(run.trend.fit.slope, -perHour.bytes);
     }
-    std::vector<RunGate::Kind> kinds;
-    for (const RunGate &gate : run.gates) kinds.push_back(gate.kind);
-    EXPECT_EQ(kinds, c.gates);
+    std::vector<std::pair<GateKind, Verdict>> gates;
+    for (const GateVerdict &gate : run.gates) {
+      gates.emplace_back(gate.gate, gate.verdict);
+    }
+    EXPECT_EQ(gates, c.gates);
     EXPECT_EQ(run.verdict(), c.verdict);
     if (!run.gates.empty()) {
-      EXPECT_NE(run.gates.front().message.find(c.message), std::string::npos)
-          << run.gates.front().message;
+      EXPECT_NE(run.gates.front().reason.find(c.message), std::string::npos)
+          << run.gates.front().reason;
     }
-    EXPECT_EQ(tracker.anyUnjudged(),
-              !c.gates.empty() && c.gates.front() == RunGate::Kind::unjudged);
+    EXPECT_EQ(
+        tracker.anyUnjudged(),
+        !c.gates.empty() && c.gates.front().second == Verdict::cannotTell);
   }
 }
 
@@ -648,7 +662,8 @@ TEST(Baseline, SidesAtTheirEdges) {
     bool worse;
     nlohmann::json change;  // JSON's change_percent
     const char *row;        // the table's row of the figure
-    const char *gate;       // regressionLine(10), "" for none
+    Verdict verdict;        // --fail-regression=10's
+    const char *gate;       // its reason where it fails, "" for none
   };
   std::vector<RunFigures> cutBaseline = flatSide("b", 4, 0);
   RunFigures cut = cutBaseline.front();
@@ -665,14 +680,17 @@ TEST(Baseline, SidesAtTheirEdges) {
        false,
        nullptr,
        "lowest room: no run to compare (baseline 4, candidate 0)",
+       Verdict::cannotTell,
        ""},
       {"a baseline run not read", cutBaseline, flatSide("c", 4, 0),
        Comparison::Figure::lowestRoom, 4, 4, false, 0.0,
-       "(+0.0%), ~ (p=1.000); runs 4 and 4", ""},
+       "(+0.0%), ~ (p=1.000); runs 4 and 4", Verdict::pass, ""},
       {"equal medians", flatSide("b", 4, 64), flatSide("c", 4, 64),
-       Comparison::Figure::trend, 4, 4, false, 0.0, "(+0.0%)", ""},
+       Comparison::Figure::trend, 4, 4, false, 0.0, "(+0.0%)", Verdict::pass,
+       ""},
       {"a flat baseline trend", flatSide("b", 4, 0), flatSide("c", 4, 64),
        Comparison::Figure::trend, 4, 4, true, nullptr, "(from 0), p=0.029",
+       Verdict::fail,
        "the trend is worse than the baseline's by more than any share of 0 "
        "(more than 10%)"},
   };
@@ -691,9 +709,12 @@ TEST(Baseline, SidesAtTheirEdges) {
     const std::string row =
         lineOf(comparisonText(all, OutputFormat::table), at + 1);
     EXPECT_NE(row.find(c.row), std::string::npos) << row;
-    const std::string gate = regressionLine(compared, 10);
-    EXPECT_EQ(gate.rfind(c.gate, 0), 0u) << gate;
-    EXPECT_EQ(gate.empty(), *c.gate == '\0');
+    const GateVerdict gate = regressionVerdicts({compared}, 10).front();
+    EXPECT_EQ(gate.verdict, c.verdict) << gate.reason;
+    if (gate.verdict == Verdict::fail) {
+      EXPECT_EQ(gate.reason.rfind(c.gate, 0), 0u) << gate.reason;
+    }
+    EXPECT_EQ(gate.verdict == Verdict::fail, *c.gate != '\0');
   }
 }
 
@@ -719,6 +740,8 @@ TEST(Baseline, ChangeAndGateAtTheirBoundaries) {
     compared.worse = c.worsePercent > 0;
     compared.worsePercent = c.worsePercent;
     compared.noise = false;
+    compared.test = Comparison::Test::rankTest;
+    compared.baselineRuns = compared.candidateRuns = kLeastRankTestRuns;
     ASSERT_EQ(compared.changePercent().has_value(), c.change.has_value());
     if (c.change) {
       EXPECT_NEAR(*compared.changePercent(), *c.change, 1e-9);

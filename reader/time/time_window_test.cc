@@ -1,6 +1,6 @@
-// hour_window_test.cc: which report of several at one time the hour's
-// window names, whatever order they came in.
-#include "reader/time/hour_window.h"
+// time_window_test.cc: which report of several at one time the window
+// names, whatever order they came in.
+#include "reader/time/time_window.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,7 @@ TimedRoom at(uint64_t report, uint32_t nanoseconds, uint64_t room) {
   return timed;
 }
 
-TEST(HourWindow, OfReportsAtOneTimeNamesTheFirstInTheLog) {
+TEST(TimeWindow, OfReportsAtOneTimeNamesTheFirstInTheLog) {
   // Each case's reports in the order added; latest: the report of lowest
   // room at the latest time, of equal rooms the first in the log; first:
   // the earliest report of the second, of equal times the first in the log.
@@ -37,10 +37,10 @@ TEST(HourWindow, OfReportsAtOneTimeNamesTheFirstInTheLog) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    HourWindow window;
+    TimeWindow window(3600);
     for (const TimedRoom &report : c.reports) window.add(report);
     EXPECT_EQ(window.latest().report, c.latest);
-    const std::vector<WindowSecond> seconds = window.seconds();
+    const std::vector<WindowSlot> seconds = window.slots();
     ASSERT_EQ(seconds.size(), 1u);
     EXPECT_EQ(seconds[0].firstReport, c.first);
     EXPECT_EQ(seconds[0].reports, c.reports.size());

@@ -1,0 +1,104 @@
+// series_judge_test.cc: two writers in one log, each judged on its own
+// where --writer names them; the writer taken from a label, and the
+// writers past the most judged as one series.
+#include "reader/judge/series_judge.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+constexpr double kMiB = 1048576;
+constexpr int64_t kStart = 1797588000;  // 2026-12-18T10:00:00
+
+// A report of writer pid at the minute, with room mib.
+void add(SeriesJudge *judge, const std::string &pid, int64_t seconds,
+         double mib, uint64_t number) {
+  LogReport report;
+  report.number = number;
+  report.file = "app.log";
+  report.line = number * 3;
+  report.label = "2026-12-18 app[" + pid + "]: pid=" + pid;
+  ReportFigures figures;
+  figures.largestSize = static_cast<uint64_t>(mib * kMiB);
+  figures.mappable = figures.largestSize;
+  LogTime time;
+  time.local = kStart + seconds;
+  figures.time = time;
+  judge->report(report, figures);
+}
+
+TEST(SeriesJudge, JudgesEachWriterOnItsOwn) {
+  Gates gates;
+  gates.failTrend = TrendRate{"100M/h", false, 100 * kMiB};
+  // Writer 111 loses 300 MiB an hour from 2000 MiB; 222 is flat at 1000,
+  // their reports in turn.
+  const auto read = [](SeriesJudge *judge) {
+    uint64_t number = 0;
+    for (int minute = 0; minute <= 60; ++minute) {
+      add(judge, "111", minute * 60, 2000 - 5.0 * minute, ++number);
+      add(judge, "222", minute * 60 + 30, 1000, ++number);
+    }
+  };
+  SeriesJudge split(gates, "pid=([0-9]+)");
+  read(&split);
+  const std::vector<GateVerdict> verdicts = split.finish();
+  ASSERT_EQ(verdicts.size(), 2u);
+  EXPECT_EQ(verdicts[0].verdict, Verdict::fail);
+  EXPECT_EQ(verdicts[0].reason.rfind("writer 111: room left to map lost "
+                                     "faster than 100M/h: Trend of the room "
+                                     "left to map: -300.0 MiB/h over all 61 "
+                                     "reports",
+                                     0),
+            0u)
+      << verdicts[0].reason;
+  EXPECT_EQ(verdicts[1].verdict, Verdict::pass) << verdicts[1].reason;
+  EXPECT_EQ(verdicts[1].reason.rfind("writer 222: ", 0), 0u);
+
+  // As one series, the two are not judged apart.
+  SeriesJudge whole(gates, "");
+  read(&whole);
+  EXPECT_FALSE(whole.bySeries());
+  EXPECT_EQ(whole.finish().size(), 1u);
+}
+
+TEST(SeriesJudge, TakesTheWriterFromTheLabelsStart) {
+  const std::regex pid("pid=([0-9]+)");
+  struct Case {
+    std::string label;
+    std::string writer;
+  };
+  const std::string far(kWriterLabelBytes, 'x');
+  const std::vector<Case> cases = {
+      {"10:00 pid=42 up", "42"},
+      {"10:00 no writer here", ""},
+      {far.substr(0, kWriterLabelBytes - 6) + "pid=42", "42"},
+      {far.substr(0, kWriterLabelBytes - 5) + "pid=42", "4"},
+      {far + "pid=42", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label.substr(0, 20));
+    EXPECT_EQ(writerOf(c.label, pid), c.writer);
+  }
+  // A group that takes no part names no writer.
+  EXPECT_EQ(writerOf("pid", std::regex("pid(=([0-9]+))?")), "");
+}
+
+TEST(SeriesJudge, JudgesTheWritersPastTheMostAsOne) {
+  Gates gates;
+  gates.failBelow = static_cast<uint64_t>(10 * kMiB);
+  SeriesJudge judge(gates, "pid=([0-9]+)");
+  for (uint64_t i = 0; i < kMostWriters + 5; ++i) {
+    add(&judge, std::to_string(i), static_cast<int64_t>(i), 2000, i + 1);
+  }
+  EXPECT_EQ(judge.series(), kMostWriters + 1);
+  const std::vector<GateVerdict> verdicts = judge.finish();
+  ASSERT_EQ(verdicts.size(), kMostWriters + 1);
+  EXPECT_EQ(verdicts.back().reason.rfind("other writers: every report", 0), 0u)
+      << verdicts.back().reason;
+}
+
+}  // namespace
