@@ -109,13 +109,20 @@ long=$(regions_for 300000)
 if [[ -n ${long} ]]; then
   : >"${work}/log"
   pids=()
+  # The short reports, many more of them, started last: they go on while
+  # the long ones are written.
   for ((host = 1; host <= 16; ++host)); do
-    with_regions $((host % 2 ? short : long)) "${program}" --fires=10 \
-      >>"${work}/log" 2>"${work}/err${host}" </dev/null &
+    if ((host <= 8)); then
+      with_regions "${long}" "${program}" --fires=10 \
+        >>"${work}/log" 2>"${work}/err${host}" </dev/null &
+    else
+      with_regions "${short}" "${program}" --fires=1000 \
+        >>"${work}/log" 2>"${work}/err${host}" </dev/null &
+    fi
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "${pid}" || fail "a host's status $?"; done
-  expect_whole "${work}/log" 160 "1000 and 300000"
+  expect_whole "${work}/log" $((8 * 10 + 8 * 1000)) "1000 and 300000"
 else
   skip "no room for a report of 300000 bytes"
 fi
