@@ -555,6 +555,51 @@ TEST(LinuxSurveyBounds, TheLowestAddressIsTheMinimumRoundedUpToAPage) {
   std::remove(path.c_str());
 }
 
+// A lowest address that cannot be read is told, in the words of the other
+// limits' files, and the report starts above page 0.
+TEST(LinuxSurveyBounds, ALowestAddressThatCannotBeReadIsTold) {
+  const std::string path =
+      testing::TempDir() + "tarquellon_min_addr_" + std::to_string(getpid());
+  const long page = sysconf(_SC_PAGESIZE);
+  char start[32];
+  std::snprintf(start, sizeof start, "0x%08lX",
+                static_cast<unsigned long>(page));
+  struct Case {
+    const char *text;  // null: no such file
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {nullptr,
+       "The lowest address to map (vm.mmap_min_addr) is left unread: "
+       "cannot read " +
+           path + ": " + std::strerror(ENOENT) + "; the report starts at " +
+           start + ", above page 0"},
+      {"junk\n",
+       "The lowest address to map (vm.mmap_min_addr) is left "
+       "unread: " +
+           path + " holds no number; the report starts at " + start +
+           ", above page 0"},
+      {"0\n", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text == nullptr ? "missing file" : c.text);
+    std::remove(path.c_str());
+    if (c.text != nullptr) std::ofstream(path) << c.text;
+    LimitFiles files = kProcessLimitFiles;
+    files.mmapMinAddr = path.c_str();
+    SurveyNotes notes{};
+    const std::string printed =
+        captureStdout([&] { reportProcessSpace(page, &notes, files); });
+    EXPECT_TRUE(isOneReport(printed)) << printed;
+    EXPECT_EQ(notes.lowestNote, c.note);
+    // The space just above page 0 is free in a process that maps nothing
+    // there: the first region starts where the report does.
+    const std::string from = std::string("available from ") + start + " to";
+    EXPECT_NE(printed.find(from), std::string::npos) << printed;
+  }
+  std::remove(path.c_str());
+}
+
 TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
   constexpr uintmax_t kNone = UINTMAX_MAX;
   const std::string addressSpace =
@@ -862,6 +907,66 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
     }
   }
   std::remove(path.c_str());
+}
+
+// A process at vm.max_map_count at its first report: the kernel refuses
+// the probe's own page for want of a mapping, and the reason the report
+// stops short names the count, with its figures, not the top alone.
+TEST(LinuxSurveyLimits, AFirstReportAtTheMappingCountNamesIt) {
+  uintmax_t maxMappings = 0;
+  if (!readDecimalFile("/proc/sys/vm/max_map_count", &maxMappings) ||
+      maxMappings > 300000) {
+    GTEST_SKIP() << "no vm.max_map_count to fill";
+  }
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t pages = 2 * (static_cast<size_t>(maxMappings) + 64);
+  void *reserved = mmap(nullptr, pages * page, PROT_NONE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(reserved, MAP_FAILED) << std::strerror(errno);
+  auto *base = static_cast<char *>(reserved);
+  SurveyNotes notes{};
+  bool whole = true;
+  int refused = 0;
+  void *singles[8] = {};
+  // Nothing in here takes the heap: at the limit, malloc could not map.
+  const std::string printed = captureStdout([&] {
+    // Every other page made readable: each splits the reservation once more.
+    for (size_t i = 0; i < pages; i += 2) {
+      if (mprotect(base + i * page, page, PROT_READ) != 0) {
+        refused = errno;
+        break;
+      }
+    }
+    // A split that needs two mappings more fails with one left: the last
+    // taken one page at a time, each unlike its neighbours.
+    for (void *&single : singles) {
+      single =
+          mmap(nullptr, page, (&single - singles) % 2 ? PROT_READ : PROT_WRITE,
+               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (single == MAP_FAILED) break;
+    }
+    KnownTop first;  // as a first report, whatever an earlier one found
+    whole = reportProcessSpace(static_cast<long>(page), &notes,
+                               kProcessLimitFiles, &first);
+  });
+  munmap(reserved, pages * page);
+  for (void *single : singles) {
+    if (single == nullptr || single == MAP_FAILED) break;
+    munmap(single, page);
+  }
+  ASSERT_EQ(refused, ENOMEM) << "the count of mappings never bound";
+  EXPECT_TRUE(isOneReport(printed)) << printed;
+  EXPECT_FALSE(whole);
+  const std::string message = notes.message;
+  EXPECT_NE(message.find("cannot ask the kernel where the user space ends: "),
+            std::string::npos)
+      << message;
+  EXPECT_NE(message.find(" mappings that vm.max_map_count allows are in use, "),
+            std::string::npos)
+      << message;
+  EXPECT_NE(message.find("of the " + std::to_string(maxMappings) + " mappings"),
+            std::string::npos)
+      << message;
 }
 
 // Under strict overcommit (vm.overcommit_memory 2) an allocation fails
