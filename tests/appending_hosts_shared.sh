@@ -80,6 +80,11 @@ regions_for() {
   count=$((10 + ($1 - small) * 50 / (large - small)))
   ((count < 1)) && count=1
   size=$(report_size "${count}")
+  [[ -n ${size} ]] || return 0
+  # Once more from there: the regions' lines are not all of one length.
+  count=$((count + ($1 - size) * 50 / (large - small)))
+  ((count < 1)) && count=1
+  size=$(report_size "${count}")
   [[ -n ${size} ]] && ((size * 10 >= $1 * 9)) && echo "${count}"
 }
 
