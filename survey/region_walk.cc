@@ -10,10 +10,10 @@
 namespace {
 
 // Writes a report's lines to out. Several processes may append to one log,
-// and a write(2) to a file opened with O_APPEND lands whole: so the output
-// is flushed before a line would take what it holds past
-// kReportWriteBytes (counted as printed, before a platform's line ends),
-// and every write ends at a line's end.
+// and a write(2) to a file opened with O_APPEND lands whole: so a write is
+// ended before a line would take it past kReportWriteBytes (counted as
+// printed, before a platform's line ends), and every write ends at a
+// line's end.
 class ReportWriter {
  public:
   explicit ReportWriter(const ReportOutput &out) : out_(out) {
