@@ -128,33 +128,30 @@ else
 fi
 end_case
 
-# A host stopped between two writes of a report holds the log: the others
-# wait for it no longer than the bound, and write their reports whole
-# without it, each host telling it once; the stopped host's report, which
-# theirs land inside, is the one damaged.
+# A host stopped in its first write holds the log: the others wait for it
+# no longer than the bound, and write their reports whole without it,
+# each host telling it once. Where a report is longer than one write, the
+# stopped host's report, which theirs land inside, is the one damaged.
 case_name="a host stopped holding the log"
 count=$(regions_for 150000)
-if [[ -n ${count} ]]; then
-  : >"${work}/log"
-  mkfifo "${work}/stopped"
-  TARQUELLON_STOP_AFTER_WRITES=1 TARQUELLON_STOP_NOTICE="${work}/stopped" \
-    TARQUELLON_MAPPINGS=${count} TARQUELLON_MAPPINGS_LAYOUT=sparse \
-    LD_PRELOAD="${preload} ${stop_preload}" "${program}" \
-    >>"${work}/log" 2>"${work}/stopped_err" </dev/null &
-  stopped=$!
-  read -r -n 1 <"${work}/stopped"
-  with_regions "${count}" "${program}" --fires=2 >>"${work}/log" 2>"${work}/err" </dev/null ||
-    fail "the other host's status $?: $(cat "${work}/err")"
-  told=$(grep -c "without its lock: another process held the lock past 2 s" "${work}/err")
-  [[ ${told} == 1 ]] || fail "told ${told} times: $(cat "${work}/err")"
-  kill -CONT "${stopped}"
-  wait "${stopped}" || fail "the stopped host's status $?"
-  whole=$("${reader[@]}" --format=csv "${work}/log" 2>/dev/null | awk -F, '
-    NR == 1 { for (i = 1; i <= NF; ++i) if ($i == "status") at = i; next }
-    $at == "whole" { ++n } END { print n + 0 }')
-  [[ ${whole} == 2 ]] || fail "${whole} of the other host's 2 reports read back whole"
-else
-  skip "no room for a report of 150000 bytes"
-fi
+[[ -n ${count} ]] || count=${regions}
+: >"${work}/log"
+mkfifo "${work}/stopped"
+TARQUELLON_STOP_AFTER_WRITES=1 TARQUELLON_STOP_NOTICE="${work}/stopped" \
+  TARQUELLON_MAPPINGS=${count} TARQUELLON_MAPPINGS_LAYOUT=sparse \
+  LD_PRELOAD="${preload} ${stop_preload}" "${program}" \
+  >>"${work}/log" 2>"${work}/stopped_err" </dev/null &
+stopped=$!
+read -r -n 1 <"${work}/stopped"
+with_regions "${count}" "${program}" --fires=2 >>"${work}/log" 2>"${work}/err" </dev/null ||
+  fail "the other host's status $?: $(cat "${work}/err")"
+told=$(grep -c "without its lock: another process held the lock past 2 s" "${work}/err")
+[[ ${told} == 1 ]] || fail "told ${told} times: $(cat "${work}/err")"
+kill -CONT "${stopped}"
+wait "${stopped}" || fail "the stopped host's status $?"
+whole=$("${reader[@]}" --format=csv "${work}/log" 2>/dev/null | awk -F, '
+  NR == 1 { for (i = 1; i <= NF; ++i) if ($i == "status") at = i; next }
+  $at == "whole" { ++n } END { print n + 0 }')
+((whole >= 2)) || fail "${whole} reports read back whole, not the other host's 2"
 end_case
 finish

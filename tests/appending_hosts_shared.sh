@@ -111,15 +111,19 @@ appenders_at_sizes() {
 # C library's default, give it 512 bytes, or none: each report of about
 # BYTES bytes is written in one write where it holds up to 64 KiB as
 # printed, else in writes that each end at a line's end, as traced_writes N
-# REPORT sees them.
+# REPORT sees them. Where the process has no room for a report of BYTES,
+# the report of ${regions} regions stands in for it (a 32-bit process holds
+# some 200 regions 17 MiB apart at most).
 buffered_hosts() {
   local buffer bytes count writes most
   for buffer in default 512 none; do
     for bytes in "$@"; do
+      case_name="a host with the buffer ${buffer}, a report of ${bytes} bytes"
       count=$(regions_for "${bytes}")
       if [[ -z ${count} ]]; then
-        skip "no room for a report of ${bytes} bytes"
-        continue
+        skip "no room for it: a report of ${regions} regions in its place"
+        count=${regions}
+        bytes=$(report_size "${count}")
       fi
       mapfile -t writes < <(TARQUELLON_STANDIN_STDOUT_BUFFER=${buffer} \
         traced_writes "${count}" "${work}/buffered")
@@ -128,8 +132,7 @@ buffered_hosts() {
       else
         most=""
       fi
-      case_name="a host with the buffer ${buffer}, a report of ${bytes} bytes" \
-        expect_writes "${work}/buffered" 1 "${most}" "${writes[@]}"
+      expect_writes "${work}/buffered" 1 "${most}" "${writes[@]}"
     done
   done
 }
