@@ -37,12 +37,12 @@ struct RegionSource {
 constexpr size_t kReportWriteBytes = 64 * 1024;
 
 // Prints the report over source, and ends a write after its closing line
-// (and before a line that would take a write past kReportWriteBytes). Adjacent free answers are one free region:
-// a platform may answer a free run in pieces. The walk ends early where a
-// region cannot be had, where its size is zero, and where its end would wrap
-// past the top of the address type; the free run found up to there and the
-// closing line are printed all the same, and the answer is false with the
-// reason in notes->message. True when the walk reached the end.
+// (and before a line that would take a write past kReportWriteBytes). Adjacent
+// free answers are one free region: a platform may answer a free run in pieces.
+// The walk ends early where a region cannot be had, where its size is zero, and
+// where its end would wrap past the top of the address type; the free run found
+// up to there and the closing line are printed all the same, and the answer is
+// false with the reason in notes->message. True when the walk reached the end.
 // notes->largestListed is the largest region printed; notes->nearerLimits are
 // left empty, for the platform to fill.
 bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes);
