@@ -913,6 +913,11 @@ TEST(LinuxSurveyLimits, TellsAMappingCountNearItsLimit) {
 // the probe's own page for want of a mapping, and the reason the report
 // stops short names the count, with its figures, not the top alone.
 TEST(LinuxSurveyLimits, AFirstReportAtTheMappingCountNamesIt) {
+  // cmake/qemu-run says when a test runs there: an emulator at the host's
+  // count of mappings cannot map its own bookkeeping.
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "the emulator's own count of mappings";
+  }
   uintmax_t maxMappings = 0;
   if (!readDecimalFile("/proc/sys/vm/max_map_count", &maxMappings) ||
       maxMappings > 300000) {
