@@ -41,7 +41,9 @@ bool sameFile(int fd, const struct stat &file) {
 int ownDescriptionOf(int fd) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-  const int opened = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  // O_APPEND, which an append-only file (chattr +a) asks of every opening
+  // for writing; nothing is written through it.
+  const int opened = open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
   if (opened < 0) return -1;
   if (opened > 2) return opened;
   const int moved = fcntl(opened, F_DUPFD_CLOEXEC, 3);
