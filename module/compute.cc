@@ -1,4 +1,6 @@
 // compute.cc: what the module does when it fires.
+#include <initializer_list>
+
 #include "host/zq.h"
 #include "module/module.h"
 #include "survey/address_space.h"
@@ -16,6 +18,9 @@ int moduleCompute() {
   if (!addressSpaceCheck(&notes)) zqModAlert(notes.message);
   for (const char *limit : notes.nearerLimits) {
     if (limit[0] != '\0') zqModAlert(limit);
+  }
+  for (const char *note : {notes.lowestNote, notes.outputNote}) {
+    if (note[0] != '\0') zqModAlert(note);
   }
   return zqDataAllocErrorGet() != 0 ? moduleStatusAllocFailed : moduleStatusOk;
 }

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -183,22 +184,32 @@ int runMain(int argc, char **argv) {
   return result;
 }
 
-// Standard output's buffer, large enough for a report of 64 KiB and more:
-// the module flushes after each report, so that each goes out in one
-// write(2), which lands whole in a log that other processes append to. The
-// C library's own buffer is 4 KiB for a file (msvcrt has none: a write for
-// each printf), and cuts lines wherever it fills. Twice the module's 64
-// KiB, for Windows, where each line end is written as two bytes.
+// Standard output's buffer. The module writes its reports in writes of its
+// own, whatever buffer the stream has; this one is for the host's own output.
 constexpr size_t kOutputBufferSize = 128 * 1024;
 
 // Only in the program, before the stream's first use: a test
 // (zqStandInReset) has used standard output already, and keeps it as it is.
+// TARQUELLON_STANDIN_STDOUT_BUFFER, for the tests, makes the host one whose
+// buffer is another: "default" leaves the C library's own (4 KiB for a file
+// on Linux, none under msvcrt), "none" sets none (_IONBF), a number of
+// bytes sets one of that size (at most kOutputBufferSize).
 void giveOutputItsBuffer() {
   static char buffer[kOutputBufferSize];
   static bool given = false;
   if (given || standIn().keepEveryCall) return;
   given = true;
-  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  const char *asked = std::getenv("TARQUELLON_STANDIN_STDOUT_BUFFER");
+  if (asked == nullptr || asked[0] == '\0') {
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  } else if (std::strcmp(asked, "none") == 0) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+  } else if (std::strcmp(asked, "default") != 0) {
+    const unsigned long size = std::strtoul(asked, nullptr, 10);
+    if (size != 0 && size <= sizeof buffer) {
+      std::setvbuf(stdout, buffer, _IOFBF, size);
+    }
+  }
 }
 
 }  // namespace

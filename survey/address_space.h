@@ -21,6 +21,13 @@ struct SurveyNotes {
   char nearerLimits[kMostNearerLimits][kSurveyMessageSize];
   // The size of the largest free region listed; 0 when none is.
   uintptr_t largestListed;
+  // Where the lowest address to map could not be read, a line that says so
+  // and where the report starts instead; else empty.
+  char lowestNote[kSurveyMessageSize];
+  // Where the report was written to the log without holding it (the lock
+  // could not be had, or another process held it too long), a line that
+  // says so, the first time in a process; else empty.
+  char outputNote[kSurveyMessageSize];
 };
 
 // Writes to standard output, with printf, every free region of this

@@ -64,11 +64,30 @@ uintptr_t highestMappedEnd(const char *path, uintptr_t cap) {
   return highest;
 }
 
+// Where the kernel refused the probe's own page for want of memory and the
+// process's mappings are at or near vm.max_map_count, the count is what
+// binds, not the top: why is followed by its line, with its figures.
+void nameBindingMappingCount(const AskedTop &asked, const LimitFiles &files,
+                             uintmax_t mappings, char *why, size_t size) {
+  if (asked.flagError != ENOMEM && asked.hintError != ENOMEM) return;
+  uintmax_t maxMappings = UINTMAX_MAX;
+  if (!readDecimalFile(files.maxMapCount, &maxMappings)) return;
+  char count[128];  // three numbers and their words
+  if (!describeMappingCount(mappings, maxMappings, count, sizeof count)) return;
+  const size_t used = std::strlen(why);
+  std::snprintf(why + used, size - used, ": %s", count);
+}
+
 }  // namespace
 
-uintptr_t lowestMappableAddress(const char *minAddrPath, uintptr_t page) {
+uintptr_t lowestMappableAddress(const char *minAddrPath, uintptr_t page,
+                                UnreadFigure *unread) {
   uintmax_t lowest = 0;  // where the file is missing or holds no number
-  readDecimalFile(minAddrPath, &lowest);
+  int error = 0;
+  const bool read = readDecimalFile(minAddrPath, &lowest, &error);
+  if (unread != nullptr) {
+    *unread = read ? UnreadFigure{} : UnreadFigure{minAddrPath, nullptr, error};
+  }
   const uintptr_t lastPage = UINTPTR_MAX & ~(page - 1);
   if (lowest > lastPage)
     return lastPage;  // wider than a pointer, or rounds past it
@@ -112,19 +131,29 @@ uintptr_t walkTop(const AskedTop &asked, const char *mapsPath) {
   return asked.vouched > mapped ? asked.vouched : mapped;
 }
 
-bool reportProcessSpace(long pageSize, SurveyNotes *notes,
-                        const LimitFiles &limitFiles, KnownTop *known) {
-  if (pageSize <= 0 || (pageSize & (pageSize - 1)) != 0) {
-    char why[kSurveyMessageSize];
-    std::snprintf(why, sizeof why,
-                  "cannot tell the page size: sysconf(_SC_PAGESIZE) answered "
-                  "%ld",
-                  pageSize);
-    return reportNoRegions(0, why, notes);
+namespace {
+
+// Tells a lowest address that could not be read, in the words of the other
+// limits' files, and where the report starts instead.
+void tellUnreadLowest(const UnreadFigure &unread, uintptr_t lowest,
+                      SurveyNotes *notes) {
+  if (unread.path == nullptr) return;
+  char why[kSurveyMessageSize];
+  if (unread.error != 0) {
+    std::snprintf(why, sizeof why, "cannot read %s: %s", unread.path,
+                  std::strerror(unread.error));
+  } else {
+    std::snprintf(why, sizeof why, "%s holds no number", unread.path);
   }
-  const auto page = static_cast<uintptr_t>(pageSize);
-  const uintptr_t lowest =
-      lowestMappableAddress("/proc/sys/vm/mmap_min_addr", page);
+  std::snprintf(notes->lowestNote, sizeof notes->lowestNote,
+                "The lowest address to map (vm.mmap_min_addr) is left unread: "
+                "%.300s; the report starts at 0x%08llX, above page 0",
+                why, static_cast<unsigned long long>(lowest));
+}
+
+bool reportProcessSpaceFrom(uintptr_t page, uintptr_t lowest,
+                            SurveyNotes *notes, const LimitFiles &limitFiles,
+                            KnownTop *known) {
   // Asked before the maps are read, so that the probe's own passing
   // mappings, if any, are not in them. Where the kernel cannot be asked,
   // the walk goes up to the highest page known to lie below the top (one
@@ -141,11 +170,35 @@ bool reportProcessSpace(long pageSize, SurveyNotes *notes,
   if (asked.top == 0) {
     char why[kSurveyMessageSize];
     describeUnaskedTop(asked, why, sizeof why);
+    nameBindingMappingCount(asked, limitFiles, limits.mappings, why,
+                            sizeof why);
     return stopReportShort(top, why, notes);
   }
   readMappingLimits(limitFiles, &limits);
   describeNearerLimits(limits, notes->largestListed, notes);
   return true;
+}
+
+}  // namespace
+
+bool reportProcessSpace(long pageSize, SurveyNotes *notes,
+                        const LimitFiles &limitFiles, KnownTop *known) {
+  if (pageSize <= 0 || (pageSize & (pageSize - 1)) != 0) {
+    char why[kSurveyMessageSize];
+    std::snprintf(why, sizeof why,
+                  "cannot tell the page size: sysconf(_SC_PAGESIZE) answered "
+                  "%ld",
+                  pageSize);
+    return reportNoRegions(0, why, notes);
+  }
+  const auto page = static_cast<uintptr_t>(pageSize);
+  UnreadFigure unread{};
+  const uintptr_t lowest =
+      lowestMappableAddress(limitFiles.mmapMinAddr, page, &unread);
+  const bool whole =
+      reportProcessSpaceFrom(page, lowest, notes, limitFiles, known);
+  tellUnreadLowest(unread, lowest, notes);
+  return whole;
 }
 
 bool addressSpaceCheck(SurveyNotes *notes) {

@@ -16,8 +16,11 @@
 // minAddrPath (vm.mmap_min_addr): rounded up to a page, and at least one
 // page, since page 0 is never mapped. A file that is missing or holds no
 // number counts as 0. A number past the last page leaves the last page,
-// above which nothing can be listed.
-uintptr_t lowestMappableAddress(const char *minAddrPath, uintptr_t page);
+// above which nothing can be listed. unread, where given, names the file
+// where it could not be read or holds no number (path null where it was
+// read).
+uintptr_t lowestMappableAddress(const char *minAddrPath, uintptr_t page,
+                                UnreadFigure *unread = nullptr);
 
 // Prints the report of the space from lowest up to top, as the maps text in
 // the file at path lists its mappings. limits, where not null, receives
@@ -43,7 +46,9 @@ uintptr_t walkTop(const AskedTop &asked, const char *mapsPath);
 // give the limits' figures. A page size that is not a power of two ends the
 // report before its first region. The top one report finds is kept for the
 // next in known (by default the process's own, which every report shares);
-// a test that must see a first report's probe passes a fresh one.
+// a test that must see a first report's probe passes a fresh one. Where
+// the lowest address cannot be read, notes->lowestNote says so and where
+// the report starts.
 bool reportProcessSpace(long pageSize, SurveyNotes *notes,
                         const LimitFiles &limitFiles = kProcessLimitFiles,
                         KnownTop *known = nullptr);

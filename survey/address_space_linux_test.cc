@@ -652,6 +652,51 @@ TEST(LinuxSurveyBounds, TheLowestAddressIsTheMinimumRoundedUpToAPage) {
   std::remove(path.c_str());
 }
 
+// A lowest address that cannot be read is told, in the words of the other
+// limits' files, and the report starts above page 0.
+TEST(LinuxSurveyBounds, ALowestAddressThatCannotBeReadIsTold) {
+  const std::string path =
+      testing::TempDir() + "tarquellon_min_addr_" + std::to_string(getpid());
+  const long page = sysconf(_SC_PAGESIZE);
+  char start[32];
+  std::snprintf(start, sizeof start, "0x%08lX",
+                static_cast<unsigned long>(page));
+  struct Case {
+    const char *text;  // null: no such file
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {nullptr,
+       "The lowest address to map (vm.mmap_min_addr) is left unread: "
+       "cannot read " +
+           path + ": " + std::strerror(ENOENT) + "; the report starts at " +
+           start + ", above page 0"},
+      {"junk\n",
+       "The lowest address to map (vm.mmap_min_addr) is left "
+       "unread: " +
+           path + " holds no number; the report starts at " + start +
+           ", above page 0"},
+      {"0\n", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text == nullptr ? "missing file" : c.text);
+    std::remove(path.c_str());
+    if (c.text != nullptr) std::ofstream(path) << c.text;
+    LimitFiles files = kProcessLimitFiles;
+    files.mmapMinAddr = path.c_str();
+    SurveyNotes notes{};
+    const std::string printed =
+        captureStdout([&] { reportProcessSpace(page, &notes, files); });
+    EXPECT_TRUE(isOneReport(printed)) << printed;
+    EXPECT_EQ(notes.lowestNote, c.note);
+    // The space just above page 0 is free in a process that maps nothing
+    // there: the first region starts where the report does.
+    const std::string from = std::string("available from ") + start + " to";
+    EXPECT_NE(printed.find(from), std::string::npos) << printed;
+  }
+  std::remove(path.c_str());
+}
+
 TEST(LinuxSurveyLimits, NamesEveryLimitNearerThanTheLargestFreeRegion) {
   constexpr uintmax_t kNone = UINTMAX_MAX;
   const std::string addressSpace =

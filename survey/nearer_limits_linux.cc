@@ -113,11 +113,19 @@ void describeNearerLimits(const MappingLimits &limits, uintptr_t largestFree,
       limits.maxMappings == UINTMAX_MAX) {
     return;
   }
-  const uintmax_t left = leftOf(limits.maxMappings, limits.mappings);
-  if (left <= limits.maxMappings / 16) {
-    char line[kSurveyMessageSize];
-    std::snprintf(line, sizeof line, kMappingLimitFormat, limits.mappings,
-                  limits.maxMappings, "vm.max_map_count", left);
+  char line[kSurveyMessageSize];
+  if (describeMappingCount(limits.mappings, limits.maxMappings, line,
+                           sizeof line)) {
     tellLimitLine(line, &lines);
   }
+}
+
+bool describeMappingCount(uintmax_t mappings, uintmax_t maxMappings, char *text,
+                          size_t size) {
+  if (maxMappings == UINTMAX_MAX) return false;
+  const uintmax_t left = leftOf(maxMappings, mappings);
+  if (left > maxMappings / 16) return false;
+  std::snprintf(text, size, kMappingLimitFormat, mappings, maxMappings,
+                "vm.max_map_count", left);
+  return true;
 }

@@ -46,6 +46,7 @@ struct LimitFiles {
   const char *status;       // the process's status, with its VmData line
   const char *overcommitMemory = "/proc/sys/vm/overcommit_memory";
   const char *meminfo = "/proc/meminfo";  // CommitLimit and Committed_AS
+  const char *mmapMinAddr = "/proc/sys/vm/mmap_min_addr";  // the lowest
 };
 constexpr LimitFiles kProcessLimitFiles{"/proc/sys/vm/max_map_count",
                                         "/proc/self/status"};
@@ -65,5 +66,12 @@ void readMappingLimits(const LimitFiles &files, MappingLimits *limits);
 // its own, and an munmap in the middle of one needs another.
 void describeNearerLimits(const MappingLimits &limits, uintptr_t largestFree,
                           SurveyNotes *notes);
+
+// Writes into text (size bytes) the line that tells a count of mappings
+// near vm.max_map_count's maxMappings (a sixteenth of it or less left),
+// with its figures; false, with text as it was, where it is not near, or
+// the limit is not known (UINTMAX_MAX).
+bool describeMappingCount(uintmax_t mappings, uintmax_t maxMappings, char *text,
+                          size_t size);
 
 #endif  // TARQUELLON_SURVEY_NEARER_LIMITS_LINUX_H_

@@ -10,10 +10,10 @@
 namespace {
 
 // Writes a report's lines to out. Several processes may append to one log,
-// and a write(2) to a file opened with O_APPEND lands whole: so the output
-// is flushed before a line would take what it holds past
-// kReportWriteBytes (counted as printed, before a platform's line ends),
-// and every write ends at a line's end.
+// and a write(2) to a file opened with O_APPEND lands whole: so a write is
+// ended before a line would take it past kReportWriteBytes (counted as
+// printed, before a platform's line ends), and every write ends at a
+// line's end.
 class ReportWriter {
  public:
   explicit ReportWriter(const ReportOutput &out) : out_(out) {
@@ -40,9 +40,12 @@ class ReportWriter {
   // The report is flushed at its end: the host may never flush standard
   // output before the process dies, and a report is wanted most when the
   // process is about to die of the failure it tells of.
-  void end() {
+  void end(SurveyNotes *notes) {
     words(kClosingWords);
     out_.end(out_.context);
+    if (out_.takeNote != nullptr) {
+      out_.takeNote(out_.context, notes->outputNote, sizeof notes->outputNote);
+    }
   }
 
  private:
@@ -85,6 +88,8 @@ void clearNotes(SurveyNotes *notes) {
   notes->message[0] = '\0';
   for (auto &line : notes->nearerLimits) line[0] = '\0';
   notes->largestListed = 0;
+  notes->lowestNote[0] = '\0';
+  notes->outputNote[0] = '\0';
 }
 
 }  // namespace
@@ -126,7 +131,7 @@ bool reportFreeRegions(const RegionSource &source, const ReportOutput &out,
     cursor = next;
   }
   printFreeRun(run, &writer, &notes->largestListed);
-  writer.end();
+  writer.end(notes);
   if (end == WalkEnd::whole) return true;
   describeEnd(source, end, cursor, notes);
   return false;
@@ -143,6 +148,6 @@ bool reportNoRegions(uintptr_t address, const char *why, SurveyNotes *notes) {
   clearNotes(notes);
   ReportWriter writer(standardReportOutput());
   writer.words(kOpeningWords);
-  writer.end();
+  writer.end(notes);
   return stopReportShort(address, why, notes);
 }

@@ -31,20 +31,18 @@ struct RegionSource {
   void (*describeNoAnswer)(void *context, char *text, size_t size);
 };
 
-// The most a report leaves in standard output's buffer, counted as printed
-// (before Windows writes each line end as two bytes): a host whose buffer
-// holds this much as written writes a report of up to this size in one
-// write, and a larger one in writes that each end at a line's end.
+// The most a report writes at once, counted as printed (before Windows
+// writes each line end as two bytes): a report of up to this size leaves
+// in one write, a larger one in writes that each end at a line's end.
 constexpr size_t kReportWriteBytes = 64 * 1024;
 
-// Prints the report over source, and flushes standard output after its
-// closing line (and before a line that would leave more than
-// kReportWriteBytes in the buffer). Adjacent free answers are one free region:
-// a platform may answer a free run in pieces. The walk ends early where a
-// region cannot be had, where its size is zero, and where its end would wrap
-// past the top of the address type; the free run found up to there and the
-// closing line are printed all the same, and the answer is false with the
-// reason in notes->message. True when the walk reached the end.
+// Prints the report over source, and ends a write after its closing line
+// (and before a line that would take a write past kReportWriteBytes). Adjacent
+// free answers are one free region: a platform may answer a free run in pieces.
+// The walk ends early where a region cannot be had, where its size is zero, and
+// where its end would wrap past the top of the address type; the free run found
+// up to there and the closing line are printed all the same, and the answer is
+// false with the reason in notes->message. True when the walk reached the end.
 // notes->largestListed is the largest region printed; notes->nearerLimits are
 // left empty, for the platform to fill.
 bool reportFreeRegions(const RegionSource &source, SurveyNotes *notes);

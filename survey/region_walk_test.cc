@@ -288,7 +288,8 @@ ReportOutput recordedOutput(WriteRecord *record) {
             if (!r->pending.empty()) r->writes.push_back(r->pending);
             r->pending.clear();
             ++r->ended;
-          }};
+          },
+          nullptr};
 }
 
 // A script whose report, as printed, is bytes long: free regions of 17 MiB

@@ -61,3 +61,78 @@ expect_writes() {
   [[ -z ${problem} ]] && (($# >= fewest)) && [[ -z ${most} || $# -le ${most} ]] ||
     fail "$# writes (${*:1:12}) for a report of $(wc -c <"${report}") bytes${problem:+: ${problem}}"
 }
+
+# report_size N: the size in bytes of a report made with N free regions,
+# or nothing where such a process cannot be made.
+report_size() {
+  with_regions "$1" "${program}" >"${work}/sized" 2>/dev/null </dev/null || return 0
+  wc -c <"${work}/sized"
+}
+
+# regions_for BYTES: how many free regions make a report of about BYTES
+# bytes (lines of some 53 bytes each, measured on two reports); nothing
+# where the process has no room for them.
+regions_for() {
+  local small large count size
+  small=$(report_size 10)
+  large=$(report_size 60)
+  [[ -n ${small} && -n ${large} ]] && ((large > small)) || return 0
+  count=$((10 + ($1 - small) * 50 / (large - small)))
+  ((count < 1)) && count=1
+  size=$(report_size "${count}")
+  [[ -n ${size} ]] || return 0
+  # Once more from there: the regions' lines are not all of one length.
+  count=$((count + ($1 - size) * 50 / (large - small)))
+  ((count < 1)) && count=1
+  size=$(report_size "${count}")
+  [[ -n ${size} ]] && ((size * 10 >= $1 * 9)) && echo "${count}"
+}
+
+# appenders_at_sizes HOSTS FIRES BYTES...: for each report size in BYTES,
+# HOSTS hosts append FIRES reports of about that size each to one log at
+# once, and every report reads back whole. A size the process has no room
+# for is skipped, saying so.
+appenders_at_sizes() {
+  local hosts=$1 fires=$2 bytes count size
+  shift 2
+  for bytes in "$@"; do
+    count=$(regions_for "${bytes}")
+    if [[ -z ${count} ]]; then
+      skip "no room for a report of ${bytes} bytes"
+      continue
+    fi
+    size=$(report_size "${count}")
+    append_at_once "${hosts}" "${count}" "${fires}" "${work}/log"
+    expect_whole "${work}/log" $((hosts * fires)) "${size}"
+  done
+}
+
+# buffered_hosts BYTES...: hosts that leave standard output's buffer at the
+# C library's default, give it 512 bytes, or none: each report of about
+# BYTES bytes is written in one write where it holds up to 64 KiB as
+# printed, else in writes that each end at a line's end, as traced_writes N
+# REPORT sees them. Where the process has no room for a report of BYTES,
+# the report of ${regions} regions stands in for it (a 32-bit process holds
+# some 200 regions 17 MiB apart at most).
+buffered_hosts() {
+  local buffer bytes count writes most
+  for buffer in default 512 none; do
+    for bytes in "$@"; do
+      case_name="a host with the buffer ${buffer}, a report of ${bytes} bytes"
+      count=$(regions_for "${bytes}")
+      if [[ -z ${count} ]]; then
+        skip "no room for it: a report of ${regions} regions in its place"
+        count=${regions}
+        bytes=$(report_size "${count}")
+      fi
+      mapfile -t writes < <(TARQUELLON_STANDIN_STDOUT_BUFFER=${buffer} \
+        traced_writes "${count}" "${work}/buffered")
+      if ((bytes < 65536)); then
+        most=1
+      else
+        most=""
+      fi
+      expect_writes "${work}/buffered" 1 "${most}" "${writes[@]}"
+    done
+  done
+}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # appending_hosts_windows.sh: the Windows program's reports of many KiB, as
 # soak runs append them to one log (`>> soak.log`): every write ends at a
-# line's end, CR LF and all, so that 16 hosts appending at once leave every
-# report whole. A launcher reserves regions 17 MiB apart in each process.
+# line's end, CR LF and all, whatever buffer the host gives standard
+# output, and a report holds the log while it is written, so that 16 hosts
+# appending at once leave every report whole at any length. A launcher
+# reserves regions 17 MiB apart in each process.
 # Usage: appending_hosts_windows.sh RUNNER LAUNCHER PROGRAM READER REGIONS
 #        [LONG_REGIONS]
 # REGIONS makes a report of up to 64 KiB, which leaves in one write;
@@ -89,5 +91,17 @@ fi
 case_name="16 hosts append 10 reports each to one log at once"
 append_at_once 16 "${regions}" 10 "${work}/log"
 expect_whole "${work}/log" 160 "${report_size}"
+end_case
+
+if strace -o /dev/null true 2>/dev/null; then
+  buffered_hosts 20000 300000
+  end_case
+fi
+
+# The host's buffer is the C run-time's own from here on.
+export TARQUELLON_STANDIN_STDOUT_BUFFER=default
+
+case_name="16 hosts append 10 reports each of 1 KB, under and over 64 KiB and 300 KB"
+appenders_at_sizes 16 10 1000 $((65536 - 1000)) $((65536 + 1000)) 300000
 end_case
 finish

@@ -348,12 +348,15 @@ if [[ ${platform} == linux ]]; then
     # text where it cannot read them.
     stops_short='tarquellon: alert: The free address-space report stops short at 0x[0-9A-F]{8,}: (cannot open /proc/self/maps: No such file or directory|/proc/self/maps lists no mapping)'
     grep -qxE "${stops_short}" "${work}/err" || fail "standard error was: $(cat "${work}/err")"
-    # Both streams in one: the report's two lines, then the alert, once.
+    # Both streams in one: the report's two lines, then the alert, once,
+    # and the lowest address left unread, from above page 0.
+    unread_lowest='tarquellon: alert: The lowest address to map \(vm.mmap_min_addr\) is left unread: cannot read /proc/sys/vm/mmap_min_addr: No such file or directory; the report starts at 0x[0-9A-F]{8,}, above page 0'
     unshare --mount bash -c 'mount -t tmpfs none /proc && exec "$@"' - \
       "${runner[@]}" >"${work}/both" 2>&1 </dev/null
     mapfile -t both <"${work}/both"
-    [[ ${#both[@]} == 3 && ${both[0]} == "${report_opening}" &&
-      ${both[1]} == "${report_closing}" && ${both[2]} =~ ^${stops_short}$ ]] ||
+    [[ ${#both[@]} == 4 && ${both[0]} == "${report_opening}" &&
+      ${both[1]} == "${report_closing}" && ${both[2]} =~ ^${stops_short}$ &&
+      ${both[3]} =~ ^${unread_lowest}$ ]] ||
       fail "both streams were:"$'\n'"$(cat "${work}/both")"
     end_case
   else
