@@ -64,12 +64,14 @@ TEST(LinuxSurveyLimits, AFirstReportAtTheMappingCountNamesIt) {
     KnownTop first;  // as a first report, whatever an earlier one found
     whole = reportProcessSpace(static_cast<long>(page), &notes,
                                kProcessLimitFiles, &first);
+    // Let go before the capture reads the report back: that takes the heap,
+    // which may need a mapping of its own.
+    munmap(reserved, pages * page);
+    for (void *single : singles) {
+      if (single == nullptr || single == MAP_FAILED) break;
+      munmap(single, page);
+    }
   });
-  munmap(reserved, pages * page);
-  for (void *single : singles) {
-    if (single == nullptr || single == MAP_FAILED) break;
-    munmap(single, page);
-  }
   ASSERT_EQ(refused, ENOMEM) << "the count of mappings never bound";
   EXPECT_TRUE(isOneReport(printed)) << printed;
   EXPECT_FALSE(whole);
