@@ -253,23 +253,23 @@ TEST(Trend, GatesOnItsRateAtTheBoundary) {
     bool crossed;
   };
   const std::vector<Case> cases = {
-      {steady, "14745600/h", false},
-      {steady, "14745599/h", true},
+      {steady, "14745600B/h", false},
+      {steady, "14745599B/h", true},
       {steady, "14.0625M/h", false},
       {steady, "14M/h", true},
-      {steady, "245760/min", false},
-      {steady, "245759/min", true},
-      {steady, "4096/s", false},
-      {steady, "4095/s", true},
+      {steady, "245760B/min", false},
+      {steady, "245759B/min", true},
+      {steady, "4096B/s", false},
+      {steady, "4095B/s", true},
       {steady, "337.5M/d", false},
       {steady, "337M/d", true},
       {steady, "1M/report", false},
-      {steady, "1048575/report", true},
+      {steady, "1048575B/report", true},
       {logOf(rooms, 0), "1M/report", false},
-      {logOf(rooms, 0), "1048575/report", true},
-      {logOf(rising, 256), "0/h", false},
-      {logOf(flat, 256), "0/h", false},
-      {logOf(flat, 0), "0/report", false},
+      {logOf(rooms, 0), "1048575B/report", true},
+      {logOf(rising, 256), "0B/h", false},
+      {logOf(flat, 256), "0B/h", false},
+      {logOf(flat, 0), "0B/report", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.rate + (c.log == steady ? " steady" : " other"));
@@ -283,9 +283,9 @@ TEST(Trend, GatesOnItsRateAtTheBoundary) {
             "of the room left to map: -14.06 MiB/h over all 10 reports (95%: "
             "-14.06 MiB to -14.06 MiB)\n");
   const std::string perReport =
-      "tarquellon-read: room left to map lost faster than 1048575/report: "
+      "tarquellon-read: room left to map lost faster than 1048575B/report: "
       "Trend of the room left to map: -1.00 MiB/report over all 10 reports";
-  EXPECT_EQ(gate(steady, "1048575/report").err.substr(0, perReport.size()),
+  EXPECT_EQ(gate(steady, "1048575B/report").err.substr(0, perReport.size()),
             perReport);
 }
 
