@@ -145,4 +145,33 @@ TEST(OutputFile, LeavesWhatWasThereAndNoTemporaryWhereItCannotWrite) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(OutputFile, MakesItsTemporaryAtOpenAndLeavesNoneUnlessCommitted) {
+  const std::filesystem::path folder = newFolder();
+  const std::string path = (folder / "page.html").string();
+  std::string error;
+  {
+    // Open, the temporary is there; never committed, it is gone.
+    OutputFile file;
+    ASSERT_TRUE(file.open(path, &error)) << error;
+    EXPECT_EQ(namesIn(folder).size(), 1u);
+    EXPECT_NE(namesIn(folder), std::vector<std::string>{"page.html"});
+  }
+  EXPECT_TRUE(namesIn(folder).empty());
+  // A run ended at once removes what is open, and only that.
+  OutputFile committed;
+  OutputFile open;
+  ASSERT_TRUE(committed.open(path, &error)) << error;
+  ASSERT_TRUE(committed.commit("<!DOCTYPE html>", &error)) << error;
+  ASSERT_TRUE(open.open((folder / "map.svg").string(), &error)) << error;
+  EXPECT_EQ(namesIn(folder).size(), 2u);
+  removeOutputTemporaries();
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(contents(path), "<!DOCTYPE html>");
+  // A folder that is not there fails at open, not after the reading.
+  OutputFile nowhere;
+  EXPECT_FALSE(nowhere.open((folder / "no" / "x.svg").string(), &error));
+  EXPECT_FALSE(nowhere.isOpen());
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace

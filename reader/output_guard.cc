@@ -1,52 +1,68 @@
-// output_guard.cc: the output files' identities against the inputs', and
-// their first bytes against their kind.
+// output_guard.cc: the output files' identities against the inputs', each
+// other's and standard output's, and their first bytes against their kind.
 #include "reader/output_guard.h"
 
 #include <cstdio>
 #include <tuple>
-#include <utility>
+#include <vector>
 
 #include "reader/input/byte_source.h"
-#include "reader/output_file.h"
 #include "reader/rows/trend_text.h"
 
 namespace {
 
-// Why output of this kind may not go to path, or "".
-std::string refusedOutput(const std::string &path, OutputKind kind) {
-  const PathKind at = pathKindOf(path);
-  if (at == PathKind::none) return "";
-  std::string start;
-  if (at == PathKind::regular) {
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return "";  // the write will say why it cannot
-    start.resize(kOutputFileLook);
-    start.resize(std::fread(&start[0], 1, start.size(), file));
-    std::fclose(file);
-    const std::string header = trendCsv(0, Trend{}, Forecast{});
-    if (holdsOutputOf(kind, start, header)) return "";
-  }
+// Why output of this kind may not replace the regular file at target, its
+// path as given named, or "".
+std::string refusedContents(const std::string &path, const std::string &target,
+                            OutputKind kind) {
+  FILE *file = std::fopen(target.c_str(), "rb");
+  if (file == nullptr) return "";  // the write will say why it cannot
+  std::string start(kOutputFileLook, '\0');
+  start.resize(std::fread(&start[0], 1, start.size(), file));
+  std::fclose(file);
+  const std::string header = trendCsv(0, Trend{}, Forecast{});
+  if (holdsOutputOf(kind, start, header)) return "";
   return path + " exists and is not a " + outputKindName(kind) +
          ": name another";
+}
+
+// Every input the command reads: its files and its baselines.
+std::vector<std::string> inputsOf(const ReadCommand &command) {
+  std::vector<std::string> inputs = command.files;
+  inputs.insert(inputs.end(), command.options.baselines.begin(),
+                command.options.baselines.end());
+  return inputs;
+}
+
+FileIdentity inputIdentity(const std::string &path) {
+  if (path != "-") return identityOf(path);
+  ByteSource standardInput;
+  std::string error;
+  if (!standardInput.open(path, &error)) return FileIdentity{};
+  return standardInput.identity();
 }
 
 // The input that a file of this identity would be written over, or "".
 std::string inputUnder(const ReadCommand &command,
                        const FileIdentity &written) {
   if (!written.known) return "";
-  for (const std::string &path : command.files) {
-    FileIdentity input;
-    if (path == "-") {
-      ByteSource standardInput;
-      std::string error;
-      if (standardInput.open(path, &error)) input = standardInput.identity();
-    } else {
-      input = identityOf(path);
-    }
-    if (input == written) return shownName(path);
+  for (const std::string &path : inputsOf(command)) {
+    if (inputIdentity(path) == written) return shownName(path);
   }
   return "";
 }
+
+// What tells one output's file from another's: the file, or where it is
+// not there yet, its folder and name.
+struct Place {
+  FileIdentity file;
+  FileIdentity folder;
+  std::string name;
+  bool operator==(const Place &other) const {
+    if (file.known || other.file.known) return file == other.file;
+    return folder == other.folder && name == other.name;
+  }
+};
 
 }  // namespace
 
@@ -55,12 +71,11 @@ void refuseOutputOverInput(ReadCommand *command) {
   const FileIdentity picture = options.pictureOnStandardOutput()
                                    ? standardOutputIdentity()
                                    : identityOf(options.svgPath);
-  const FileIdentity summary = identityOf(options.summaryPath);
-  const FileIdentity page = identityOf(options.htmlPath);
   for (const auto &[option, path, identity] :
        {std::tuple{"--svg=", options.svgPath, picture},
-        std::tuple{"--summary=", options.summaryPath, summary},
-        std::tuple{"--html=", options.htmlPath, page},
+        std::tuple{"--summary=", options.summaryPath,
+                   identityOf(options.summaryPath)},
+        std::tuple{"--html=", options.htmlPath, identityOf(options.htmlPath)},
         std::tuple{"--junit=", options.junitPath,
                    identityOf(options.junitPath)}}) {
     if (command->action != ReadAction::read || path.empty()) continue;
@@ -72,18 +87,74 @@ void refuseOutputOverInput(ReadCommand *command) {
   }
 }
 
-std::string refusedOutputFile(const ReadCommand &command) {
+std::string standardOutputOverInput(const ReadCommand &command) {
+  const std::string input = inputUnder(command, standardOutputIdentity());
+  return input.empty() ? "" : input + " is both input and output";
+}
+
+std::string openOutputFiles(const ReadCommand &command, OutputFiles *files) {
   const ReadOptions &options = command.options;
-  for (const auto &[path, kind] :
-       {std::pair{options.svgPath, OutputKind::picture},
-        std::pair{options.summaryPath, OutputKind::summary},
-        std::pair{options.htmlPath, OutputKind::page},
-        std::pair{options.junitPath, OutputKind::junit}}) {
-    if (command.action != ReadAction::read || path.empty() || path == "-") {
+  const FileIdentity standardOutput = standardOutputIdentity();
+  struct Named {
+    const char *option;
+    std::string path;
+    Place place;
+  };
+  std::vector<Named> opened;
+  for (const auto &[option, path, kind, file] :
+       {std::tuple{"--svg", options.svgPath, OutputKind::picture,
+                   &files->picture},
+        std::tuple{"--summary", options.summaryPath, OutputKind::summary,
+                   &files->summary},
+        std::tuple{"--html", options.htmlPath, OutputKind::page, &files->page},
+        std::tuple{"--junit", options.junitPath, OutputKind::junit,
+                   &files->junit}}) {
+    if (path.empty() || (kind == OutputKind::picture && path == "-")) {
       continue;
     }
-    const std::string refused = refusedOutput(path, kind);
-    if (!refused.empty()) return refused;
+    std::string refused;
+    std::string target;
+    std::string error;
+    Place place;
+    if (!followLinks(path, &target, &error)) {
+      refused = "cannot write " + path + ": " + error;
+    } else if ((place.file = identityOf(path)).known) {
+      // A link the system follows to what its text does not name (a
+      // descriptor of /proc/self/fd) is not a file to write through.
+      if (pathKindOf(path) != PathKind::regular) {
+        refused = path + " exists and is not a " + outputKindName(kind) +
+                  ": name another";
+      } else if (!(identityOf(target) == place.file)) {
+        refused = path + " is not a file that can be replaced: name another";
+      } else if (place.file == standardOutput) {
+        refused =
+            path + " is standard output: name another" +
+            (kind == OutputKind::picture ? " (--svg=- writes there)" : "");
+      } else {
+        refused = refusedContents(path, target, kind);
+      }
+    } else {
+      std::string folder;
+      splitPath(target, &folder, &place.name);
+      place.folder = identityOf(folder);
+    }
+    for (const Named &before : opened) {
+      if (refused.empty() && before.place == place) {
+        refused = std::string(option) + "=" + path + " and " + before.option +
+                  "=" + before.path + " name the same file: name another";
+      }
+    }
+    if (refused.empty() && !file->open(path, &error)) {
+      refused = "cannot write " + path + ": " + error;
+    }
+    if (!refused.empty()) {
+      for (OutputFile *each :
+           {&files->picture, &files->summary, &files->page, &files->junit}) {
+        each->discard();
+      }
+      return refused;
+    }
+    opened.push_back(Named{option, path, place});
   }
   return "";
 }

@@ -16,6 +16,7 @@
 #include "reader/output_file.h"
 #include "reader/output_guard.h"
 #include "reader/presenter.h"
+#include "reader/run_signals.h"
 #include "reader/runs/baseline.h"
 #include "reader/runs/junit.h"
 #include "reader/runs/runs.h"
@@ -46,9 +47,11 @@ unsigned defaultThreads() {
   return processors < kMostDefaultThreads ? processors : kMostDefaultThreads;
 }
 
-bool writeFile(const std::string &path, const std::string &text) {
+// The file's text, renamed over it: false, saying why, where it cannot be.
+bool writeFile(OutputFile *file, const std::string &path,
+               const std::string &text) {
   std::string error;
-  if (writeFileWhole(path, text, &error)) return true;
+  if (file->commit(text, &error)) return true;
   writeError("tarquellon-read: cannot write " + path + ": " + error + "\n");
   return false;
 }
@@ -103,6 +106,7 @@ bool readBaseline(const ReadOptions &options, LogInput *input,
 }  // namespace
 
 int main(int argc, char **argv) {
+  writesFailPastFileSizeLimit();
   const int first = argc > 0 ? 1 : 0;
   ReadCommand command =
       parseReadCommand(argc - first, argv + first, std::getenv("COLUMNS"));
@@ -110,11 +114,6 @@ int main(int argc, char **argv) {
   // over a file that holds anything but output of its kind.
   refuseOutputOverInput(&command);
   const ReadOptions &options = command.options;
-  const std::string refused = refusedOutputFile(command);
-  if (!refused.empty()) {
-    writeError("tarquellon-read: " + refused + "\n");
-    return 2;
-  }
   switch (command.action) {
     case ReadAction::usageError:
       printUsageError("tarquellon-read", command.error.c_str());
@@ -127,6 +126,16 @@ int main(int argc, char **argv) {
       return std::fflush(stdout) == 0 ? 0 : 2;
     case ReadAction::read:
       break;
+  }
+  // Every file written is made before the first byte is read, so that a
+  // path that cannot be written is said at once, not after hours of a
+  // live read; and none is written over its inputs or standard output.
+  OutputFiles files;
+  std::string refused = standardOutputOverInput(command);
+  if (refused.empty()) refused = openOutputFiles(command, &files);
+  if (!refused.empty()) {
+    writeError("tarquellon-read: " + refused + "\n");
+    return 2;
   }
   if (command.noFileNamed && standardInputIsTerminal()) {
     writeError(terminalInputNotice(terminalEndKeys()));
@@ -209,23 +218,25 @@ int main(int argc, char **argv) {
   bool filesWritten = true;
   // The runs' test results are written even where no report was read:
   // each run not read is an error there.
-  if (written && !options.junitPath.empty() &&
+  if (written && files.junit.isOpen() &&
       !writeFile(
-          options.junitPath,
+          &files.junit, options.junitPath,
           junitXml(runs.runs(),
                    options.baselines.empty() ? nullptr : &regressions))) {
     filesWritten = false;
   }
   if (presenter.reports() > 0 && written) {
-    if (!command.options.svgPath.empty() && !toOutput) {
-      filesWritten = writeFile(command.options.svgPath, presenter.svg(title));
-    }
-    if (!command.options.htmlPath.empty() &&
-        !writeFile(command.options.htmlPath, presenter.page(title))) {
+    if (files.picture.isOpen() &&
+        !writeFile(&files.picture, options.svgPath, presenter.svg(title))) {
       filesWritten = false;
     }
-    if (!command.options.summaryPath.empty() &&
-        !writeFile(command.options.summaryPath, presenter.summaryCsv())) {
+    if (files.page.isOpen() &&
+        !writeFile(&files.page, options.htmlPath, presenter.page(title))) {
+      filesWritten = false;
+    }
+    if (files.summary.isOpen() &&
+        !writeFile(&files.summary, options.summaryPath,
+                   presenter.summaryCsv())) {
       filesWritten = false;
     }
   }
