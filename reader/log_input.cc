@@ -141,9 +141,12 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   bool atOffsets = threaded_ && !catchUp && source.readsAtOffsets();
   uint64_t consumed = 0;  // the bytes of the file taken so far
   bool moved = false;     // read() is to read on from consumed
+  // A stop is the input's end (ReadResult::stopped): what was read before
+  // it is read to its end, a report with no closing line yet cut off.
   while (decoded && !output_->lost()) {
     if (atOffsets && consumed >= kLookedAt && decoder.passesThrough() &&
         containers.passesThrough()) {
+      if (readingStopped()) break;
       const uint64_t to =
           bytes - consumed > kReadAtOnce ? consumed + kReadAtOnce : bytes;
       const uint64_t reached = consumed < bytes
@@ -190,7 +193,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
       output_->readDone();
       continue;
     }
-    if (result == ReadResult::end) break;
+    if (result == ReadResult::end || result == ReadResult::stopped) break;
     if (result == ReadResult::failed) {
       failed = true;
       break;

@@ -90,7 +90,7 @@ bool readBaseline(const ReadOptions &options, LogInput *input,
   LogReader reader(&presenter);
   bool allRead = true;
   for (const std::string &path : options.baselines) {
-    if (output->lost()) break;
+    if (output->lost() || readingStopped()) break;
     tracker.beginFile(path);
     const bool read =
         input->read(path, /*byArrival=*/false, &reader, &presenter);
@@ -130,6 +130,8 @@ int main(int argc, char **argv) {
   // Every file written is made before the first byte is read, so that a
   // path that cannot be written is said at once, not after hours of a
   // live read; and none is written over its inputs or standard output.
+  // From here a stop ends the reading, and the run writes what it read.
+  stopOnInterruption();
   OutputFiles files;
   std::string refused = standardOutputOverInput(command);
   if (refused.empty()) refused = openOutputFiles(command, &files);
@@ -166,7 +168,7 @@ int main(int argc, char **argv) {
       readBaseline(options, &input, &output, &baseline, &baselineNotWhole);
   std::string title;
   for (const std::string &path : command.files) {
-    if (output.lost()) break;
+    if (output.lost() || readingStopped()) break;
     if (byRun) runs.beginFile(path);
     const bool read =
         input.read(path, command.timeByArrival, &reader, &presenter);
@@ -177,6 +179,12 @@ int main(int argc, char **argv) {
       writeGates(runs.runs().back());
     }
     title += (title.empty() ? "" : ", ") + shownName(path);
+  }
+  if (interruptionName() != nullptr) {
+    output.flush();
+    writeError(std::string("tarquellon-read: stopped by ") +
+               interruptionName() +
+               ": the reading ended there, and what was read is written\n");
   }
   presenter.finish();
   std::vector<std::string> regressions;

@@ -20,12 +20,20 @@ struct FileIdentity {
 // The file that path names, where it exists.
 FileIdentity identityOf(const std::string &path);
 
-// How an input is named in messages: "-" as standard input.
+// How an input is named in messages: "-", standard input, as stdin, as
+// in stdin:LINE.
 inline std::string shownName(const std::string &path) {
-  return path == "-" ? "standard input" : path;
+  return path == "-" ? "stdin" : path;
 }
 
-enum class ReadResult { data, idle, end, failed };
+// stopped: stopAllReading() was called; nothing more is to be read.
+enum class ReadResult { data, idle, end, failed, stopped };
+
+// Ends every read of input, now and after, on any thread: each
+// ByteSource::read answers stopped at once, a wait for a pipe included.
+// What a signal handler (or Windows' console control handler) may call.
+void stopAllReading();
+bool readingStopped();
 
 // One input: a file (of any size, on 32-bit builds too), or standard input
 // as bytes (Windows' C run-time would read it as text).

@@ -44,7 +44,7 @@ std::string commandProperty(std::string_view text) {
 }
 
 std::string caseName(const RunFigures &run) {
-  return run.file == "-" ? "standard input" : run.file;
+  return run.file == "-" ? "stdin" : run.file;
 }
 
 }  // namespace
