@@ -16,8 +16,7 @@ using Json = nlohmann::ordered_json;
 
 std::string fileShown(const std::string &file) {
   std::string text;
-  appendForTerminal(&text, file == "-" ? "stdin" : file,
-                    std::string::npos);
+  appendForTerminal(&text, file == "-" ? "stdin" : file, std::string::npos);
   return text;
 }
 
