@@ -87,7 +87,8 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   ByteSource source;
   std::string error;
   if (!source.open(path, &error)) {
-    writeError("tarquellon-read: cannot open " + path + ": " + error + "\n");
+    writeError("tarquellon-read: cannot open " + shownName(path) + ": " +
+               error + "\n");
     return false;
   }
   if (byArrival && source.regular()) {
@@ -233,7 +234,8 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   }
   reader->endFile();
   if (failed) {
-    writeError("tarquellon-read: cannot read " + path + ": " + error + "\n");
+    writeError("tarquellon-read: cannot read " + shownName(path) + ": " +
+               error + "\n");
   } else if (!decoded) {
     writeError("tarquellon-read: cannot read " + shownName(path) + ": " +
                decoder.problem() + "\n");

@@ -8,6 +8,7 @@
 
 #include "reader/input/byte_source.h"
 #include "reader/rows/trend_text.h"
+#include "reader/text/outside_text.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string refusedContents(const std::string &path, const std::string &target,
   std::fclose(file);
   const std::string header = trendCsv(0, Trend{}, Forecast{});
   if (holdsOutputOf(kind, start, header)) return "";
-  return path + " exists and is not a " + outputKindName(kind) +
+  return terminalText(path) + " exists and is not a " + outputKindName(kind) +
          ": name another";
 }
 
@@ -82,7 +83,8 @@ void refuseOutputOverInput(ReadCommand *command) {
     const std::string input = inputUnder(*command, identity);
     if (!input.empty()) {
       command->action = ReadAction::usageError;
-      command->error = option + path + " would write over the input " + input;
+      command->error =
+          option + terminalText(path) + " would write over the input " + input;
     }
   }
 }
@@ -117,18 +119,19 @@ std::string openOutputFiles(const ReadCommand &command, OutputFiles *files) {
     std::string error;
     Place place;
     if (!followLinks(path, &target, &error)) {
-      refused = "cannot write " + path + ": " + error;
+      refused = "cannot write " + terminalText(path) + ": " + error;
     } else if ((place.file = identityOf(path)).known) {
       // A link the system follows to what its text does not name (a
       // descriptor of /proc/self/fd) is not a file to write through.
       if (pathKindOf(path) != PathKind::regular) {
-        refused = path + " exists and is not a " + outputKindName(kind) +
-                  ": name another";
+        refused = terminalText(path) + " exists and is not a " +
+                  outputKindName(kind) + ": name another";
       } else if (!(identityOf(target) == place.file)) {
-        refused = path + " is not a file that can be replaced: name another";
+        refused = terminalText(path) +
+                  " is not a file that can be replaced: name another";
       } else if (place.file == standardOutput) {
         refused =
-            path + " is standard output: name another" +
+            terminalText(path) + " is standard output: name another" +
             (kind == OutputKind::picture ? " (--svg=- writes there)" : "");
       } else {
         refused = refusedContents(path, target, kind);
@@ -140,12 +143,13 @@ std::string openOutputFiles(const ReadCommand &command, OutputFiles *files) {
     }
     for (const Named &before : opened) {
       if (refused.empty() && before.place == place) {
-        refused = std::string(option) + "=" + path + " and " + before.option +
-                  "=" + before.path + " name the same file: name another";
+        refused = std::string(option) + "=" + terminalText(path) + " and " +
+                  before.option + "=" + terminalText(before.path) +
+                  " name the same file: name another";
       }
     }
     if (refused.empty() && !file->open(path, &error)) {
-      refused = "cannot write " + path + ": " + error;
+      refused = "cannot write " + terminalText(path) + ": " + error;
     }
     if (!refused.empty()) {
       for (OutputFile *each :

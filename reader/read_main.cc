@@ -21,6 +21,7 @@
 #include "reader/runs/junit.h"
 #include "reader/runs/runs.h"
 #include "reader/standard_output.h"
+#include "reader/text/outside_text.h"
 
 #ifndef TARQUELLON_VERSION
 #error "the build names the version"
@@ -52,7 +53,8 @@ bool writeFile(OutputFile *file, const std::string &path,
                const std::string &text) {
   std::string error;
   if (file->commit(text, &error)) return true;
-  writeError("tarquellon-read: cannot write " + path + ": " + error + "\n");
+  writeError("tarquellon-read: cannot write " + terminalText(path) + ": " +
+             error + "\n");
   return false;
 }
 
@@ -116,7 +118,8 @@ int main(int argc, char **argv) {
   const ReadOptions &options = command.options;
   switch (command.action) {
     case ReadAction::usageError:
-      printUsageError("tarquellon-read", command.error.c_str());
+      // The command's words are outside text, shown as such.
+      printUsageError("tarquellon-read", terminalText(command.error).c_str());
       return 2;
     case ReadAction::help:
       std::fputs(readUsage().c_str(), stdout);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "reader/text/outside_text.h"
+
 // Which file a name or an open file is, to tell one file by two names.
 struct FileIdentity {
   bool known = false;
@@ -22,8 +24,10 @@ FileIdentity identityOf(const std::string &path);
 
 // How an input is named in messages: "-", standard input, as stdin, as
 // in stdin:LINE.
+// Any other name is shown as terminalText shows outside text: the name
+// of a file of output too.
 inline std::string shownName(const std::string &path) {
-  return path == "-" ? "stdin" : path;
+  return path == "-" ? "stdin" : terminalText(path);
 }
 
 // stopped: stopAllReading() was called; nothing more is to be read.
