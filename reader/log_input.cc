@@ -108,6 +108,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   presenter->beginFile(
       dated ? modified : static_cast<int64_t>(std::time(nullptr)), dated);
   reader->beginFile(path);
+  if (!source.regular()) reader->beginsAnywhere();
   reader_ = reader;
   // A file too small to keep the threads busy longer than they take to
   // wake is read line by line, as with one thread. A pipe's reads are

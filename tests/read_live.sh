@@ -1,20 +1,49 @@
 #!/usr/bin/env bash
-# read_stopped.sh: a live read stopped by a person (SIGINT, SIGTERM): every
-# output written whole from the reports read, the status its gates give,
-# nothing left in the folder; a second signal ends it at once.
-# Usage: read_stopped.sh --platform=linux|windows READER PROGRAM [RUNNER...]
+# read_live.sh: a live read taken up inside a report, and stopped by a
+# person (SIGINT, SIGTERM): every output written whole from the reports
+# read, the status its gates give, nothing left in the folder; a second
+# signal ends it at once.
+# Usage: read_live.sh --platform=linux|windows READER PROGRAM [RUNNER...]
 set -u
 schema=$(cd "$(dirname "$0")/../reader/runs" && pwd)/junit.xsd
 source "$(dirname "$0")/test_harness.sh"
 reader_arguments 2 "$@"
 cd "${work}" || exit 1
 
+"${runner[@]}" "${program}" --fires=3 >fixture.log 2>/dev/null </dev/null
+
+# A pipe taken up inside a report (tail -f shows a log's last lines): the
+# end of the report before is named and left out; from a file, the same
+# lines are a report whose opening line is lost.
+case_name="the reading began inside a report"
+{
+  tail -n 2 fixture.log
+  cat fixture.log
+} >joined.log
+for threads in 1 4; do
+  cat joined.log | "${runner[@]}" "${reader}" --threads="${threads}" >out 2>err
+  status=$?
+  sed -i 's/\r$//' out err
+  [[ ${status} == 0 && $(grep -cE '^ +[0-9]+ .* whole' out) == 3 && $(wc -l <err) == 1 ]] &&
+    grep -qx 'stdin:1: the reading began inside a report: its end, to its closing line, is left out' err ||
+    fail "threads ${threads}: status ${status}: $(cat out err)"
+done
+read_log joined.log
+[[ ${status} == 2 ]] && grep -q '^joined.log:1: a region line with no opening line before it' err ||
+  fail "from a file: status ${status}: $(cat err)"
+# Past the first report, a lost opening line is damage, from a pipe too.
+{
+  cat fixture.log
+  tail -n 2 fixture.log
+} | "${runner[@]}" "${reader}" >out 2>err
+status=$?
+[[ ${status} == 2 ]] && ! grep -q 'began inside' err || fail "later: status ${status}: $(cat err)"
+end_case
+
 if [[ ${platform} != linux ]]; then
   skip "a console's Ctrl-C cannot be sent to a Windows build here"
   finish
 fi
-
-"${runner[@]}" "${program}" --fires=3 >fixture.log 2>/dev/null </dev/null
 
 # start_live ARGS...: the reader on a pipe this shell holds open (fd 7),
 # in the folder live/, its output in out and err; the log written into
