@@ -140,6 +140,8 @@ wait_drained
 stop_live INT
 [[ ${status} == 2 ]] && grep -q 'cut off' err && grep -q '</svg>' live.svg ||
   fail "status ${status}: $(cat err)"
+# Standard input has one name, in every message.
+grep -q 'not whole: stdin:[0-9]* cut off' err || fail "not named stdin: $(cat err)"
 cd .. || exit 1
 end_case
 
