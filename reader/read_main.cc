@@ -130,11 +130,11 @@ int main(int argc, char **argv) {
     case ReadAction::read:
       break;
   }
+  // From here a stop ends the reading, and the run writes what it read.
+  stopOnInterruption();
   // Every file written is made before the first byte is read, so that a
   // path that cannot be written is said at once, not after hours of a
   // live read; and none is written over its inputs or standard output.
-  // From here a stop ends the reading, and the run writes what it read.
-  stopOnInterruption();
   OutputFiles files;
   std::string refused = standardOutputOverInput(command);
   if (refused.empty()) refused = openOutputFiles(command, &files);
