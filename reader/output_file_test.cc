@@ -164,7 +164,10 @@ TEST(OutputFile, MakesItsTemporaryAtOpenAndLeavesNoneUnlessCommitted) {
   ASSERT_TRUE(committed.commit("<!DOCTYPE html>", &error)) << error;
   ASSERT_TRUE(open.open((folder / "map.svg").string(), &error)) << error;
   EXPECT_EQ(namesIn(folder).size(), 2u);
+  // On Windows a file deleted while open goes once it is closed: as the
+  // process ends, or here.
   removeOutputTemporaries();
+  open.discard();
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"page.html"});
   EXPECT_EQ(contents(path), "<!DOCTYPE html>");
   // A folder that is not there fails at open, not after the reading.

@@ -12,9 +12,11 @@ HANDLE openTemporary(const std::string &path, std::string *temporary) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     *temporary = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
                  std::to_string(attempt);
+    // Shared for deletion alone: a run ended at once deletes it while it
+    // is open (removeOutputTemporaries).
     const HANDLE file =
-        CreateFileA(temporary->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileA(temporary->c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE ||
         (GetLastError() != ERROR_FILE_EXISTS &&
          GetLastError() != ERROR_ALREADY_EXISTS)) {
