@@ -7,9 +7,14 @@
 # --changes against the table, on that log and on one of the module's own
 # reports (MODULE --fires=200000), its peak memory on reports of 60,000
 # regions that all change, and 10,000 small logs named on one command line
-# against cat; the load average at the start and the end.
+# against cat; the table on the file on 1, 2, 4, 8 and every processor's
+# thread, each beside one thread in turns, by wall and processor time, and
+# the default beside --threads=1 on logs from 10 KB to the whole, the
+# module's own 20,000 reports among them; the load average at the start
+# and the end.
 # Usage: read_benchmark.sh READER MAKE_LOG [MEGABYTES [MODULE]]
-# (MODULE: tarquellon beside READER where not given)
+# (MODULE: tarquellon beside READER where not given; tarquellon_make_runs
+# beside MAKE_LOG)
 set -euo pipefail
 reader=$1
 make_log=$2
@@ -53,17 +58,20 @@ peak_kib() {
 }
 
 wc_s=$(median_seconds wc -l "${work}/big.log")
+cat_wc_s=$(median_seconds piped wc -l)
 awk_s=$(median_seconds awk "${awk_largest}" "${work}/big.log")
 echo "log: $((bytes / 1000000)) MB, ${lines} lines, ${reports} reports" \
   "(3 to 14 regions, 32- and 64-bit, some stamped, some CR LF)"
-printf '%-34s %8s %9s %8s  %s\n' "" seconds "MB/s" "÷ wc -l" goal
-# row NAME SECONDS GOAL: a line of the table.
+printf '%-46s %8s %9s %8s  %s\n' "" seconds "MB/s" "ratio" goal
+# row NAME SECONDS OVER GOAL: a line of the table, SECONDS ÷ OVER (wc -l's
+# on the file, cat f | wc -l's through a pipe).
 row() {
-  awk -v name="$1" -v s="$2" -v w="${wc_s}" -v goal="$3" -v bytes="${bytes}" \
-    'BEGIN { printf "%-34s %8.3f %9.0f %8.2f  %s\n", name, s, bytes / s / 1e6, s / w, goal }'
+  awk -v name="$1" -v s="$2" -v w="$3" -v goal="$4" -v bytes="${bytes}" \
+    'BEGIN { printf "%-46s %8.3f %9.0f %8.2f  %s\n", name, s, bytes / s / 1e6, s / w, goal }'
 }
-row "wc -l" "${wc_s}" ""
-row "awk, largest per report" "${awk_s}" ""
+row "wc -l" "${wc_s}" "${wc_s}" ""
+row "cat f | wc -l" "${cat_wc_s}" "${cat_wc_s}" ""
+row "awk, largest per report, ÷ wc -l" "${awk_s}" "${wc_s}" ""
 table_s=""
 for form in table csv json changes svg; do
   case ${form} in
@@ -76,8 +84,10 @@ for form in table csv json changes svg; do
   pipe_s=$(median_seconds piped "${reader}" "${args[@]}")
   [[ -n ${table_s} ]] || table_s=${file_s}
   [[ ${form} != changes ]] || changes_s=${file_s}
-  row "tarquellon-read, ${name}, file" "${file_s}" "2 or less"
-  row "tarquellon-read, ${name}, pipe" "${pipe_s}" "5 or less"
+  file_goal="2 or less"
+  [[ ${form} != changes ]] || file_goal="3 or less"
+  row "tarquellon-read, ${name}, file ÷ wc -l" "${file_s}" "${wc_s}" "${file_goal}"
+  row "  through a pipe ÷ cat f | wc -l" "${pipe_s}" "${cat_wc_s}" "1.5 or less"
 done
 threads=$(nproc)
 ((threads <= 8)) || threads=8
@@ -95,23 +105,10 @@ fi
 # as they are, as runs, and half of them as the baseline of the other half.
 farm="${work}/farm"
 mkdir "${farm}"
-awk -v dir="${farm}" 'BEGIN {
-  srand(7)
-  for (f = 1; f <= 1000; f++) {
-    file = sprintf("%s/run-%04d.log", dir, f)
-    loss = 100 + rand() * 20
-    for (i = 0; i <= 60; i++) {
-      stamp = strftime("%Y-%m-%dT%H:%M:%SZ", 1797588000 + 60 * i, 1)
-      mib = int(2000 - loss * i / 60 + rand() * 10)
-      printf "%s Checking for free address space...\n", stamp >file
-      printf "%s   %d.000Mb available from 0x10000000 to 0x%08X\n", stamp, mib, 268435456 + mib * 1048576 >file
-      printf "%s   17.000Mb available from 0xC0000000 to 0xC1100000\n", stamp >file
-      printf "%s End of address space check\n", stamp >file
-      printf "app: working\n" >file
-    }
-    close(file)
-  }
-}'
+# (tarquellon_make_runs beside MAKE_LOG: the same logs on every machine)
+farm_names=()
+for f in $(seq -f %04g 1 1000); do farm_names+=("${farm}/run-${f}.log"); done
+"$(dirname "${make_log}")/tarquellon_make_runs" --farm 2005 110 10 5 7 "${farm_names[@]}"
 farm_logs=("${farm}"/run-*.log)
 baseline_args=()
 for log in "${farm_logs[@]:0:500}"; do baseline_args+=(--baseline="${log}"); done
@@ -188,4 +185,66 @@ ratio "cat" "${small_cat_s}" "${small_cat_s}" ""
 ratio "tarquellon-read --threads=1" "${small_one_s}" "${small_cat_s}" ""
 ratio "tarquellon-read" "${small_s}" "${small_cat_s}" \
   "2 or less, and no more than --threads=1"
+# paired RUNS: the commands a_cmd and b_cmd (arrays) in turns, RUNS times
+# each, after one of each that warms the page cache; prints A's and B's
+# median wall and processor (user + system, the children's too) seconds
+# and the medians of each pair's A ÷ B by wall and by processor time.
+paired() {
+  local runs=$1 i TIMEFORMAT='%3R %3U %3S'
+  rm -f "${work}/paired.a" "${work}/paired.b"
+  "${a_cmd[@]}" >/dev/null 2>&1 || true
+  "${b_cmd[@]}" >/dev/null 2>&1 || true
+  for ((i = 0; i < runs; i++)); do
+    { time "${a_cmd[@]}" >/dev/null 2>&1; } 2>>"${work}/paired.a" || true
+    { time "${b_cmd[@]}" >/dev/null 2>&1; } 2>>"${work}/paired.b" || true
+  done
+  paste -d' ' "${work}/paired.a" "${work}/paired.b" | awk '
+    function max(a, b) { return a > b ? a : b }
+    { aw[NR] = $1; ac[NR] = $2 + $3; bw[NR] = $4; bc[NR] = $5 + $6
+      rw[NR] = $1 / max($4, 0.001); rc[NR] = ($2 + $3) / max($5 + $6, 0.001) }
+    function median(v, n,   i, j, t) {
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) {
+        t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      return v[int((n + 1) / 2)]
+    }
+    END { printf "%.3f %.3f %.3f %.3f %.2f %.2f\n", median(aw, NR), median(ac, NR),
+          median(bw, NR), median(bc, NR), median(rw, NR), median(rc, NR) }'
+}
+# The table on the big log's file on each thread count, beside one thread.
+echo
+echo "the table on the ${megabytes} MB file, each count beside --threads=1 in turns (medians of 7 pairs):"
+printf '%-22s %8s %8s %8s %8s %8s %8s\n' threads "wall s" "cpu s" "one wall" "one cpu" "÷ wall" "÷ cpu"
+processors=$(nproc)
+for threads in 2 4 8 "${processors}" default; do
+  a_cmd=("${reader}" "${work}/big.log")
+  [[ ${threads} == default ]] || a_cmd=("${reader}" --threads="${threads}" "${work}/big.log")
+  b_cmd=("${reader}" --threads=1 "${work}/big.log")
+  read -r aw ac bw bc rw rc < <(paired 7)
+  name=${threads}
+  [[ ${threads} != "${processors}" ]] || name="${threads} (every processor)"
+  [[ ${threads} != default ]] || name="default (cpu goal 1.3)"
+  printf '%-22s %8s %8s %8s %8s %8s %8s\n' "${name}" "${aw}" "${ac}" "${bw}" "${bc}" "${rw}" "${rc}"
+done
+# The default beside --threads=1 from 10 KB up: the threads only where
+# they pay.
+"${module}" --fires=20000 >"${work}/own.log" 2>/dev/null || true
+head -c 10000 "${work}/tenth.log" | sed '$d' >"${work}/10k.log"
+"${make_log}" 1 >"${work}/1m.log"
+"${make_log}" 16 >"${work}/16m.log"
+"${make_log}" 32 >"${work}/32m.log"
+"${make_log}" 64 >"${work}/64m.log"
+echo
+echo "the default beside --threads=1, the table on a file, in turns (medians of 7 pairs; goals: wall 1.00 or less, cpu 1.3 or less):"
+printf '%-34s %8s %8s %8s %8s %8s %8s\n' log "wall s" "cpu s" "one wall" "one cpu" "÷ wall" "÷ cpu"
+for log in 10k 1m own 16m 32m 64m big; do
+  [[ -s ${work}/${log}.log ]] || continue
+  a_cmd=("${reader}" "${work}/${log}.log")
+  b_cmd=("${reader}" --threads=1 "${work}/${log}.log")
+  read -r aw ac bw bc rw rc < <(paired 7)
+  size=$(stat -c %s "${work}/${log}.log")
+  name=$(awk -v b="${size}" 'BEGIN { printf (b < 1e6 ? "%.0f KB" : "%.1f MB"), b < 1e6 ? b / 1e3 : b / 1e6 }')
+  [[ ${log} != own ]] || name="${name}, the module's 20000 reports"
+  printf '%-34s %8s %8s %8s %8s %8s %8s\n' "${name}" "${aw}" "${ac}" "${bw}" "${bc}" "${rw}" "${rc}"
+done
+rm -f "${work}"/{10k,1m,own,16m,32m,64m}.log
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -123,4 +123,38 @@ TEST(OptionSplitter, SplitsAsGetoptLongDoes) {
   }
 }
 
+// An ambiguous name is quoted as far as the name goes, and cut where the
+// argument is cut: a name of the longest quoted length followed by a value
+// ends with "...", one a byte shorter with no value is whole.
+TEST(OptionSplitter, QuotesAnAmbiguousNameUpToTheLongestQuote) {
+  const std::string stem(kLongestQuotedArgument - 2, 'a');
+  const std::string first = stem + "b";
+  const std::string second = stem + "c";
+  const OptionEntry options[] = {
+      {first.c_str(), '\0', OptionValue::required, 1},
+      {second.c_str(), '\0', OptionValue::required, 2},
+  };
+  const std::string longest = "--" + stem;
+  const std::string shorter = "--" + stem.substr(1);
+  const struct {
+    std::string argument;
+    std::string quoted;
+  } cases[] = {
+      {longest + "=1", "'" + longest + "...' ("},
+      {longest, "'" + longest + "' ("},
+      {shorter + "=1", "'" + shorter + "' ("},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.argument.substr(c.argument.size() - 4));
+    const char *arguments[] = {c.argument.c_str()};
+    OptionSplitter splitter(1, arguments, options);
+    CommandLinePiece piece;
+    UsageMessage message;
+    ASSERT_EQ(splitter.next(&piece, &message), OptionSplitter::Next::error);
+    const std::string text = message.text;
+    EXPECT_EQ(text.substr(0, 17 + c.quoted.size()),
+              "ambiguous option " + c.quoted);
+  }
+}
+
 }  // namespace

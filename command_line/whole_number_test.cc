@@ -33,6 +33,10 @@ TEST(WholeNumber, TakesDigitsUpToTheBoundAndNothingElse) {
       {"1x", 10, false, 0},
       {"0x1", 10, false, 0},
       {"1.0", 10, false, 0},
+      // The characters either side of the digits.
+      {"/", 10, false, 0},
+      {":", 10, false, 0},
+      {"1:", 100, false, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);

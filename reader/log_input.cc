@@ -17,11 +17,18 @@ constexpr size_t kBlock = 1 << 20;
 // as kBlock where the system lets it grow) is cut into enough of them to
 // keep the threads busy until its rows are shown.
 constexpr size_t kPipeBlock = 1 << 17;
-// The smallest file read on the threads: below it, on a loaded machine,
-// the threads take longer to wake than they spare (files of 1.2 MB took
-// a quarter longer on 8 threads than on one at a load of 20, of 2.4 MB
-// as long).
-constexpr uint64_t kThreadedFile = 2 << 20;
+// The smallest file read on the threads by default: below it they may
+// cost more time than they spare, as each of them runs at well under the
+// speed of one thread alone (docs/benchmark.md). On 8 threads beside one,
+// at a load of 8, the module's own 7.4 MB log took 1.22 times as long,
+// 8.6 MB 0.97, 17 MB 0.64, 34 MB 0.49; on 15 threads at a load of 13, 17
+// MB 0.98 and 34 MB 0.66: the cut leaves room for a busier machine.
+constexpr uint64_t kThreadedFile = 32 << 20;
+// The smallest file read on threads asked for (--threads): a file's worth
+// of blocks to share; below it the threads take longer to wake than they
+// spare (files of 1.2 MB took a quarter longer on 8 threads than on one at
+// a load of 20, of 2.4 MB as long).
+constexpr uint64_t kThreadedFileAsked = 2 << 20;
 // How long a pipe may stay quiet before a report that has its closing line
 // is shown: an alert after it comes at once or not at all.
 constexpr int kIdleMilliseconds = 200;
@@ -34,21 +41,6 @@ constexpr uint64_t kLookedAt = LogDecoder::kProbeBytes + 3;
 
 void writeError(const std::string &text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
-// The time on the system's clock, to the millisecond, in UTC.
-LogTime clockTime(std::chrono::system_clock::time_point at) {
-  const int64_t milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(
-          at.time_since_epoch())
-          .count();
-  LogTime time;
-  time.local = milliseconds / 1000 - (milliseconds % 1000 < 0);
-  time.nanoseconds =
-      static_cast<uint32_t>(milliseconds - time.local * 1000) * 1000000;
-  time.fractionDigits = 3;
-  time.zone = LogTime::Zone::utc;
-  return time;
 }
 
 // A regular file's bytes, read at their offsets on the workers.
@@ -66,8 +58,25 @@ class FileText : public PositionedText {
 
 }  // namespace
 
-LogInput::LogInput(unsigned threads, StandardOutput *output)
-    : threads_(threads > 0 ? threads : 1), output_(output), block_(kBlock) {}
+LogTime clockTime(std::chrono::system_clock::time_point at) {
+  const int64_t milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          at.time_since_epoch())
+          .count();
+  LogTime time;
+  time.local = milliseconds / 1000 - (milliseconds % 1000 < 0);
+  time.nanoseconds =
+      static_cast<uint32_t>(milliseconds - time.local * 1000) * 1000000;
+  time.fractionDigits = 3;
+  time.zone = LogTime::Zone::utc;
+  return time;
+}
+
+LogInput::LogInput(unsigned threads, StandardOutput *output, bool asked)
+    : threads_(threads > 0 ? threads : 1),
+      threadedFile_(asked ? kThreadedFileAsked : kThreadedFile),
+      output_(output),
+      block_(kBlock) {}
 
 LogInput::~LogInput() = default;
 
@@ -102,6 +111,11 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   }
   static const bool terminal = standardOutputIsTerminal();  // once a run
   output_->setLive(!source.regular() || terminal);
+  const bool live = !source.regular();
+  const auto readDone = [this, live] {
+    output_->readDone();
+    if (live && afterRead_) afterRead_();
+  };
   // A pipe's lines are written as they are read: none is later than now.
   int64_t modified = 0;
   const bool dated = source.modified(&modified);
@@ -110,12 +124,12 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   reader->beginFile(path);
   if (!source.regular()) reader->beginsAnywhere();
   reader_ = reader;
-  // A file too small to keep the threads busy longer than they take to
-  // wake is read line by line, as with one thread. A pipe's reads are
+  // A file too small for the threads to spare more time than they cost
+  // is read line by line, as with one thread. A pipe's reads are
   // given to the reader one by one, unless the next read is there already
   // with a block's worth.
   uint64_t bytes = 0;
-  const bool small = source.size(&bytes) && bytes < kThreadedFile;
+  const bool small = source.size(&bytes) && bytes < threadedFile_;
   threaded_ = threads_ > 1 && !small;
   const bool catchUp = threaded_ && !source.regular();
   if (threaded_) {
@@ -168,7 +182,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
       }
       moved = moved || reached > consumed;
       consumed = reached;
-      output_->readDone();
+      readDone();
       continue;
     }
     size_t got = 0;
@@ -192,7 +206,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
                                   : source.read(into, room, idle, &got, &error);
     if (result == ReadResult::idle) {
       reader->idle();
-      output_->readDone();
+      readDone();
       continue;
     }
     if (result == ReadResult::end || result == ReadResult::stopped) break;
@@ -214,7 +228,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
     // the blocks in flight, and are all shown once the writer falls
     // behind.
     if (catchUp && !ahead->backlogged(kPipeBlock)) lines_->catchUp();
-    output_->readDone();
+    readDone();
   }
   if (output_->lost()) {
     // Nothing more is read: the line that straddles the last read is not

@@ -3,14 +3,24 @@
 #ifndef TARQUELLON_READER_LOG_INPUT_H_
 #define TARQUELLON_READER_LOG_INPUT_H_
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader/log/log_reader.h"
 #include "reader/log/threaded_lines.h"
 #include "reader/presenter.h"
 #include "reader/standard_output.h"
+#include "reader/time/log_time.h"
+
+// The time on the system's clock at `at`, to the millisecond, in UTC, as
+// --time=arrival stamps a pipe's lines: a whole second and its fraction,
+// before 1970 too.
+LogTime clockTime(std::chrono::system_clock::time_point at);
 
 // The input loop of a run. A file's lines are read in blocks on the
 // threads; so are a pipe's, each read's whole lines given to the reader
@@ -23,8 +33,10 @@
 // (ThreadedLines::filled); any other text is copied in (feed).
 class LogInput {
  public:
-  // threads: 1 reads every file line by line on this thread.
-  LogInput(unsigned threads, StandardOutput *output);
+  // threads: 1 reads every file line by line on this thread. asked: the
+  // threads were asked for (--threads), and read a smaller file than
+  // the default's do.
+  LogInput(unsigned threads, StandardOutput *output, bool asked = false);
   ~LogInput();
   LogInput(const LogInput &) = delete;
   LogInput &operator=(const LogInput &) = delete;
@@ -36,12 +48,20 @@ class LogInput {
   bool read(const std::string &path, bool byArrival, LogReader *reader,
             Presenter *presenter);
 
+  // Called where the file is a pipe or a terminal, after each read's rows
+  // are shown and after each quiet wait, for what is kept up to date live.
+  void afterEachRead(std::function<void()> shown) {
+    afterRead_ = std::move(shown);
+  }
+
  private:
   // The decoded text of the file being read, to the reader.
   void take(const char *text, size_t size);
 
   unsigned threads_;
+  uint64_t threadedFile_;  // the smallest file read on the threads
   StandardOutput *output_;
+  std::function<void()> afterRead_;
   std::vector<char> block_;  // each read of what is not read in place
   // The threads, for every file of the run and the baseline's: started
   // with the first block sent to them.

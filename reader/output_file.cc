@@ -66,6 +66,19 @@ void removeOutputTemporaries() {
   }
 }
 
+bool OutputFile::rewrite(const std::string &text, std::string *error) {
+  if (!isOpen()) {
+    if (target_.empty()) {
+      *error = "never opened";
+      return false;
+    }
+    // The links were followed at the first open: the file is the same.
+    const std::string target = target_;
+    if (!open(target, error)) return false;
+  }
+  return commit(text, error);
+}
+
 bool writeFileWhole(const std::string &path, const std::string &text,
                     std::string *error) {
   OutputFile file;
@@ -82,6 +95,8 @@ const char *outputKindName(OutputKind kind) {
       return "summary";
     case OutputKind::junit:
       return "JUnit report";
+    case OutputKind::metrics:
+      return "metrics file";
   }
   return "file";
 }
@@ -117,6 +132,8 @@ bool holdsOutputOf(OutputKind kind, std::string_view start,
       }
       return beginsWith(text, "<testsuites") || beginsWith(text, "<testsuite");
     }
+    case OutputKind::metrics:
+      return beginsWith(start, "# HELP tarquellon_");
   }
   return false;
 }

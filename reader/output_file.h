@@ -9,17 +9,18 @@
 #include <string_view>
 
 // The kinds of file the reader writes beside its standard output.
-enum class OutputKind { picture, page, summary, junit };
+enum class OutputKind { picture, page, summary, junit, metrics };
 
 // The kind as a message names it: "picture", "page", "summary", "JUnit
-// report".
+// report", "metrics file".
 const char *outputKindName(OutputKind kind);
 
 // Whether a file that begins with `start` (its first kOutputFileLook bytes,
 // or all of it) may be replaced by output of this kind: it is empty, or
 // holds that kind already: an SVG picture, a page this reader wrote, a
 // CSV whose header begins as ourHeader (the header the reader would write),
-// or JUnit XML does. A log, or anything else, is not to be written over.
+// JUnit XML, or metrics this reader wrote (their first line is the HELP of
+// one of ours) does. A log, or anything else, is not to be written over.
 constexpr size_t kOutputFileLook = 4096;
 bool holdsOutputOf(OutputKind kind, std::string_view start,
                    std::string_view ourHeader);
@@ -59,6 +60,11 @@ class OutputFile {
   const std::string &target() const { return target_; }
   // False with the system's reason (a file-size limit, a full disk).
   bool commit(const std::string &text, std::string *error);
+  // For a file written again as the run goes on (the metrics, after each
+  // read of a pipe): commit(), on a new temporary beside the file the
+  // first open() found where the last one was committed or failed (false
+  // where open() was never called).
+  bool rewrite(const std::string &text, std::string *error);
   void discard();
 
  private:

@@ -2,6 +2,8 @@
 // whole or not at all, on the system's own files.
 #include "reader/output_file.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -57,6 +59,13 @@ TEST(OutputFile, ReplacesOnlyOutputOfItsKind) {
        "<?xml version=\"1.0\"?>\n<svg>", false},
       {"a declaration left open", OutputKind::junit, "<?xml <testsuite", false},
       {"a log, for a JUnit report", OutputKind::junit, log, false},
+      {"our metrics", OutputKind::metrics,
+       "# HELP tarquellon_room_left_to_map_bytes Room\n", true},
+      {"another exporter's metrics", OutputKind::metrics,
+       "# HELP node_load1 1m load average.\n", false},
+      {"metrics after a blank line", OutputKind::metrics,
+       "\n# HELP tarquellon_reports_total Reports read.\n", false},
+      {"a log, for metrics", OutputKind::metrics, log, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,6 +75,7 @@ TEST(OutputFile, ReplacesOnlyOutputOfItsKind) {
   EXPECT_STREQ(outputKindName(OutputKind::page), "page");
   EXPECT_STREQ(outputKindName(OutputKind::summary), "summary");
   EXPECT_STREQ(outputKindName(OutputKind::junit), "JUnit report");
+  EXPECT_STREQ(outputKindName(OutputKind::metrics), "metrics file");
 }
 
 std::string contents(const std::string &path) {
@@ -174,6 +184,58 @@ TEST(OutputFile, MakesItsTemporaryAtOpenAndLeavesNoneUnlessCommitted) {
   OutputFile nowhere;
   EXPECT_FALSE(nowhere.open((folder / "no" / "x.svg").string(), &error));
   EXPECT_FALSE(nowhere.isOpen());
+  std::filesystem::remove_all(folder);
+}
+
+// A file written again and again as the run goes on (the metrics): each
+// text whole in its place, no temporary left between, and a write that
+// failed followed by one that does not.
+TEST(OutputFile, RewritesTheFileItOpened) {
+  const std::filesystem::path folder = newFolder();
+  const std::string path = (folder / "live.prom").string();
+  std::string error;
+  OutputFile never;
+  EXPECT_FALSE(never.rewrite("# HELP tarquellon_x\n", &error));
+  OutputFile file;
+  ASSERT_TRUE(file.open(path, &error)) << error;
+  for (const std::string text : {"# HELP tarquellon_a\n", "# HELP b\n"}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(file.rewrite(text, &error)) << error;
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(contents(path), text);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"live.prom"});
+  }
+  // Its place taken by a folder, the rename fails; once the folder is
+  // gone, the next text is written.
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  EXPECT_FALSE(file.rewrite("# HELP c\n", &error));
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"live.prom"});
+  std::filesystem::remove(path);
+  ASSERT_TRUE(file.rewrite("# HELP d\n", &error)) << error;
+  EXPECT_EQ(contents(path), "# HELP d\n");
+  std::filesystem::remove_all(folder);
+}
+
+// A temporary left by an earlier run of this process's id is left alone,
+// and the next name tried; the file written takes the old one's
+// permissions, where the system keeps any.
+TEST(OutputFile, WritesPastAStaleTemporaryAndKeepsThePermissions) {
+  const std::filesystem::path folder = newFolder();
+  const std::string path = (folder / "trend.csv").string();
+  const std::string stale = path + ".tmp-" + std::to_string(getpid()) + "-0";
+  put(stale, "stale");
+  put(path, "reports\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+  const std::filesystem::perms before =
+      std::filesystem::status(path).permissions();
+  std::string error;
+  ASSERT_TRUE(writeFileWhole(path, "reports,trend\n", &error)) << error;
+  EXPECT_EQ(contents(path), "reports,trend\n");
+  EXPECT_EQ(contents(stale), "stale");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), before);
+  EXPECT_EQ(namesIn(folder).size(), 2u);
   std::filesystem::remove_all(folder);
 }
 

@@ -1,5 +1,7 @@
 // output_file_windows.cc: a temporary made with CREATE_NEW beside the file,
 // flushed, and moved over it with MoveFileEx.
+#include "reader/output_file_windows.h"
+
 #include <windows.h>
 
 #include "reader/output_file.h"
@@ -7,6 +9,8 @@
 #include "reader/text/windows_error.h"
 
 namespace {
+
+WriteFileCall writeFileCall = WriteFile;
 
 HANDLE openTemporary(const std::string &path, std::string *temporary) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -33,7 +37,7 @@ bool writeAll(HANDLE file, const std::string &text) {
     const DWORD wanted =
         left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
     DWORD wrote = 0;
-    if (!WriteFile(file, at, wanted, &wrote, nullptr)) return false;
+    if (!writeFileCall(file, at, wanted, &wrote, nullptr)) return false;
     if (wrote == 0) {
       SetLastError(ERROR_DISK_FULL);
       return false;
@@ -45,6 +49,12 @@ bool writeAll(HANDLE file, const std::string &text) {
 }
 
 }  // namespace
+
+WriteFileCall replaceOutputWriteFile(WriteFileCall call) {
+  const WriteFileCall before = writeFileCall;
+  writeFileCall = call;
+  return before;
+}
 
 PathKind pathKindOf(const std::string &path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());

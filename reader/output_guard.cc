@@ -2,7 +2,9 @@
 // other's and standard output's, and their first bytes against their kind.
 #include "reader/output_guard.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -16,8 +18,14 @@ namespace {
 // path as given named, or "".
 std::string refusedContents(const std::string &path, const std::string &target,
                             OutputKind kind) {
+  // What cannot be read cannot be told from a log: its rename over it
+  // would lose it where the folder is writable.
   FILE *file = std::fopen(target.c_str(), "rb");
-  if (file == nullptr) return "";  // the write will say why it cannot
+  if (file == nullptr) {
+    return terminalText(path) + " exists and cannot be read to tell it is a " +
+           outputKindName(kind) + " (" + std::strerror(errno) +
+           "): name another";
+  }
   std::string start(kOutputFileLook, '\0');
   start.resize(std::fread(&start[0], 1, start.size(), file));
   std::fclose(file);
@@ -78,7 +86,9 @@ void refuseOutputOverInput(ReadCommand *command) {
                    identityOf(options.summaryPath)},
         std::tuple{"--html=", options.htmlPath, identityOf(options.htmlPath)},
         std::tuple{"--junit=", options.junitPath,
-                   identityOf(options.junitPath)}}) {
+                   identityOf(options.junitPath)},
+        std::tuple{"--metrics=", options.metricsPath,
+                   identityOf(options.metricsPath)}}) {
     if (command->action != ReadAction::read || path.empty()) continue;
     const std::string input = inputUnder(*command, identity);
     if (!input.empty()) {
@@ -110,7 +120,9 @@ std::string openOutputFiles(const ReadCommand &command, OutputFiles *files) {
                    &files->summary},
         std::tuple{"--html", options.htmlPath, OutputKind::page, &files->page},
         std::tuple{"--junit", options.junitPath, OutputKind::junit,
-                   &files->junit}}) {
+                   &files->junit},
+        std::tuple{"--metrics", options.metricsPath, OutputKind::metrics,
+                   &files->metrics}}) {
     if (path.empty() || (kind == OutputKind::picture && path == "-")) {
       continue;
     }
@@ -152,8 +164,8 @@ std::string openOutputFiles(const ReadCommand &command, OutputFiles *files) {
       refused = "cannot write " + terminalText(path) + ": " + error;
     }
     if (!refused.empty()) {
-      for (OutputFile *each :
-           {&files->picture, &files->summary, &files->page, &files->junit}) {
+      for (OutputFile *each : {&files->picture, &files->summary, &files->page,
+                               &files->junit, &files->metrics}) {
         each->discard();
       }
       return refused;

@@ -10,8 +10,8 @@
 #include "reader/output_file.h"
 
 // Where a file the command writes (the picture, the page, the trend's CSV,
-// the test results) is one of its inputs or baselines, by any name: the
-// command becomes a usage error that says which.
+// the test results, the metrics) is one of its inputs or baselines, by any
+// name: the command becomes a usage error that says which.
 void refuseOutputOverInput(ReadCommand *command);
 
 // Where standard output is a file or pipe that is also one of the inputs
@@ -24,6 +24,7 @@ struct OutputFiles {
   OutputFile summary;
   OutputFile page;
   OutputFile junit;
+  OutputFile metrics;
 };
 
 // Opens each file the command writes (OutputFile::open), before anything

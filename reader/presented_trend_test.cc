@@ -606,4 +606,41 @@ TEST(Trend, WritesTheSameFiguresToCsvAsToJson) {
   EXPECT_EQ(summary["forecast_report"], 120 + 348);
 }
 
+// The page draws the forecast only where it is told in the axis's own
+// terms: in time where every report has a time, by report where none has;
+// not where the reports weighed have times but a report cut off has none,
+// and the axis goes by report.
+TEST(Trend, ThePageDrawsTheForecastOnTheAxisItIsToldIn) {
+  struct Case {
+    const char *name;
+    std::string log;
+    const char *forecast;  // the start of the page's forecast data
+  };
+  const std::vector<Case> cases = {
+      {"every report timed", logOf(steadyLoss(), 60),
+       "\"forecast\":{\"from\":[1797591540,"},
+      {"no report timed", logOf(steadyLoss(), 0),
+       "\"forecast\":{\"from\":[60,"},
+      {"an untimed report cut off",
+       logOf(steadyLoss(), 60) + "Checking for free address space...\n",
+       "\"forecast\":null"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOptions options;
+    options.forecast = 100 * kMiB;
+    options.htmlPath = "page.html";
+    Presenter presenter(
+        options, [](const std::string &) {}, [](const std::string &) {});
+    LogReader reader(&presenter);
+    reader.beginFile("log.txt");
+    reader.feed(c.log.data(), c.log.size());
+    reader.endFile();
+    presenter.finish();
+    const std::string page = presenter.page("log.txt");
+    EXPECT_NE(page.find(c.forecast), std::string::npos)
+        << page.substr(page.find("\"forecast\":"), 80);
+  }
+}
+
 }  // namespace

@@ -141,6 +141,22 @@ TEST(Presenter, NamesEveryReportNotWholeOnStandardError) {
             "tarquellon-read: 7 reports not whole: log.txt:1 cut off, "
             "log.txt:2 cut off, log.txt:3 cut off, log.txt:4 cut off, "
             "log.txt:5 cut off, and 2 more");
+  // Five are named, with no count after them.
+  const std::string five =
+      " reports not whole: log.txt:1 cut off, log.txt:2 cut off, log.txt:3 "
+      "cut off, log.txt:4 cut off, log.txt:5 cut off";
+  struct Counted {
+    int reports;
+    std::string line;
+  };
+  const Counted counted[] = {{5, "tarquellon-read: 5" + five},
+                             {6, "tarquellon-read: 6" + five + ", and 1 more"}};
+  for (const Counted &c : counted) {
+    SCOPED_TRACE(c.reports);
+    std::string cut;
+    for (int i = 0; i < c.reports; ++i) cut += opening;
+    EXPECT_EQ(lines(present(ReadOptions{}, cut).err).back(), c.line);
+  }
 }
 
 // The number of characters a terminal shows of text.
@@ -556,6 +572,12 @@ TEST(Presenter, ChartsOverTimeWhereEveryReportHasOne) {
 TEST(Presenter, SaysSoWhenThereIsNoReport) {
   EXPECT_EQ(lines(present(ReadOptions{}, "just other lines\n").out).back(),
             "No reports.");
+  // A gate on the trend has nothing to judge: no line of its own beside
+  // the one that says no report was read.
+  ReadOptions gated;
+  gated.failTrend = TrendRate{"1M/h", false, 1.0 * 0x100000};
+  const Printed printed = present(gated, "just other lines\n");
+  EXPECT_EQ(printed.err.find("--fail-trend"), std::string::npos) << printed.err;
 }
 
 }  // namespace

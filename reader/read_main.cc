@@ -18,7 +18,9 @@
 #include "reader/presenter.h"
 #include "reader/run_signals.h"
 #include "reader/runs/baseline.h"
+#include "reader/runs/comparison_picture.h"
 #include "reader/runs/junit.h"
+#include "reader/runs/metrics.h"
 #include "reader/runs/runs.h"
 #include "reader/standard_output.h"
 #include "reader/text/outside_text.h"
@@ -49,10 +51,11 @@ unsigned defaultThreads() {
 }
 
 // The file's text, renamed over it: false, saying why, where it cannot be.
+// The metrics may have been written before, live (OutputFile::rewrite).
 bool writeFile(OutputFile *file, const std::string &path,
                const std::string &text) {
   std::string error;
-  if (file->commit(text, &error)) return true;
+  if (file->rewrite(text, &error)) return true;
   writeError("tarquellon-read: cannot write " + terminalText(path) + ": " +
              error + "\n");
   return false;
@@ -65,17 +68,37 @@ void writeGates(const RunFigures &run) {
   }
 }
 
+// With a baseline, the picture and the page draw the runs against it, in
+// place of the reports'.
+bool comparisonDrawn(const ReadOptions &options) {
+  return !options.baselines.empty() &&
+         (!options.svgPath.empty() || !options.htmlPath.empty());
+}
+
+// The options the presenter of the reports takes.
+ReadOptions presentedOptions(const ReadOptions &options) {
+  ReadOptions presented =
+      options.byRun() ? optionsBesideRuns(options) : options;
+  if (!options.baselines.empty()) {
+    presented.svgPath.clear();
+    presented.htmlPath.clear();
+  }
+  return presented;
+}
+
 // The baseline's runs, read as the candidate's are but apart from them, on
 // the same threads: no rows, no gates, no files written. False where one
 // could not be read.
 bool readBaseline(const ReadOptions &options, LogInput *input,
                   StandardOutput *output, std::vector<RunFigures> *runs,
                   bool *anyNotWhole) {
+  const bool drawn = comparisonDrawn(options);
   ReadOptions quiet = optionsBesideRuns(options);
   quiet.runs = true;
   quiet.svgPath.clear();
   quiet.htmlPath.clear();
   quiet.summaryPath.clear();
+  quiet.metricsPath.clear();
   quiet.showFiles = false;
   quiet.files.clear();
   Presenter presenter(
@@ -85,6 +108,7 @@ bool readBaseline(const ReadOptions &options, LogInput *input,
         writeError(text);
       });
   RunTracker tracker(quiet);
+  if (drawn) tracker.keepCurves();
   presenter.observe(
       [&tracker](const LogReport &report, const ReportFigures &figures) {
         tracker.report(report, figures);
@@ -105,6 +129,11 @@ bool readBaseline(const ReadOptions &options, LogInput *input,
   return allRead;
 }
 
+// Whether what was put on standard output reached it: a text longer than
+// its buffer is written past it, and its failure is kept in the error flag,
+// not answered by the flush.
+bool writtenOut() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -123,10 +152,10 @@ int main(int argc, char **argv) {
       return 2;
     case ReadAction::help:
       std::fputs(readUsage().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 2;
+      return writtenOut() ? 0 : 2;
     case ReadAction::version:
       std::printf("tarquellon-read %s\n", TARQUELLON_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : 2;
+      return writtenOut() ? 0 : 2;
     case ReadAction::read:
       break;
   }
@@ -148,27 +177,61 @@ int main(int argc, char **argv) {
   StandardOutput output;
   const bool byRun = options.byRun();
   Presenter presenter(
-      byRun ? optionsBesideRuns(options) : options,
+      presentedOptions(options),
       [&output](const std::string &text) { output.write(text); },
       [&output](const std::string &text) {
         // Once output is lost, its loss is the one thing named.
         if (output.flush()) writeError(text);
       });
   RunTracker runs(options);
-  if (byRun) {
+  if (comparisonDrawn(options)) runs.keepCurves();
+  // Where runs are not asked for, the metrics are of every report read as
+  // one series, named by the files in the order given.
+  const bool metrics = !options.metricsPath.empty();
+  RunTracker series(options);
+  if (metrics && !byRun) {
+    std::string names;
+    for (const std::string &path : command.files) {
+      names += (names.empty() ? "" : ", ") + path;
+    }
+    series.beginFile(names);
+  }
+  RunTracker &tracked = byRun ? runs : series;
+  if (byRun || metrics) {
     presenter.observe(
-        [&runs](const LogReport &report, const ReportFigures &figures) {
-          runs.report(report, figures);
+        [&tracked](const LogReport &report, const ReportFigures &figures) {
+          tracked.report(report, figures);
         });
   }
   LogReader reader(&presenter);
   // The threads are started once for the run, the baseline's files too.
   LogInput input(command.threads != 0 ? command.threads : defaultThreads(),
-                 &output);
+                 &output, command.threads != 0);
   std::vector<RunFigures> baseline;
   bool baselineNotWhole = false;
   bool allRead =
       readBaseline(options, &input, &output, &baseline, &baselineNotWhole);
+  const MetricGates gates{options.failBelow != 0,
+                          options.failTrend.has_value()};
+  // Live, the metrics are written again after each read that brought a
+  // report; a write that fails is named once, and the last one decides.
+  uint64_t metricsAt = 0;
+  bool metricsLost = false;
+  if (metrics) {
+    input.afterEachRead([&] {
+      if (presenter.reports() == metricsAt || output.lost()) return;
+      metricsAt = presenter.reports();
+      std::string error;
+      if (!files.metrics.rewrite(metricsText(tracked.runsSoFar(), gates),
+                                 &error) &&
+          !metricsLost) {
+        metricsLost = true;
+        output.flush();
+        writeError("tarquellon-read: cannot write " +
+                   terminalText(options.metricsPath) + ": " + error + "\n");
+      }
+    });
+  }
   std::string title;
   for (const std::string &path : command.files) {
     if (output.lost() || readingStopped()) break;
@@ -190,12 +253,13 @@ int main(int argc, char **argv) {
                ": the reading ended there, and what was read is written\n");
   }
   presenter.finish();
+  if (metrics && !byRun) series.endFile(allRead);
   std::vector<std::string> regressions;
+  std::vector<Comparison> comparisons;
   if (byRun) {
     if (options.runs) output.write(runsText(runs.runs(), options.format));
     if (!options.baselines.empty()) {
-      const std::vector<Comparison> comparisons =
-          compareRuns(baseline, runs.runs());
+      comparisons = compareRuns(baseline, runs.runs());
       output.write(comparisonText(comparisons, options.format));
       output.flush();
       for (const Comparison &comparison : comparisons) {
@@ -237,17 +301,27 @@ int main(int argc, char **argv) {
     filesWritten = false;
   }
   if (presenter.reports() > 0 && written) {
+    const bool compared = !options.baselines.empty();
+    const ComparedRuns drawn{&baseline, &runs.runs(), &comparisons};
     if (files.picture.isOpen() &&
-        !writeFile(&files.picture, options.svgPath, presenter.svg(title))) {
+        !writeFile(
+            &files.picture, options.svgPath,
+            compared ? comparisonSvg(drawn, title) : presenter.svg(title))) {
       filesWritten = false;
     }
     if (files.page.isOpen() &&
-        !writeFile(&files.page, options.htmlPath, presenter.page(title))) {
+        !writeFile(
+            &files.page, options.htmlPath,
+            compared ? comparisonPage(drawn, title) : presenter.page(title))) {
       filesWritten = false;
     }
     if (files.summary.isOpen() &&
         !writeFile(&files.summary, options.summaryPath,
                    presenter.summaryCsv())) {
+      filesWritten = false;
+    }
+    if (metrics && !writeFile(&files.metrics, options.metricsPath,
+                              metricsText(tracked.runs(), gates))) {
       filesWritten = false;
     }
   }

@@ -359,6 +359,43 @@ TEST(ThreadedLines, NamesAFailedReadAtOffsets) {
   EXPECT_FALSE(read.reports.empty());
 }
 
+// A file one byte shorter than it was when a block's last bytes are looked
+// at: what was read is read on as one stream, the block's last line
+// joined with what comes after it, and no byte of an earlier look taken
+// for the block's line end.
+TEST(ThreadedLines, ReadsOnAfterALookCutShortByAByte) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  constexpr size_t kBlock = 4096;  // as large as the look, which ends a line
+  const std::string opening =
+      "Checking for free address space...\n"
+      "  256.000Mb available from 0x10000000 to 0x20000000\n";
+  std::string file =
+      opening + std::string(kBlock - opening.size() - 1, 'a') + "\n";
+  const std::string cut = "  1024.000Mb available from 0x40000000 to 0x8000";
+  file += std::string(kBlock - 1 - cut.size() - 1, 'b') + "\n" + cut;
+  ASSERT_EQ(file.size(), 2 * kBlock - 1);
+  const std::string rest = "0000\nEnd of address space check\n";
+  const std::string expected = everything(readLog(file + rest));
+  file += "Z";  // the byte the file no longer holds
+  StringText source(file);
+  source.shown = 2 * kBlock - 1;
+  ReadLog log;
+  LogReader reader(&log);
+  reader.beginFile("log.txt");
+  ThreadedLines lines(&reader, 2, kBlock);
+  lines.beginFile(&reader, kBlock);
+  EXPECT_EQ(lines.readFrom(source, 0, 2 * kBlock), 2 * kBlock);
+  lines.feed(rest.data(), rest.size());
+  lines.finish();
+  reader.endFile();
+  EXPECT_EQ(lines.readError(), "");
+  EXPECT_EQ(everything(log), expected);
+  ASSERT_EQ(log.reports.size(), 1u);
+  EXPECT_EQ(log.reports[0].status, ReportStatus::whole);
+}
+
 // The presenter works each report's figures, time and row out ahead on the
 // threads: what it prints is the same, byte for byte and in the same order
 // on standard output and standard error, as line by line.

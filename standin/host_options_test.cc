@@ -63,6 +63,27 @@ TEST(HostOptions, TellsTheProgramNameFromAnOption) {
   EXPECT_EQ(parse({"tarquellon"}, true, &plainName), "");
 }
 
+// No arguments at all, the program's name among them or not; and a message
+// left from an earlier line is cleared where this one is taken.
+TEST(HostOptions, TakesNoArgumentsAndClearsAnEarlierMessage) {
+  for (const bool firstIsName : {true, false}) {
+    SCOPED_TRACE(firstIsName);
+    HostOptions options;
+    HostOptionsError error;
+    EXPECT_TRUE(parseHostOptions(0, nullptr, firstIsName, &options, &error))
+        << error.text;
+    EXPECT_EQ(options.fires, 1u);
+  }
+  HostOptions options;
+  HostOptionsError error;
+  const char *bad[] = {"--bogus"};
+  EXPECT_FALSE(parseHostOptions(1, bad, false, &options, &error));
+  ASSERT_NE(error.text[0], '\0');
+  const char *good[] = {"--fires=2"};
+  EXPECT_TRUE(parseHostOptions(1, good, false, &options, &error));
+  EXPECT_STREQ(error.text, "");
+}
+
 TEST(HostOptions, NamesTheOptionOrValueAtFault) {
   const std::string longestName = "--module-name=" + std::string(1023, 'n');
   const std::string nameTooLong = longestName + "n";

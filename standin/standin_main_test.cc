@@ -59,4 +59,39 @@ TEST(StandInMain, HandsOnTheInputFileByteForByte) {
   zqStandInReset();
 }
 
+// The statuses the module's calls answer, as the session's: the last one
+// that is not 0, whatever its sign, the check-out's among them.
+int computeAnswer = 0;
+int checkOutAnswer = 0;
+int compute() { return computeAnswer; }
+int checkOut() { return checkOutAnswer; }
+
+TEST(StandInMain, AnswersTheLastStatusThatIsNotZero) {
+  const struct {
+    int compute;
+    int checkOut;
+    int session;
+  } cases[] = {
+      {0, 0, 0},   {3, 0, 3},   {-1, 0, -1}, {0, 4, 4},
+      {0, -2, -2}, {3, -2, -2}, {-1, 5, 5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.compute) + " " + std::to_string(c.checkOut));
+    zqStandInReset();
+    const zqComputeFunc table[2] = {compute, nullptr};
+    set_zq_FuncTable(table);
+    set_zqPortCheckOut(checkOut);
+    computeAnswer = c.compute;
+    checkOutAnswer = c.checkOut;
+    // Two arguments: on Windows a lone one is the program's name where the
+    // test binary was started with none.
+    char fires[] = "--fires=2";
+    char interval[] = "--interval=0";
+    char *argv[] = {fires, interval, nullptr};
+    char *envp[] = {nullptr};
+    EXPECT_EQ(zqMain(2, argv, envp), c.session);
+  }
+  zqStandInReset();
+}
+
 }  // namespace

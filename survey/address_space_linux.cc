@@ -106,6 +106,12 @@ bool reportFromMapsFile(const char *path, uintptr_t lowest, uintptr_t top,
   return whole;
 }
 
+uintptr_t walkTop(const AskedTop &asked, const char *mapsPath) {
+  if (asked.top != 0) return asked.top;
+  const uintptr_t mapped = highestMappedEnd(mapsPath, kUserSpaceCap);
+  return asked.vouched > mapped ? asked.vouched : mapped;
+}
+
 bool reportProcessSpace(long pageSize, SurveyNotes *notes,
                         const LimitFiles &limitFiles, KnownTop *known) {
   if (pageSize <= 0 || (pageSize & (pageSize - 1)) != 0) {
@@ -127,11 +133,7 @@ bool reportProcessSpace(long pageSize, SurveyNotes *notes,
   static KnownTop processTop;
   const AskedTop asked =
       knownUserSpaceTop(page, known != nullptr ? known : &processTop);
-  uintptr_t top = asked.top;
-  if (top == 0) {
-    top = highestMappedEnd("/proc/self/maps", kUserSpaceCap);
-    if (asked.vouched > top) top = asked.vouched;
-  }
+  const uintptr_t top = walkTop(asked, "/proc/self/maps");
   MappingLimits limits = kNoMappingLimits;
   const bool whole =
       reportFromMapsFile("/proc/self/maps", lowest, top, notes, &limits);

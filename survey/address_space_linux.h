@@ -31,6 +31,13 @@ bool reportFromMaps(MapsSource source, const char *name, uintptr_t lowest,
                     uintptr_t top, SurveyNotes *notes,
                     MappingLimits *limits = nullptr);
 
+// The top the report of this process's space walks up to, given what the
+// kernel answered: its top, where it could be asked; else the highest page
+// known to lie below it: the end of the highest mapping below the cap in
+// the maps text at mapsPath, or the room the probes vouched for, whichever
+// is higher.
+uintptr_t walkTop(const AskedTop &asked, const char *mapsPath);
+
 // The report of this process's own space, given the page size that
 // sysconf answers (addressSpaceCheck passes its answer) and the files that
 // give the limits' figures. A page size that is not a power of two ends the

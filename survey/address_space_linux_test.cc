@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -122,6 +123,14 @@ TEST(LinuxAddressSpace, AKeptTopThatNoLongerHoldsIsAskedAnew) {
       EXPECT_EQ(known.top, kTop);
       EXPECT_EQ(knownUserSpaceTop(kPageSize, &known).top, kTop);
     }
+  }
+  // A top kept for another page size is not this one's: asked anew, and
+  // kept for this page size (even the whole window).
+  for (const uintptr_t other : {kTop, kUserSpaceCap}) {
+    SCOPED_TRACE(testing::Message() << std::hex << other);
+    KnownTop known{other, kPageSize * 2, TopProbeWay::noReplace};
+    EXPECT_EQ(knownUserSpaceTop(kPageSize, &known).top, kTop);
+    EXPECT_EQ(known.pageSize, kPageSize);
   }
   // None kept yet: asked, and kept.
   KnownTop none;
@@ -255,7 +264,32 @@ struct FilteredReport {
   bool whole;
   SurveyNotes notes;
   uintptr_t stackAddress;  // a byte of the filtered process's stack
+  // The end of the highest mapping that starts below the cap (clipped to
+  // it), from the maps after the report.
+  uintptr_t highestMappedEnd;
 };
+
+// Read in place, taking no memory: under the filter the sanitizers' own
+// allocator cannot map any.
+uintptr_t highestMappedEndBelowCap() {
+  const std::string_view maps = mapsText(mapsAfter);
+  const char *const last = maps.data() + maps.size();
+  uintptr_t highest = 0;
+  for (const char *line = maps.data(); line < last;) {
+    char *dash = nullptr;
+    const auto start = static_cast<uintptr_t>(std::strtoull(line, &dash, 16));
+    const auto stop =
+        static_cast<uintptr_t>(std::strtoull(dash + 1, nullptr, 16));
+    if (start < kUserSpaceCap) {
+      highest = std::max(highest, std::min(stop, kUserSpaceCap));
+    }
+    const void *lineEnd =
+        std::memchr(line, '\n', static_cast<size_t>(last - line));
+    if (lineEnd == nullptr) break;
+    line = static_cast<const char *>(lineEnd) + 1;
+  }
+  return highest;
+}
 
 FilteredReport reportThenMaps(uintptr_t lowest) {
   FilteredReport outcome{};
@@ -268,6 +302,7 @@ FilteredReport reportThenMaps(uintptr_t lowest) {
   const uintptr_t end = outcome.whole ? kTop : stoppedAt(outcome.notes.message);
   SurveyNotes again{};
   reportFromMapsFile("/proc/self/maps", lowest, end, &again);
+  outcome.highestMappedEnd = highestMappedEndBelowCap();
   return outcome;
 }
 
@@ -323,6 +358,64 @@ void expectFilteredReport(const Report &report, const FilteredReport &run,
   EXPECT_GT(stop, run.stackAddress) << "the stack's pages are below the top";
 }
 
+// The top a report walks up to where the kernel could not be asked: the
+// end of the highest mapping below the cap (one at or above it, such as
+// [vsyscall], is none of the process's space), or the room the probes
+// vouched for where that is higher; the kernel's own where it answered.
+TEST(LinuxSurveyFaults, WalksUpToTheHighestPageKnownBelowTheTop) {
+  const std::string path =
+      testing::TempDir() + "walk_top_maps_" + std::to_string(getpid()) + ".txt";
+  const auto writeMaps = [&path](uintptr_t highStart, uintptr_t highEnd) {
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file,
+                 "10000000-10001000 r-xp 00000000 08:02 1 /bin/x\n"
+                 "20000000-20002000 rw-p 00000000 00:00 0\n"
+                 "%jx-%jx --xp 00000000 00:00 0 [above]\n",
+                 static_cast<uintmax_t>(highStart),
+                 static_cast<uintmax_t>(highEnd));
+    ASSERT_EQ(std::fclose(file), 0);
+  };
+  const auto asked = [](uintptr_t top, uintptr_t vouched) {
+    return AskedTop{top, 0, 0, nullptr, vouched, TopProbeWay::ask};
+  };
+  const uintptr_t cap = kUserSpaceCap;
+  writeMaps(cap, cap + kPageSize);
+  EXPECT_EQ(walkTop(asked(0x30000000, 0), path.c_str()), 0x30000000u);
+  EXPECT_EQ(walkTop(asked(0, 0x1000), path.c_str()), 0x20002000u);
+  EXPECT_EQ(walkTop(asked(0, 0x28000000), path.c_str()), 0x28000000u);
+  // A mapping across the cap counts up to the cap.
+  writeMaps(cap - kPageSize, cap + kPageSize);
+  EXPECT_EQ(walkTop(asked(0, 0x1000), path.c_str()), cap);
+  std::remove(path.c_str());
+  // No maps to read: the room vouched for alone.
+  EXPECT_EQ(walkTop(asked(0, 0x28000000), path.c_str()), 0x28000000u);
+}
+
+// Why the top could not be asked, from the errnos each way left: each
+// way's own where both failed apart, else the one that is known.
+TEST(LinuxSurveyFaults, NamesTheErrnoOfEachWayThatFailed) {
+  const auto said = [](int flag, int hint, const char *hintCall) {
+    const AskedTop asked{0, flag, hint, hintCall, 0, TopProbeWay::hint};
+    char text[kSurveyMessageSize];
+    describeUnaskedTop(asked, text, sizeof text);
+    return std::string(text);
+  };
+  const std::string eperm = std::strerror(EPERM);
+  const std::string enosys = std::strerror(ENOSYS);
+  EXPECT_EQ(said(0, EPERM, "a hinted mmap"), kCannotAskTop + "mmap: " + eperm);
+  EXPECT_EQ(said(EPERM, 0, nullptr), kCannotAskTop + "mmap: " + eperm);
+  EXPECT_EQ(said(EPERM, EPERM, "a hinted mmap"),
+            kCannotAskTop + "mmap: " + eperm);
+  EXPECT_EQ(said(ENOSYS, EPERM, "a hinted mmap"),
+            kCannotAskTop + "mmap with MAP_FIXED_NOREPLACE: " + enosys +
+                "; a hinted mmap: " + eperm);
+  EXPECT_EQ(said(0, EPERM, "mincore"), kCannotAskTop + "mincore: " + eperm);
+  EXPECT_EQ(said(EPERM, EPERM, "mincore"),
+            kCannotAskTop + "mmap with MAP_FIXED_NOREPLACE: " + eperm +
+                "; mincore: " + eperm);
+}
+
 // Where the kernel cannot be asked for the top, the report walks up to the
 // highest page it knows to lie below the top (the end of the highest
 // mapping, where the probes found none higher) and stops short there,
@@ -345,6 +438,10 @@ TEST(LinuxSurveyFaults, TellsATopThatCannotBeAsked) {
     if (!taken.skipped.empty()) GTEST_SKIP() << taken.skipped;
     EXPECT_FALSE(taken.report.whole);
     expectFilteredReport(taken.report, taken.outcome, c.reason);
+    // The probes found no page above the highest mapping: it ends there.
+    EXPECT_EQ(stoppedAt(taken.outcome.notes.message),
+              taken.outcome.highestMappedEnd)
+        << std::hex << taken.outcome.highestMappedEnd;
   }
 }
 

@@ -112,6 +112,22 @@ TEST(WindowsAddressSpaceBounds, AQueryThatFailsSaysWhy) {
   EXPECT_NE(described.find("(error 87)"), std::string::npos) << described;
   EXPECT_EQ(described.find('\n'), std::string::npos) << described;
   EXPECT_EQ(described.find('\r'), std::string::npos) << described;
+  // The system's text without its full stop, line break or blanks, for
+  // errors that have one.
+  for (const DWORD error :
+       {DWORD{ERROR_INVALID_PARAMETER}, DWORD{ERROR_ACCESS_DENIED},
+        DWORD{ERROR_NOT_ENOUGH_MEMORY}}) {
+    SCOPED_TRACE(error);
+    VirtualQueryContext failed{error};
+    describeVirtualQueryFault(&failed, text, sizeof text);
+    const std::string line = text;
+    const std::string ending = " (error " + std::to_string(error) + ")";
+    ASSERT_GT(line.size(), ending.size() + 21) << line;
+    EXPECT_EQ(line.substr(line.size() - ending.size()), ending);
+    const char last = line[line.size() - ending.size() - 1];
+    EXPECT_TRUE(last != '.' && last != ' ' && last != '\n' && last != '\r')
+        << line;
+  }
 }
 
 // The system's own answers: a commit limit and what is left of it, and the

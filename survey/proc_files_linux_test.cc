@@ -227,4 +227,39 @@ TEST(KeptFiles, AForkedChildReadsItsOwnMaps) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the child read its parent's maps";
 }
 
+// A status line is its field's alone, "FIELD:<blanks>N kB" and nothing
+// after: a field whose name starts with another's is not it.
+TEST(StatusFiles, ReadTheNamedFieldOfTheFormAlone) {
+  const struct {
+    const char *text;
+    bool read;
+    uintmax_t bytes;
+  } cases[] = {
+      {"VmData:\t    5 kB\n", true, 5 * 1024},
+      {"VmData:5 kB", true, 5 * 1024},
+      {"VmDataX:\t 9 kB\nVmData:\t 5 kB\n", true, 5 * 1024},
+      {"VmDat:\t 9 kB\nVmData:\t 5 kB\n", true, 5 * 1024},
+      {"XVmData:\t 9 kB\n", false, 0},
+      {"VmDataX:\t 9 kB\n", false, 0},
+      {"VmData:\t 5 kBx\n", false, 0},
+      {"VmData:\t 5 kB \n", false, 0},
+      {"VmData:\t 5 MB\n", false, 0},
+      {"VmData:\t kB\n", false, 0},
+      {"", false, 0},
+  };
+  const std::string path =
+      testing::TempDir() + "status_fields_" + std::to_string(getpid()) + ".txt";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    {
+      std::ofstream file(path, std::ios::binary | std::ios::trunc);
+      file << c.text;
+    }
+    uintmax_t bytes = 0;
+    EXPECT_EQ(readStatusKibibytes(path.c_str(), "VmData", &bytes), c.read);
+    EXPECT_EQ(bytes, c.bytes);
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace

@@ -166,6 +166,13 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
        "  20.000Mb available from 0x00010000 to 0x01410000\n",
        3,
        stopsShortAt(0x01410000, noAnswer)},
+      {"a last region of one byte, just below the end, is asked for",
+       0x10000,
+       0x10000 + 20 * kMiB + 1,
+       {{20 * kMiB, true}, {1, false}},
+       "  20.000Mb available from 0x00010000 to 0x01410000\n",
+       2,
+       ""},
       {"an answer that wraps past the top ends the walk unprinted",
        nearTop,
        UINTPTR_MAX,
@@ -195,6 +202,22 @@ TEST(RegionWalk, PrintsFreeRegionsAboveSixteenMebibytes) {
       EXPECT_EQ(script.asked.front(), c.lowest);
     }
   }
+}
+
+// A source that cannot describe why it has no answer: the walk says so in
+// its own words.
+TEST(RegionWalk, TellsANoAnswerTheSourceCannotDescribe) {
+  Script script{{{20 * kMiB, true}, {0, true, false}}, {}};
+  const RegionSource source{0x10000, 0x7fffffff, &script, scriptedRegionAt,
+                            nullptr};
+  const Report taken = takeReport([&source](SurveyNotes *notes) {
+    return reportFreeRegions(source, notes);
+  });
+  EXPECT_FALSE(taken.whole);
+  EXPECT_EQ(taken.fault,
+            stopsShortAt(0x01410000, "no answer for the region there"));
+  EXPECT_EQ(taken.printed,
+            reportOf("  20.000Mb available from 0x00010000 to 0x01410000\n"));
 }
 
 // The figure the nearer-limit alert weighs a limit against.

@@ -154,6 +154,9 @@ TEST(UserSpaceTop, AKeptTopHoldsOnlyWhereTheLimitIsStillThere) {
       {"the window kept, the limit lower", cap, 0xc0000000, SIZE_MAX, false, 1},
       {"the first question unanswered", 0xc0000000, 0xc0000000, 0, false, 1},
       {"the second question unanswered", 0xc0000000, 0xc0000000, 1, false, 2},
+      // The lowest top there can be, one page: its page is asked about.
+      {"a top of one page, where it was", kPage, kPage, SIZE_MAX, true, 2},
+      {"a top of nothing", 0, kPage, SIZE_MAX, false, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

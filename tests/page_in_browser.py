@@ -217,6 +217,24 @@ class TimelineChecks(PageDriving):
             self.assertGreaterEqual(box["top"], 0, box)
             self.assertLessEqual(box["bottom"], height, box)
 
+    def test_the_value_axis_writes_every_tick_one_way(self):
+        ticks = [t["text"] for t in self.page("valueTicks()")]
+        self.assertGreaterEqual(len(ticks), 2, ticks)
+        forms = set()
+        for text in ticks:
+            with self.subTest(tick=text):
+                if text == "0":
+                    continue
+                number, unit = text.split(" ")
+                self.assertIn(unit, ("MiB", "GiB", "TiB"))
+                self.assertNotEqual(float(number), 0, "0 is written 0")
+                forms.add((unit, len(number.partition(".")[2])))
+        self.assertEqual(len(forms), 1, ticks)
+        self.assertNotIn("0.00 MiB", ticks)
+        drawn = [b["text"] for b in self.texts()]
+        for text in ticks:
+            self.assertIn(text, drawn)
+
     def test_every_size_on_the_value_axis_has_its_unit(self):
         sizes = [box["text"] for box in self.texts()
                  if box["text"][-4:] in (" MiB", " GiB", " TiB")]
@@ -291,7 +309,9 @@ class PageTest(TimelineChecks, unittest.TestCase):
                 tip = self.driver.find_element(By.ID, "tip").text
                 self.assertIn(f"{address(region['start'])} to {address(region['end'])}", tip)
                 self.assertIn(f"\n{person_size(region['end'] - region['start'])}", tip)
-                self.assertIn(f"report {report['report']}, {report['time']}", tip)
+                # The time once: the label says it as the log wrote it.
+                self.assertIn(f"report {report['report']}\n{report['label']}", tip)
+                self.assertEqual(tip.count(report["time"][11:19]), 1, tip)
 
     def test_dragging_zooms_and_relabels_the_axis(self):
         whole = self.axis()
@@ -335,7 +355,11 @@ class PageTest(TimelineChecks, unittest.TestCase):
                     "return [document.querySelector('#report h2').textContent,"
                     " rows.slice(1).map(r => [...r.cells].map(c => c.textContent)),"
                     " document.getElementById('report-changes').textContent];")
-                self.assertEqual(heading, f"Report {report['report']}, {report['time']}")
+                self.assertEqual(heading, f"Report {report['report']}")
+                panel = self.driver.execute_script(
+                    "return document.querySelector('#report h2').textContent + ' ' +"
+                    " document.querySelector('#report pre').textContent")
+                self.assertEqual(panel.count(report["time"][11:19]), 1, panel)
                 self.assertEqual([c[:3] for c in cells],
                                  [[address(r["start"]), address(r["end"]),
                                    person_size(r["end"] - r["start"])]
@@ -429,12 +453,12 @@ class PageTest(TimelineChecks, unittest.TestCase):
                 self.point_at(self.page("timelineX(arguments[0])", index), 100, click=True,
                               canvas="timeline")
                 heading = self.driver.find_element(By.CSS_SELECTOR, "#report h2").text
-                self.assertTrue(heading.startswith(f"Report {index + 1}, "), heading)
+                self.assertEqual(heading, f"Report {index + 1}")
 
     def test_time_ticks_are_round_with_the_date_first(self):
         ticks = self.ticks_are_round()
         self.assertTrue(ticks[0]["text"].startswith("2026-12-18 "), ticks)
-        self.assertIn("times as the log wrote them", [b["text"][:27] for b in self.texts()][-1])
+        self.assertIn("times as the log wrote them", [b["text"][:27] for b in self.texts()])
 
     def test_a_line_under_another_is_drawn_and_said(self):
         # In this log the room is the largest block at every report.
@@ -465,6 +489,19 @@ class PageTest(TimelineChecks, unittest.TestCase):
                  if near(picture.getpixel((x, y)), FORECAST_COLOUR)]
         self.assertTrue(found, "no forecast drawn")
         self.assertGreater(max(found) - min(found), 5)
+
+    def test_the_threshold_is_written_at_its_line(self):
+        y = self.page("timelineY(arguments[0])", 16 << 20)
+        boxes = [b for b in self.texts() if b["text"] == "threshold 16.00 MiB"]
+        self.assertEqual(len(boxes), 1, [b["text"] for b in self.texts()])
+        box = boxes[0]
+        # Just above the line, or just below it.
+        self.assertTrue(0 <= y - box["bottom"] <= 4 or 0 <= box["top"] - y <= 4, (box, y))
+        picture = self.canvas_picture("timeline")
+        inked = [picture.getpixel((x, yy))
+                 for x in range(int(box["left"]), int(box["right"]))
+                 for yy in range(int(box["top"]), int(box["bottom"]))]
+        self.assertTrue(any(near(colour, THRESHOLD, 60) for colour in inked))
 
     def test_legends_key_only_what_is_drawn(self):
         self.assertEqual(self.driver.find_elements(By.ID, "legend-not-whole"), [])
@@ -572,7 +609,7 @@ class LongLogPageTest(TimelineChecks, unittest.TestCase):
     def test_the_value_axis_starts_near_its_values(self):
         # The totals, 64 TiB and more, are far above 0; the 32-bit report's
         # block is not, and keeps the axis at 0.
-        self.assertTrue(any(b["text"] == "0.00 MiB" for b in self.texts()))
+        self.assertTrue(any(b["text"] == "0" for b in self.texts()))
 
     def test_a_64_bit_region_is_found_and_zoomed_into(self):
         report = self.reports[3]
@@ -659,6 +696,217 @@ class ManyRegionsPageTest(TimelineChecks, unittest.TestCase):
         self.assertLess(start, int(marked[0][1], 16))
         if marked[0][3] == "holds the largest block":
             self.assertIn(f"the largest block inside: {address(start)} to ", marked[0][2])
+
+
+class RowLabelsTest(PageDriving, unittest.TestCase):
+    """The map's row labels, from 1 report to 10,000, in windows short and
+    tall: each inside the map, none over another."""
+
+    COUNTS = (1, 2, 3, 5, 37, 186, 187, 200, 433, 1000, 10000)
+    HEIGHTS = (500, 1500, 4000)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.driver = shared_browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.set_window_size(1300, 1500)
+
+    def setUp(self):
+        pass
+
+    def test_no_two_labels_overlap(self):
+        for count in self.COUNTS:
+            lines = []
+            for n in range(1, count + 1):
+                lines += [f"2026-12-18T10:00:00Z #{n} {OPENING}\n",
+                          region_line(0x10000000, 0x10000000 + (20 + n % 7) * (1 << 20)),
+                          CLOSING + "\n"]
+            log = write_log(f"labels-{count}.log", lines)
+            self.open_page(log, f"labels-{count}.html")
+            for height in self.HEIGHTS:
+                with self.subTest(reports=count, window=height):
+                    self.driver.set_window_size(1300, height)
+                    self.driver.execute_script(
+                        "document.getElementById('whole-space').click();")
+                    canvas = self.driver.execute_script(
+                        "return document.getElementById('map').height")
+                    labels = self.page("mapTexts()")
+                    self.assertTrue(labels)
+                    for box in labels:
+                        self.assertGreaterEqual(box["top"], 0, box)
+                        self.assertLessEqual(box["bottom"], canvas, box)
+                    for a, b in zip(labels, labels[1:]):
+                        self.assertLessEqual(a["bottom"], b["top"], (a, b))
+
+
+class ContainerTimePageTest(PageDriving, unittest.TestCase):
+    """A Docker log's reports: their time is the record's, not the label's,
+    and the tooltip and the report's panel say it, once."""
+
+    @classmethod
+    def setUpClass(cls):
+        lines = []
+        for n, text in enumerate([f"app {OPENING}\n",
+                                  region_line(0x10000000, 0x20000000),
+                                  CLOSING + "\n"]):
+            lines.append(json.dumps({"log": text, "stream": "stdout",
+                                     "time": f"2026-12-18T10:00:0{n}.5Z"}) + "\n")
+        cls.open_page(write_log("docker.log", lines), "docker.html")
+
+    def test_the_records_time_is_said_once(self):
+        self.point_at(600, self.page("rowMiddle(0)"))
+        tip = self.driver.find_element(By.ID, "tip").text
+        self.assertIn("report 1, 2026-12-18T10:00:00.5Z\napp", tip)
+        self.click_row(0)
+        heading = self.driver.find_element(By.CSS_SELECTOR, "#report h2").text
+        self.assertEqual(heading, "Report 1, 2026-12-18T10:00:00.5Z")
+
+
+def soak_run(start_mib, loss_mib_an_hour, seed):
+    """An hour's reports, one a minute, losing about loss_mib_an_hour, with
+    a noise of its own for each seed (the same on every machine)."""
+    lines = []
+    state = seed * 2654435761 % (1 << 32) + 1
+    for minute in range(61):
+        state = (state * 1664525 + 1013904223) % (1 << 32)
+        noise = (state >> 8) / (1 << 24) * 40 - 20
+        mib = int(start_mib - loss_mib_an_hour * minute / 60 + noise)
+        stamp = f"2026-12-18T10:{minute:02d}:00Z" if minute < 60 else "2026-12-18T11:00:00Z"
+        lines += [f"{stamp} {OPENING}\n",
+                  f"{stamp} " + region_line(0x10000000, 0x10000000 + mib * (1 << 20)),
+                  f"{stamp} {CLOSING}\n"]
+    return lines
+
+
+class ComparisonPageTest(PageDriving, unittest.TestCase):
+    """A baseline of five runs and a candidate of five, losing three times as
+    fast: a line a run, grey and coloured, the medians the text's, and each
+    line named by pointing at it."""
+
+    BASELINE = (0x96, 0x96, 0x96)
+    CANDIDATE = (0xD9, 0x5F, 0x02)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.baseline = [write_log(f"release{i}.log", soak_run(2000, 100, i))
+                        for i in range(1, 6)]
+        cls.candidate = [write_log(f"build{i}.log", soak_run(2000, 300, 10 + i))
+                         for i in range(1, 6)]
+        options = [f"--baseline={path}" for path in cls.baseline]
+        cls.text = run(*options, *cls.candidate[:-1], "--", cls.candidate[-1])
+        cls.svg = os.path.join(WORKDIR, "compared.svg")
+        run(f"--svg={cls.svg}", *options, *cls.candidate[:-1], cls.candidate[-1])
+        cls.open_page(cls.candidate[-1], "compared.html", *options, *cls.candidate[:-1])
+
+    def setUp(self):
+        pass
+
+    def lines(self):
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll('polyline.run')].map(l =>"
+            " [l.getAttribute('data-file'), l.classList.contains('baseline'),"
+            "  getComputedStyle(l).stroke])")
+
+    def test_a_line_a_run_grey_and_coloured(self):
+        lines = self.lines()
+        self.assertEqual(len(lines), 10, lines)
+        baseline = sorted(f for f, grey, _ in lines if grey)
+        candidate = sorted(f for f, grey, _ in lines if not grey)
+        self.assertEqual(baseline, sorted(self.baseline))
+        self.assertEqual(candidate, sorted(self.candidate))
+        for file, grey, stroke in lines:
+            with self.subTest(file=file):
+                self.assertEqual(stroke, "rgb(%d, %d, %d)" % (self.BASELINE if grey
+                                                              else self.CANDIDATE))
+        # Both colours are drawn, the candidate's below the baseline's by
+        # the end of the hour.
+        picture = self.driver.find_element(By.TAG_NAME, "svg").screenshot_as_png
+        picture = Image.open(io.BytesIO(picture)).convert("RGB")
+        colours = {picture.getpixel((x, y)) for x in range(0, picture.width, 2)
+                   for y in range(0, picture.height, 2)}
+        self.assertTrue(any(near(c, self.BASELINE, 8) for c in colours))
+        self.assertTrue(any(near(c, self.CANDIDATE, 8) for c in colours))
+
+    def test_the_medians_are_the_texts(self):
+        cells = self.driver.execute_script(
+            "return [...document.querySelectorAll('#medians tr')].slice(1)"
+            ".map(r => [...r.cells].map(c => c.textContent))")
+        rows = self.text.splitlines()[1:]
+        self.assertEqual(len(cells), 3, cells)
+        self.assertEqual(len(rows), 3, self.text)
+        for row, line in zip(cells, rows):
+            with self.subTest(figure=row[0]):
+                figure, baseline, candidate, change, test, runs = row
+                self.assertEqual(line, f"  {figure}: {baseline} -> {candidate} ({change}), "
+                                       f"{test}; runs {runs}")
+                self.assertRegex(test, r"^(p=0\.\d\d\d|~.*)$")
+        self.assertEqual(cells[2][4], "p=0.008")
+
+    def test_pointing_at_a_line_names_its_file(self):
+        for index in (0, 9):
+            point = self.driver.execute_script(
+                "const line = document.querySelectorAll('polyline.hit')[arguments[0]];"
+                "const p = line.points.getItem(30);"
+                "const box = line.ownerSVGElement.getBoundingClientRect();"
+                "return [box.left + p.x, box.top + p.y, line.getAttribute('data-file')];",
+                index)
+            actions = ActionBuilder(self.driver, duration=0)
+            actions.pointer_action.move_to_location(int(point[0]), int(point[1]))
+            actions.perform()
+            tip = self.driver.find_element(By.ID, "tip")
+            with self.subTest(file=point[2]):
+                self.assertTrue(tip.is_displayed())
+                # The lines cross: the topmost line there may be another run's.
+                self.assertIn(tip.text, self.baseline + self.candidate)
+                if index == 9:
+                    self.assertIn(tip.text, self.candidate)
+
+    def test_the_picture_is_the_same_without_hover(self):
+        with open(self.svg, encoding="utf-8") as f:
+            picture = f.read()
+        self.assertEqual(picture.count("<polyline class=\"run baseline\""), 5)
+        self.assertEqual(picture.count("<polyline class=\"run candidate\""), 5)
+        self.assertNotIn("<script", picture)
+        self.assertNotIn("class=\"hit\"", picture)
+        for line in self.text.splitlines()[1:]:
+            figure = line.strip().split(":")[0]
+            self.assertIn(f"<tspan x=\"10\">{figure}</tspan>", picture)
+        self.driver.get("file://" + os.path.abspath(self.svg))
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "polyline.run")), 10)
+        self.driver.get(self.url)
+
+    def test_nothing_is_fetched(self):
+        self.driver.get("about:blank")
+        self.driver.get_log("performance")
+        self.driver.get(self.url)
+        self.assertEqual(self.driver.execute_script(
+            "return performance.getEntriesByType('resource').length"), 0)
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                self.assertEqual(message["params"]["request"]["url"], self.url)
+        self.assertEqual(self.driver.get_log("browser"), [])
+
+    def test_firefox_draws_both_sides(self):
+        firefox = shutil.which("firefox-esr") or shutil.which("firefox")
+        if firefox is None:
+            self.skipTest("no Firefox (Debian: firefox-esr)")
+        profile = os.path.join(WORKDIR, "firefox-profile")
+        shot = os.path.join(WORKDIR, "firefox-compared.png")
+        os.makedirs(profile, exist_ok=True)
+        if os.path.exists(shot):
+            os.remove(shot)
+        subprocess.run([firefox, "--headless", "--no-remote", "--profile", profile,
+                        "--window-size=1300,1500", "--screenshot", shot, self.url],
+                       check=True, capture_output=True, timeout=120,
+                       env={**os.environ, "HOME": profile})
+        picture = Image.open(shot).convert("RGB")
+        colours = {picture.getpixel((x, y)) for x in range(0, 920, 2)
+                   for y in range(0, 420, 2)}
+        self.assertTrue(any(near(c, self.BASELINE, 8) for c in colours))
+        self.assertTrue(any(near(c, self.CANDIDATE, 8) for c in colours))
 
 
 if __name__ == "__main__":

@@ -111,27 +111,27 @@ read_from module.log --time=arrival
   fail "standard input from a file: status ${status}: $(cat err)"
 end_case
 
-# Three reports 300 ms apart through a pipe: each timed by when it came, the
-# steps as the interval's, within a wide margin (this is no timing test).
+# Three reports through a pipe, each written once the last one's row is
+# out (see start_paced): each timed by when it came, between the test's
+# clock before it wrote the report and after it read the row.
 case_name="--time=arrival on a pipe"
-{
-  sleep 0.5
-  "${runner[@]}" "${program}" --fires=3 --interval=300 2>/dev/null </dev/null
-} | "${runner[@]}" "${reader}" --time=arrival --format=csv >out 2>err
-status=$?
-if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
-mapfile -t times < <(tail -n +2 out | awk -F, '{ print $NF }')
-[[ ${status} == 0 && ${#times[@]} == 3 ]] || fail "status ${status}: $(cat out err)"
-previous=""
-for time in "${times[@]}"; do
-  [[ ${time} =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}\.[0-9]{3}Z$ ]] || fail "time '${time}'"
-  ms=$(date -u -d "${time}" +%s%3N)
-  if [[ -n ${previous} ]]; then
-    step=$((ms - previous))
-    ((step >= 100 && step <= 3000)) || fail "a step of ${step} ms, not about 300: ${times[*]}"
+start_paced arrival --time=arrival --format=csv
+for report in 1 2 3; do
+  before=${EPOCHREALTIME/[.,]/}
+  write_report
+  if ! await_line ',[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}\.[0-9]{3}Z$' arrival; then
+    fail "no row ${report}: $(cat arrival.rows arrival.err)"
+    break
   fi
-  previous=${ms}
+  after=${EPOCHREALTIME/[.,]/}
+  time=${awaited##*,}
+  ms=$(date -u -d "${time}" +%s%3N)
+  ((ms >= before / 1000 && ms <= after / 1000)) ||
+    fail "report ${report} timed ${time}, not between $((before / 1000)) and $((after / 1000)) ms"
 done
+end_paced arrival
+[[ ${status} == 0 && $(wc -l <arrival.rows) == 4 ]] ||
+  fail "status ${status}: $(cat arrival.rows arrival.err)"
 end_case
 
 finish

@@ -95,6 +95,37 @@ done
 fi
 end_case
 
+# By default a file is read on threads only from 32 MiB, where they spare
+# more time than they cost; threads asked for read one from 2 MiB. Seen in
+# the threads the program starts.
+case_name="threads by default only for a large file"
+if [[ ${platform} != linux || -n ${runner[*]:-} ]] ||
+  ! strace -f -o /dev/null true 2>/dev/null; then
+  skip "strace cannot follow the program here"
+else
+  # started ARGS... FILE: the threads the reader starts on FILE.
+  started() {
+    strace -f -o trace -e trace=clone,clone3 "${reader}" "$@" >/dev/null 2>&1
+    grep -cE 'clone3?\(.* = [0-9]+$' trace
+  }
+  cp threads.log large.log
+  while (($(wc -c <large.log) <= 34000000)); do
+    cat large.log large.log >large.log.2 && mv large.log.2 large.log
+  done
+  [[ $(started threads.log) == 0 ]] ||
+    fail "threads started by default on $(wc -c <threads.log) bytes"
+  [[ $(started --threads=2 threads.log) == 2 ]] ||
+    fail "--threads=2 on $(wc -c <threads.log) bytes: $(cat trace)"
+  # The default is one thread on one processor, or where the variable
+  # says.
+  if (($(nproc) > 1)) && [[ -z ${TARQUELLON_READ_THREADS:-} ]]; then
+    [[ $(started large.log) -ge 2 ]] ||
+      fail "no threads by default on $(wc -c <large.log) bytes"
+  fi
+  rm -f large.log trace
+fi
+end_case
+
 cat >fixture.log <<'LOG'
 Dec 18 10:00:01 Checking for free address space...
 Dec 18 10:00:01   1024.000Mb available from 0x10000000 to 0x50000000
@@ -123,6 +154,9 @@ if [[ ${platform} == windows ]]; then sed -i 's/\r$//' out err; fi
 expect 0 2
 grep -qE "^tarquellon-read: report 1 \(stdin:1\): times without a year are taken to be in [0-9]+, by today's date$" err ||
   fail "standard error: $(cat err)"
+# Today's year, not the clock's start: no later than this test was written.
+year=$(sed -n "s/.* taken to be in \([0-9]*\), by today's date$/\1/p" err)
+((${year:-0} >= 2026)) || fail "the year taken is ${year}"
 end_case
 
 case_name="a threshold not crossed"
@@ -282,6 +316,11 @@ case_name="a file that is missing, beside one that is not"
 read_log no-such.log fixture.log
 expect 2 2
 grep -q '^tarquellon-read: cannot open no-such.log: ' err || fail "standard error: $(cat err)"
+# Alone: what could not be read is the one thing said.
+read_log no-such.log
+[[ ${status} == 2 && $(wc -l <err) == 1 ]] &&
+  grep -q '^tarquellon-read: cannot open no-such.log: ' err ||
+  fail "alone: status ${status}: $(cat err)"
 end_case
 
 case_name="a folder"
@@ -407,6 +446,12 @@ if [[ -w /dev/full ]]; then
   "${runner[@]}" "${reader}" fixture.log >/dev/full 2>err
   status=$?
   expect_lost "/dev/full"
+  # The usage and the version are output too.
+  for option in --help --version; do
+    "${runner[@]}" "${reader}" "${option}" >/dev/full 2>err
+    status=$?
+    [[ ${status} == 2 ]] || fail "${option}: status ${status}"
+  done
   # Lost after some reads of a log larger than a read: nothing more is
   # read or named, not even the line that straddles the last read.
   cp fixture.log full.log
@@ -476,6 +521,14 @@ read_log --svg=- --fail-below=512M fixture.log
 "${runner[@]}" "${reader}" --svg=- fixture.log </dev/null | cat >piped.svg
 if [[ ${platform} == windows ]]; then sed -i 's/\r$//' piped.svg; fi
 cmp -s piped.svg map.svg || fail "through a pipe, not the picture"
+# "-" is standard output, not a file of that name, whether there is one or
+# not.
+[[ ! -e ./- ]] || fail "a file named - written"
+cp fixture.log ./-
+read_log --svg=- fixture.log
+[[ ${status} == 0 ]] && cmp -s out map.svg && cmp -s ./- fixture.log ||
+  fail "beside a file named -: status ${status}: $(cat err)"
+rm ./-
 end_case
 
 case_name="the picture never written over an input"
@@ -561,6 +614,27 @@ done <<'CASES'
 --summary map.svg summary fixture.log
 --svg trend.csv picture fixture.log
 CASES
+# A file that cannot be read to tell what it holds is not written over.
+# Root reads any file: a user of no rights of its own opens it.
+as_other=()
+if [[ ${platform} == linux ]] && ((EUID == 0)); then
+  as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  command -v setpriv >/dev/null || as_other=(none)
+fi
+if [[ ${platform} == linux && ${as_other[*]:-} != none ]]; then
+  chmod 711 "${work}"
+  mkdir -p locked && chmod 777 locked
+  cp fixture.log locked/ && chmod 644 locked/fixture.log
+  printf 'a log\n' >locked/map.svg && chmod 000 locked/map.svg
+  (cd locked && "${as_other[@]}" "${runner[@]}" "${reader}" --svg=map.svg fixture.log >../out 2>../err </dev/null)
+  status=$?
+  [[ ${status} == 2 && ! -s out && $(cat err) == "tarquellon-read: map.svg exists and cannot be read to tell it is a picture (Permission denied): name another" ]] &&
+    [[ $(stat -c %a locked/map.svg) == 0 && $(cat locked/map.svg) == "a log" ]] ||
+    fail "a file that cannot be read: status ${status}: $(cat err)"
+  rm -rf locked
+else
+  skip "a file that cannot be read: no user to run as"
+fi
 # Output of its kind is replaced; with no report read, nothing is written.
 read_log --svg=map.svg --html=page.html --summary=trend.csv fixture.log
 expect 0 2
@@ -650,61 +724,40 @@ expect 0 22
 rm -f large.log
 end_case
 
-# Rows as they happen: one report every half second into a pipe, and the
-# first row is there while the writer still runs.
+# Rows as they happen: each report's row while the pipe stays open (each
+# case on a pipe paced by what the reader writes: see start_paced).
 case_name="rows as they happen"
-{ "${runner[@]}" "${program}" --fires=8 --interval=500 2>/dev/null </dev/null; } |
-  "${runner[@]}" "${reader}" >live.out 2>live.err &
-live=$!
-seen=0
-for _ in $(seq 1 60); do
-  sleep 0.1
-  if grep -qE '^ +1 .* whole' live.out; then
-    seen=1
+start_paced live
+for row in 1 2 3; do
+  write_report
+  if ! await_line "^ +${row} .* whole" live; then
+    fail "no row ${row} before report $((row + 1)) was written: $(cat live.rows live.err)"
     break
   fi
 done
-kill -0 "${live}" 2>/dev/null || fail "the writer had ended before the first row"
-((seen)) || fail "no row while the writer runs: $(cat live.out live.err)"
-wait "${live}"
-[[ $(grep -cE '^ +[0-9]+ .* whole' live.out) == 8 ]] || fail "$(cat live.out)"
+end_paced live
+[[ ${status} == 0 && $(grep -cE '^ +[0-9]+ .* whole' live.rows) == 3 ]] ||
+  fail "status ${status}: $(cat live.rows live.err)"
 end_case
 
 # A report is shown once the pipe falls quiet for a moment (0.2 s), not
-# when the next one comes: two reports 3 s apart, and the first row within
-# a second of its closing line, with one thread and with the default
-# (under Wine, the default only: see the README).
+# when the next one comes nor at the end: row 1 before report 2 is written,
+# with one thread and with the default (under Wine, the default only: see
+# the README).
 case_name="a report shown once the pipe falls quiet"
 quiet_threads=(1 0)
 [[ ${platform} == windows ]] && quiet_threads=(0)
 for threads in "${quiet_threads[@]}"; do
   args=()
   ((threads)) && args=(--threads="${threads}")
-  { "${runner[@]}" "${program}" --fires=2 --interval=3000 2>/dev/null </dev/null; } |
-    tee "quiet${threads}.log" | "${runner[@]}" "${reader}" "${args[@]}" >"quiet${threads}.out" 2>&1 &
-done
-declare -A closed=() shown=()
-for _ in $(seq 1 300); do
-  sleep 0.05
-  for threads in "${quiet_threads[@]}"; do
-    [[ -n ${shown[${threads}]:-} ]] && continue
-    if [[ -z ${closed[${threads}]:-} ]] && grep -q 'End of address space check' "quiet${threads}.log"; then
-      closed[${threads}]=${EPOCHREALTIME/./}
-    fi
-    if grep -qE '^ +1 .* whole' "quiet${threads}.out"; then
-      shown[${threads}]=${EPOCHREALTIME/./}
-      [[ $(grep -c 'Checking for free address space' "quiet${threads}.log") == 1 ]] ||
-        fail "threads ${threads}: row 1 only once report 2 came"
-    fi
-  done
-  [[ ${#shown[@]} == "${#quiet_threads[@]}" ]] && break
-done
-wait
-for threads in "${quiet_threads[@]}"; do
-  [[ -n ${shown[${threads}]:-} && -n ${closed[${threads}]:-} ]] ||
-    fail "threads ${threads}: no row 1: $(cat "quiet${threads}.out")"
-  waited=$(((${shown[${threads}]:-0} - ${closed[${threads}]:-0}) / 1000))
-  ((waited <= 1500)) || fail "threads ${threads}: row 1 ${waited} ms after its closing line"
+  start_paced "quiet${threads}" "${args[@]}"
+  write_report
+  await_line "^ +1 .* whole" "quiet${threads}" ||
+    fail "threads ${threads}: no row 1 while the pipe stays open: $(cat "quiet${threads}.rows" "quiet${threads}.err")"
+  write_report
+  end_paced "quiet${threads}"
+  [[ ${status} == 0 && $(grep -cE '^ +[0-9]+ .* whole' "quiet${threads}.rows") == 2 ]] ||
+    fail "threads ${threads}: status ${status}: $(cat "quiet${threads}.rows" "quiet${threads}.err")"
 done
 end_case
 

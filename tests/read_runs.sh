@@ -3,38 +3,31 @@
 # run: the runs' rows and gates, a candidate against a baseline, and the
 # runs as JUnit XML (checked by xmllint against junit.xsd) and as GitHub's
 # annotations.
-# Usage: read_runs.sh --platform=linux|windows READER [RUNNER...]
+# Usage: read_runs.sh --platform=linux|windows READER MAKE_RUNS [RUNNER...]
 set -u
 schema=$(cd "$(dirname "$0")/../reader/runs" && pwd)/junit.xsd
 source "$(dirname "$0")/test_harness.sh"
-reader_arguments 1 "$@"
+reader_arguments 2 "$@"
+make_runs=${program}
 cd "${work}" || exit 1
 
-# make_run FILE START_MIB LOSS_MIB_PER_H SEED: an hour's reports, one a minute, losing LOSS an hour, give or take 20 MiB/h from run
-# to run and 20 MiB from report to report.
-make_run() {
-  awk -v start="$2" -v loss="$3" -v seed="$4" 'BEGIN {
-    srand(seed)
-    loss += rand() * 40 - 20
-    for (i = 0; i <= 60; i++) {
-      t = 1797588000 + 60 * i
-      mib = int(start - loss * i / 60 + rand() * 40 - 20)
-      stamp = strftime("%Y-%m-%dT%H:%M:%SZ", t, 1)
-      printf "%s Checking for free address space...\n", stamp
-      printf "%s   %d.000Mb available from 0x10000000 to 0x%08X\n", stamp, mib, 268435456 + mib * 1048576
-      printf "%s End of address space check\n", stamp
-    }
-  }' >"$1"
+# The runs, an hour's reports each, one a minute (make_runs.cc: the same
+# bytes on every machine), give or take 2 MiB/h from run to run and 5 MiB
+# from report to report: release runs losing 100 MiB/h, slow ones 500 (their
+# room 21% below the release runs' at the end, their trend 400% worse: far
+# past a 10% gate) and near ones 100 again (within a few % of the release
+# runs on every figure: far inside it).
+# make_runs START LOSS SEED FILE...: those runs, the Nth with seed SEED + N.
+make_runs() {
+  "${runner[@]}" "${make_runs}" "$1" "$2" 2 5 "$3" "${@:4}" ||
+    fail "make_runs $*"
 }
-
-for i in 1 2 3 4; do
-  make_run "release${i}.log" 2000 100 "${i}"
-  make_run "slow${i}.log" 2000 300 "$((i + 10))"
-  make_run "near${i}.log" 2000 105 "$((i + 20))"
-done
+make_runs 2000 100 1 release{1..4}.log
+make_runs 2000 500 11 slow{1..4}.log
+make_runs 2000 100 21 near{1..4}.log
 # Two flat runs, the second far below: over both the room falls.
-make_run flat_high.log 2000 0 31
-make_run flat_low.log 1000 0 32
+make_runs 2000 0 31 flat_high.log
+make_runs 1000 0 32 flat_low.log
 
 case_name="a row for each run, each with its own trend"
 read_log --fail-trend=1M/report flat_high.log flat_low.log
@@ -68,7 +61,7 @@ baseline=(--baseline=release1.log --baseline=release2.log
   --baseline=release3.log --baseline=release4.log)
 read_log "${baseline[@]}" --fail-regression=10 --junit=compared.xml \
   slow1.log slow2.log slow3.log slow4.log
-[[ ${status} == 1 ]] || fail "losing 300 MiB/h: status ${status}, not 1"
+[[ ${status} == 1 ]] || fail "losing 500 MiB/h: status ${status}, not 1"
 xmllint --noout --schema "${schema}" compared.xml 2>/dev/null &&
   [[ $(xmllint --xpath 'count(//testcase[@name="against the baseline"]/failure)' compared.xml) == 3 ]] ||
   fail "the regressions in JUnit XML: $(cat compared.xml)"
@@ -77,7 +70,7 @@ grep -qE '^  trend: -[0-9.]+ MiB/h -> -[0-9.]+ MiB/h \(-[0-9.]+%\), p=0\.029; ru
 grep -q "^tarquellon-read: the trend is worse than the baseline's by [0-9.]*% (more than 10%): " err ||
   fail "the gate: $(cat err)"
 read_log "${baseline[@]}" --fail-regression=10 near1.log near2.log near3.log near4.log
-[[ ${status} == 0 ]] || fail "losing 105 MiB/h: status ${status}, not 0: $(cat err)"
+[[ ${status} == 0 ]] || fail "losing as much: status ${status}, not 0: $(cat err)"
 grep -qE '^  trend: .*, ~ \(p=0\.[0-9]+\); runs 4 and 4$' out ||
   fail "noise is not ~:"$'\n'"$(cat out)"
 read_log --baseline=release1.log --format=json slow1.log
@@ -135,6 +128,50 @@ export GITHUB_ACTIONS=false
 read_log --runs --fail-trend=200M/h release1.log 'a,b%c.log'
 [[ ${status} == 1 ]] && ! grep -q '^::' err || fail "annotated outside Actions"
 unset GITHUB_ACTIONS
+end_case
+
+# steady_run FILE START_MIB LOSS_MIB_PER_H [STAMP]: an hour's reports, one a
+# minute from 10:00, losing LOSS an hour with a wobble of a few MiB that
+# is the same for every run; no times where STAMP is "none".
+steady_run() {
+  local minute mib stamp
+  for ((minute = 0; minute < 60; minute++)); do
+    mib=$(($2 - $3 * minute / 60 + minute * 7 % 5))
+    stamp=$(printf '2026-12-18T10:%02d:00Z' "${minute}")
+    [[ ${4:-} == none ]] && stamp=app:
+    printf '%s Checking for free address space...\n' "${stamp}"
+    printf '%s   %d.000Mb available from 0x10000000 to 0x%08X\n' "${stamp}" "${mib}" $((0x10000000 + mib * 0x100000))
+    printf '%s End of address space check\n' "${stamp}"
+  done >"$1"
+}
+
+case_name="the status of each outcome"
+for i in 1 2 3 4; do
+  steady_run "steady${i}.log" $((2000 + i)) 100
+  steady_run "steep${i}.log" $((2000 + i)) 300
+done
+steady=(--baseline=steady1.log --baseline=steady2.log --baseline=steady3.log --baseline=steady4.log)
+# A regression of 200% with no gate asked for: shown, not gated.
+read_log "${steady[@]}" steep1.log steep2.log steep3.log steep4.log
+[[ ${status} == 0 ]] && grep -qE '^  trend: .*\(-[0-9.]+%\), p=0\.029; runs 4 and 4$' out &&
+  ! grep -q 'worse than the baseline' err ||
+  fail "no --fail-regression: status ${status}: $(cat out err)"
+# A gate on a rate in time, over reports without times: not judged.
+steady_run untimed.log 2000 300 none
+read_log --runs --fail-trend=1M/h untimed.log
+[[ ${status} == 2 ]] && grep -q 'not every report has a time' err ||
+  fail "unjudged: status ${status}: $(cat err)"
+# A baseline with a report cut off: not a baseline to compare with.
+cat steady1.log >cut.log
+printf 'Checking for free address space...\n' >>cut.log
+read_log --baseline=cut.log steady2.log
+[[ ${status} == 2 ]] || fail "a baseline not whole: status ${status}: $(cat err)"
+# Standard output lost: no test results written as if it was not.
+if [[ -w /dev/full ]]; then
+  "${runner[@]}" "${reader}" --runs --junit=lost.xml steady1.log >/dev/full 2>err </dev/null
+  status=$?
+  [[ ${status} == 2 && ! -e lost.xml ]] || fail "/dev/full: status ${status}: $(cat err)"
+fi
 end_case
 
 finish

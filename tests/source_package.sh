@@ -35,6 +35,8 @@ case_name="./scripts/test native"
   fail "it fails: $(tail -n 40 "${work}/test.log")"
 grep -q '^=== formatting' "${work}/test.log" || fail "no formatting check"
 grep -q '100% tests passed' "${work}/test.log" || fail "not every test passed: $(tail -n 20 "${work}/test.log")"
+[[ $(sed -n '/^=== summary$/,$p' "${work}/test.log") == $'=== summary\nnative: passed' ]] ||
+  fail "the summary: $(tail -n 5 "${work}/test.log")"
 grep -qE 'source_package \(Skipped\)' "${work}/test.log" ||
   fail "the source package's test was not skipped inside: $(tail -n 20 "${work}/test.log")"
 end_case
@@ -46,6 +48,10 @@ if (cd "${tree}" && ./scripts/test native) >"${work}/format.log" 2>&1; then
 fi
 grep -q 'badly_formatted.cc' "${work}/format.log" ||
   fail "the check does not name the file: $(tail -n 20 "${work}/format.log")"
+# It goes on to the presets, and its summary names the file.
+grep -qx 'formatting: failed: \./module/badly_formatted\.cc' "${work}/format.log" &&
+  grep -qx 'native: passed' "${work}/format.log" ||
+  fail "the summary: $(tail -n 5 "${work}/format.log")"
 rm -f "${tree}/module/badly_formatted.cc"
 end_case
 

@@ -67,3 +67,44 @@ read_from() {
 read_log() {
   read_from /dev/null "$@"
 }
+
+# The reader on a pipe the test writes, paced by what it reads: a case
+# writes a report, then waits for its row on the reader's output (30 s at
+# most, however busy the machine) before it writes the next, so a row seen
+# is a row shown while the pipe stays open, before the next report.
+# start_paced NAME ARGS...: the reader with ARGS on NAME.in, written on fd 3,
+# its output on NAME.out, read on fd 4, its errors in NAME.err.
+start_paced() {
+  local name=$1
+  shift
+  rm -f "${name}.in" "${name}.out" "${name}.rows"
+  mkfifo "${name}.in" "${name}.out"
+  "${runner[@]}" "${reader}" "$@" <"${name}.in" >"${name}.out" 2>"${name}.err" &
+  paced=$!
+  exec 3>"${name}.in" 4<"${name}.out"
+}
+# write_report: one of the module's reports (PROGRAM) into the pipe (the
+# reader's output not open in it, nor in anything it may leave running).
+write_report() {
+  "${runner[@]}" "${program}" --fires=1 >&3 4<&- 2>/dev/null </dev/null
+}
+# await_line PATTERN NAME: the reader's lines, kept in NAME.rows, up to one
+# that matches the extended regular expression PATTERN (in ${awaited});
+# false where the reader ends or falls silent for 30 s before it.
+await_line() {
+  while IFS= read -r -t 30 -u 4 awaited; do
+    awaited=${awaited%$'\r'}
+    printf '%s\n' "${awaited}" >>"$2.rows"
+    [[ ${awaited} =~ $1 ]] && return 0
+  done
+  return 1
+}
+# end_paced NAME: the pipe closed, the rest of the output read; the
+# reader's status in ${status}.
+end_paced() {
+  exec 3>&-
+  tr -d '\r' <&4 >>"$1.rows"
+  exec 4<&-
+  wait "${paced}"
+  status=$?
+}

@@ -92,8 +92,24 @@ TEST(MannWhitney, ExactPValuesAreEverySplitCounted) {
 }
 
 TEST(MannWhitney, AllEqualOrEmptyIsNoDifference) {
-  EXPECT_EQ(mannWhitney({3, 3, 3, 3}, {3, 3, 3, 3}).p, 1);
-  EXPECT_EQ(mannWhitney({}, {1, 2}).p, 1);
+  struct Case {
+    std::string name;
+    std::vector<double> first;
+    std::vector<double> second;
+  };
+  const std::vector<Case> cases = {
+      {"all equal", {3, 3, 3, 3}, {3, 3, 3, 3}},
+      {"all equal, 3 and 1", {3, 3, 3}, {3}},
+      {"the first empty", {}, {1, 2}},
+      {"the second empty", {1, 2}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const MannWhitney test = mannWhitney(c.first, c.second);
+    EXPECT_EQ(test.p, 1);
+    // No split was counted: nothing to count.
+    EXPECT_FALSE(test.exact);
+  }
 }
 
 // U's distribution without ties by its recurrence: the splits of m and n
@@ -145,6 +161,62 @@ TEST(MannWhitney, NormalApproximationBeyondTheExactRange) {
       exactTail(31, 31, static_cast<int64_t>(std::lround(test.u)));
   EXPECT_NEAR(test.p, exact, 0.01 * exact + 1e-4);
   EXPECT_LT(test.p, 1);
+}
+
+TEST(MannWhitney, ExactUpToTheBoundInclusive) {
+  // 30 and 30 without ties, the first shifted by a few ranks: the 60 values
+  // are still counted exactly.
+  std::vector<double> first;
+  std::vector<double> second;
+  for (int i = 0; i < 30; ++i) {
+    first.push_back(2 * i + (i % 3 == 0 ? 7.5 : 0.5));
+    second.push_back(2 * i + 0.25);
+  }
+  ASSERT_EQ(first.size() + second.size(), kExactMannWhitney);
+  const MannWhitney test = mannWhitney(first, second);
+  EXPECT_TRUE(test.exact);
+  EXPECT_NEAR(test.p,
+              exactTail(30, 30, static_cast<int64_t>(std::lround(test.u))),
+              1e-12);
+}
+
+TEST(MannWhitney, NormalApproximationCorrectsForTies) {
+  // Values of two kinds, 0 and 1: U moves N/2 for each 1 the first set
+  // holds, whose count over the splits is hypergeometric, so U's variance
+  // with the ties is that count's times (N/2)^2, against the 63/12 m n it
+  // would have without them.
+  struct Case {
+    size_t firstOnes;
+    size_t secondOnes;
+  };
+  const std::vector<Case> cases = {{20, 11}, {19, 12}, {21, 10}, {10, 25}};
+  const size_t m = 31;
+  const size_t n = 31;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.firstOnes) + " and " +
+                 std::to_string(c.secondOnes) + " ones");
+    std::vector<double> first(m, 0);
+    std::vector<double> second(n, 0);
+    for (size_t i = 0; i < c.firstOnes; ++i) first[i] = 1;
+    for (size_t i = 0; i < c.secondOnes; ++i) second[i] = 1;
+    const MannWhitney test = mannWhitney(first, second);
+    ASSERT_FALSE(test.exact);
+    const auto dm = static_cast<double>(m);
+    const auto dn = static_cast<double>(n);
+    const double total = dm + dn;
+    const auto ones = static_cast<double>(c.firstOnes + c.secondOnes);
+    const auto firstOnes = static_cast<double>(c.firstOnes);
+    const auto secondOnes = static_cast<double>(c.secondOnes);
+    const double u =
+        firstOnes * (dn - secondOnes) +
+        (firstOnes * secondOnes + (dm - firstOnes) * (dn - secondOnes)) / 2;
+    EXPECT_DOUBLE_EQ(test.u, u);
+    const double countVariance = dm * ones * (total - ones) * (total - dm) /
+                                 (total * total * (total - 1));
+    const double sd = total / 2 * std::sqrt(countVariance);
+    const double z = (std::fabs(u - dm * dn / 2) - 0.5) / sd;
+    EXPECT_NEAR(test.p, std::erfc(z / std::sqrt(2.0)), 1e-12);
+  }
 }
 
 TEST(Median, OddEvenAndNone) {

@@ -39,11 +39,13 @@ std::string plainLog() {
   return text;
 }
 
-std::string dockerLog() {
+// Each record's time, or past the first "later", which is no time.
+std::string dockerLog(bool timed = true) {
   std::string text;
   for (size_t i = 0; i < kLines.size(); ++i) {
     text += "{\"log\":\"" + kLines[i] +
-            "\\n\",\"stream\":\"stdout\",\"time\":\"" + timeOf(i) + "\"}\n";
+            "\\n\",\"stream\":\"stdout\",\"time\":\"" +
+            (timed || i == 0 ? timeOf(i) : "later") + "\"}\n";
   }
   return text;
 }
@@ -297,6 +299,58 @@ TEST(ContainerLines, NamesEachRecordItCannotReadAtItsLine) {
   }
 }
 
+TEST(ContainerLines, TellsTheFormFromTheFirstLine) {
+  const struct {
+    const char *name;
+    std::string first;
+    ContainerLines::Form form;
+  } kFirsts[] = {
+      {"CRI", "2026-12-18T10:00:00Z stdout F app\n", ContainerLines::Form::cri},
+      {"CRI, its tags joined", "2026-12-18T10:00:00Z stderr F:x:y app\n",
+       ContainerLines::Form::cri},
+      {"CRI, CR LF and no text", "2026-12-18T10:00:00Z stdout F\r\n",
+       ContainerLines::Form::cri},
+      {"CRI, a time without its zone", "2026-12-18T10:00:00.5 stdout F app\n",
+       ContainerLines::Form::plain},
+      {"a host for the stream", "2026-12-18T10:00:00Z host F app\n",
+       ContainerLines::Form::plain},
+      {"Docker", "{\"log\":\"x\\n\",\"time\":\"2026-12-18T10:00:00Z\"}\n",
+       ContainerLines::Form::docker},
+      {"Docker's \"log\" without its \"time\"",
+       "{\"log\":\"x\\n\",\"stream\":\"stdout\"}\n",
+       ContainerLines::Form::plain},
+      {"the journal", "{\"MESSAGE\":\"x\",\"__REALTIME_TIMESTAMP\":\"1\"}\n",
+       ContainerLines::Form::journal},
+  };
+  for (const auto &first : kFirsts) {
+    SCOPED_TRACE(first.name);
+    EXPECT_EQ(readContainer(first.first, 3).form, first.form);
+  }
+}
+
+// CR LF line ends are line ends: a blank record is an empty line, and a
+// partial one's CR is not its text.
+TEST(ContainerLines, ReadsCrLfLineEndsAsLineEnds) {
+  const std::string cri =
+      "2026-12-18T10:00:00Z stdout F Checking for free address space...\n"
+      "2026-12-18T10:00:01Z stdout P   1024.000Mb available \n"
+      "\n"
+      "2026-12-18T10:00:02Z stdout P from 0x10000000 \n"
+      "2026-12-18T10:00:03Z stdout F to 0x50000000\n"
+      "2026-12-18T10:00:04Z stdout F End of address space check\n";
+  std::string crLf;
+  for (const char c : cri) {
+    if (c == '\n') crLf += '\r';
+    crLf += c;
+  }
+  const Read lf = readContainer(cri, 7);
+  ASSERT_EQ(summaries(lf.log), std::vector<std::string>{"1 [] whole 1"});
+  const Read read = readContainer(crLf, 7);
+  EXPECT_EQ(read.form, ContainerLines::Form::cri);
+  EXPECT_EQ(summaries(read.log), summaries(lf.log));
+  EXPECT_EQ(read.log.problems, "");
+}
+
 TEST(ContainerLines, ReadsRecordsUpToTheLongestWhole) {
   const std::string opening =
       "{\"log\":\"Checking for free address space...\\n\",\"time\":"
@@ -321,12 +375,19 @@ TEST(ContainerLines, ReadsAJournalMessageOfSeveralLinesAsItsLines) {
       "{\"__REALTIME_TIMESTAMP\":\"1797588000000000\",\"MESSAGE\":\"Checking "
       "for free address space...\\n!app: a line of its own\\n  256.000Mb "
       "available from 0x40000000 to "
-      "0x50000000\\nEnd of address space check\\n\"}\n",
+      "0x50000000\\nEnd of address space check\\n\"}\n"
+      // The line end that ends a message ends its last line: no line more.
+      "{\"__REALTIME_TIMESTAMP\":\"1797588001000000\",\"MESSAGE\":\"Checking "
+      "for free address space...\"}\n"
+      "{\"__REALTIME_TIMESTAMP\":\"1797588002000000\",\"MESSAGE\":\"End of "
+      "address space check\\n\"}\n",
       10);
-  EXPECT_EQ(summaries(read.log), std::vector<std::string>{"1 [] whole 1"});
+  EXPECT_EQ(summaries(read.log),
+            (std::vector<std::string>{"1 [] whole 1", "5 [] whole 0"}));
   EXPECT_EQ(read.log.problems, "");
   EXPECT_EQ(lineTimes(read.log),
-            std::vector<std::string>{"2026-12-18T10:00:00.000000Z"});
+            (std::vector<std::string>{"2026-12-18T10:00:00.000000Z",
+                                      "2026-12-18T10:00:01.000000Z"}));
 }
 
 TEST(ContainerLines, PassesAPlainLogOnAsItIs) {
@@ -334,6 +395,11 @@ TEST(ContainerLines, PassesAPlainLogOnAsItIs) {
        {plainLog(),
         "{\"level\":\"info\",\"msg\":\"a JSON logger's\"}\n" + plainLog(),
         "2026-12-18T10:00:00Z stdout Checking\n" + plainLog(),
+        "2026-12-18T10:00:00Z host F Checking\n" + plainLog(),
+        "{\"log\":\"x\\n\",\"stream\":\"stdout\"}\n" + plainLog(),
+        // A first line longer than a record, its opening words at its end.
+        std::string(ContainerLines::kLongestRecord + 100, 'x') + " " +
+            plainLog(),
         "{\"log\":\"x\\n\" damaged\n" + plainLog(), std::string("")}) {
     SCOPED_TRACE(text.substr(0, 40));
     const Read read = readContainer(text, 4);
@@ -359,9 +425,10 @@ TEST(ContainerLines, TimesByArrivalEachLineByItsFirstPiece) {
   // In pieces of 30 bytes: the first opening line begins in the first,
   // the second in a later one; a container's own times are not taken.
   const std::string plain = plainLog();
-  for (const std::string &text : {plain, criLog()}) {
+  for (const std::string &text : {plain, criLog(), dockerLog(false)}) {
     SCOPED_TRACE(text.substr(0, 40));
     const Read read = readContainer(text, 30, 0, 64, arrivals);
+    EXPECT_EQ(read.log.problems, "");
     EXPECT_EQ(summaries(read.log), summaries(readLog(plain)));
     const size_t second =
         (text.rfind('\n', text.find("Checking", text.find("Checking") + 1)) +
@@ -394,6 +461,7 @@ TEST(ContainerLines, ReadsTimesAsRfc3339WritesThem) {
       {"2026-12-18T10:00:00+01:00", true},
       {"2026-12-18T10:00:00.25-05:30", true},
       {"2026-12-18T10:00:00", false},              // no zone
+      {"2026-12-18T10:00:00.5", false},            // no zone
       {"2026-12-18 10:00:00Z", false},             // a space for T
       {"2026-12-18T10:00:00.1234567891Z", false},  // ten digits
       {"2026-12-18T10:00:00+0100", false},
@@ -422,6 +490,9 @@ TEST(JsonRecord, ReadsTheCommonRecordAtAGlanceAsTheFullParserDoes) {
            R"({"n":1.5,"t":-1,"x":[1],"log":{"a":1}})",
            "{\"log\":\"\xC3\xA9\"}",
            "{\"log\":\"a\tb\"}",
+           "{\"log\":\"\xC3(\"}",
+           "{\"log\":\"\x80\"}",
+           "{\"log\":\"\xFE\"}",
            R"({"log":"a\x"})",
            R"({"log":"a"} x)",
            R"({"log":"a",})",
@@ -452,10 +523,13 @@ TEST(JsonRecord, ReadsTheCommonRecordAtAGlanceAsTheFullParserDoes) {
 TEST(JsonRecord, TakesTheTopLevelFieldsAsked) {
   std::vector<JsonField> fields;
   std::string problem;
-  ASSERT_TRUE(readJsonRecord(
+  const std::string record =
       R"({"a":"\u00e9\n\"","b":{"a":"inner"},"c":[104,105],"d":null,)"
-      R"("e":12,"f":[1,[2]],"g":true,"c2":[300],"a2":"x","a2":"y"})",
-      128, {"a", "b", "c", "d", "e", "f", "g", "c2", "a2", "none"}, &fields,
+      R"("e":12,"f":[1,[2]],"g":true,"c2":[300],"a2":"x","a2":"y",)"
+      R"("h":[0,128,255],"i":{"c":33,"h":[34]}})";
+  ASSERT_TRUE(readJsonRecord(
+      record.data(), record.size(),
+      {"a", "b", "c", "d", "e", "f", "g", "c2", "a2", "none", "h"}, &fields,
       &problem))
       << problem;
   EXPECT_EQ(fields[0].kind, JsonField::Kind::text);
@@ -471,6 +545,10 @@ TEST(JsonRecord, TakesTheTopLevelFieldsAsked) {
   EXPECT_EQ(fields[7].kind, JsonField::Kind::other);
   EXPECT_EQ(fields[8].value, "y");
   EXPECT_EQ(fields[9].kind, JsonField::Kind::absent);
+  // Bytes of any value; a nested object's fields of the same names are not
+  // the top level's.
+  EXPECT_EQ(fields[10].kind, JsonField::Kind::bytes);
+  EXPECT_EQ(fields[10].value, std::string("\0\x80\xFF", 3));
 }
 
 }  // namespace

@@ -172,6 +172,7 @@ TEST(LogDecoder, NamesWhatItCannotRead) {
     std::string bytes;
     std::string problem;
     std::string text;  // what was passed on before the problem was found
+    size_t piece = 4096;
   };
   const std::string gzip = gzipped(kText);
   std::string damaged = gzip;
@@ -194,10 +195,18 @@ TEST(LogDecoder, NamesWhatItCannotRead) {
       {"a gzip file cut off", gzip.substr(0, gzip.size() - 9),
        "the gzip data ends early: the file is cut off", kText.substr(0, 0)},
       {"gzip data damaged", damaged, "the gzip data is damaged", ""},
+      // Looked through for NULs on, where the first piece held no line end.
+      {"UTF-16 without a byte-order mark after a line's first bytes",
+       "abc" + utf16("def\n", true, false),
+       "not a text log: its first line holds NUL bytes", "abc", 1},
+      {"UTF-16 without a byte-order mark after a line's first piece",
+       std::string(100, 'x') + utf16("def\n", true, false),
+       "not a text log: its first line holds NUL bytes", std::string(100, 'x'),
+       64},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const Decoded decoded = decode(c.bytes, 4096);
+    const Decoded decoded = decode(c.bytes, c.piece);
     EXPECT_FALSE(decoded.finished);
     EXPECT_EQ(decoded.problem.substr(0, c.problem.size()), c.problem);
   }
@@ -236,6 +245,10 @@ TEST(LogDecoder, KeepsEveryCharacterOfUtf16AndMarksWhatIsBroken) {
        "a"},
       {"U+E000, just past the surrogates", mark + std::string("\x00\xE0", 2),
        "\xEE\x80\x80"},
+      {"a pair whose low half is U+DFFF: U+1F3FF",
+       mark + std::string("\x3C\xD8\xFF\xDF", 4), "\xF0\x9F\x8F\xBF"},
+      {"a high surrogate at the end", mark + std::string("a\0\x3D\xD8", 4),
+       "a\xEF\xBF\xBD"},
       {"U+07FF and U+0800, two bytes and three",
        mark + std::string("\xFF\x07\x00\x08", 4), "\xDF\xBF\xE0\xA0\x80"},
       {"NULs after the first line, as a crash can leave them",

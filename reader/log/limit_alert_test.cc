@@ -72,6 +72,14 @@ TEST(NearerLimits, ReadsWhatTheModuleWrites) {
       {"a count that is not one",
        "1 of the 2 mappings that vm.max_map_count allows are in use, x left",
        "", 0, -1},
+      {"a count of 19 digits", mappingLimit(1, 2, 9223372036854775807u),
+       "vm.max_map_count", 0, 9223372036854775807},
+      {"a count of 20 digits",
+       "1 of the 2 mappings that vm.max_map_count allows are in use, "
+       "10000000000000000000 left",
+       "", 0, -1},
+      {"no mapping limit's name",
+       "1 of the 2 mappings that  allows are in use, 1 left", "", 0, -1},
       {"no count",
        "1 of the 2 mappings that vm.max_map_count allows are in "
        "use,  left",

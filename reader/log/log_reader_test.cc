@@ -7,6 +7,7 @@
 #include "gtest/gtest.h"
 #include "reader/log/log_reader_test_util.h"
 #include "reader/log/reference_reading_test_util.h"
+#include "reader/time/log_time.h"
 
 namespace {
 
@@ -110,6 +111,9 @@ TEST(LogReader, ReadsLogsAsPeopleKeepThem) {
       {"a nearer limit inside the report, and another after it",
        kOpening + kFirst + kLimitAlert + kClosing + kMappingsAlert,
        {"1 [] whole 1 {RLIMIT_AS, vm.max_map_count room 198889701 maps 4095}"}},
+      {"a label with blanks about it",
+       " \t10:00 \t" + kReport,
+       {"1 [10:00] whole 2"}},
       {"regions that touch do not overlap",
        kOpening + kFirst +
            "  512.000Mb available from 0x20000000 to 0x40000000\n" + kClosing,
@@ -196,6 +200,14 @@ TEST(LogReader, NamesEveryDamagedLineAndNeverPassesItAsWhole) {
        "  256.000Mb available from 0x10000000 to 1x20000000",
        "not a region line as the report prints it:   256.000Mb available from "
        "0x10000000 to 1x20000000"},
+      {"a damaged line of 64 bytes, whole",
+       "  256.000Mb available from 0x10000000 to 0x20000000 and then a b",
+       "not a region line as the report prints it:   256.000Mb available from "
+       "0x10000000 to 0x20000000 and then a b"},
+      {"a damaged line of 65 bytes, cut",
+       "  256.000Mb available from 0x10000000 to 0x20000000 and then a bc",
+       "not a region line as the report prints it:   256.000Mb available from "
+       "0x10000000 to 0x20000000 and then a b..."},
       {"overlapping the region before",
        "  256.000Mb available from 0x1F000000 to 0x2F000000",
        "region 0x1F000000..0x2F000000 does not lie above the one before it, "
@@ -250,6 +262,46 @@ TEST(LogReader, NumbersReportsAcrossFiles) {
   EXPECT_EQ(log.reports[1].file, "b.log");
   EXPECT_EQ(log.reports[1].line, 1u);
   EXPECT_EQ(log.reports[0].status, ReportStatus::cutOff);
+}
+
+// Framed lines (a container's log) time the report they open and no other;
+// the next file is framed only where it is said to be.
+TEST(LogReader, FramedLinesTimeTheirOwnReportInTheirOwnFile) {
+  const auto framed = [](const std::string &time, const std::string &text) {
+    std::string lines;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find('\n', at);
+      lines += (time.empty() ? "" : "T" + time) + "\x1F" +
+               text.substr(at, end + 1 - at);
+      at = end + 1;
+    }
+    return lines;
+  };
+  ReadLog log;
+  LogReader reader(&log);
+  reader.beginFile("container.log");
+  reader.setFramed(true);
+  // A report timed by its opening line, then one whose opening is lost.
+  const std::string container = framed("2026-12-18T10:00:00Z", kReport) +
+                                framed("2026-12-18T10:00:05Z", kFirst);
+  reader.feed(container.data(), container.size());
+  reader.endFile();
+  reader.beginFile("plain.log");
+  EXPECT_FALSE(reader.framed());
+  // Lines that would be frames were the file framed: a time and a note.
+  const std::string plain =
+      prefixed("Tue ", kReport) + "!" + kOpening + kFirst + kClosing;
+  reader.feed(plain.data(), plain.size());
+  reader.endFile();
+  ASSERT_EQ(log.reports.size(), 4u);
+  ASSERT_TRUE(log.reports[0].lineTime);
+  EXPECT_EQ(isoTimeText(*log.reports[0].lineTime), "2026-12-18T10:00:00Z");
+  EXPECT_EQ(summary(log.reports[1]),
+            "5 [] damaged 1: its opening line is lost");
+  EXPECT_FALSE(log.reports[1].lineTime);
+  EXPECT_EQ(summary(log.reports[2]), "1 [Tue] whole 2");
+  EXPECT_EQ(summary(log.reports[3]), "5 [!] whole 1");
+  EXPECT_FALSE(log.reports[2].lineTime);
 }
 
 TEST(LogReader, TheLowerOfTwoEqualRegionsIsTheLargest) {

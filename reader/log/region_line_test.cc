@@ -82,6 +82,16 @@ TEST(RegionLine, ReadsTheModulesFormWithAnyPrefix) {
       {"  0.500Mb available from 0x00001000 to 0x00081000",
        true,
        {500, {0x1000, 0x81000}, 0}},
+      // Fifteen digits before the point, the most; sixteen are too many.
+      {"  123456789012345.000Mb available from 0x00001000 to 0x7F0000000000",
+       true,
+       {123456789012345000, {0x1000, wide(0x7F0000000000)}, 0}},
+      {"x  123456789012345.000Mb available from 0x00001000 to 0x7F0000000000",
+       true,
+       {123456789012345000, {0x1000, wide(0x7F0000000000)}, 1}},
+      {"  1234567890123456.000Mb available from 0x00001000 to 0x7F0000000000",
+       false,
+       {}},
       {"  16.004Mb available from 0x00001000 to 0x1FFFFFFFFFFFFFFFF",
        false,
        {}},
@@ -116,7 +126,7 @@ TEST(RegionLine, TheSizeMustBeWhatPrintfMakesOfTheRange) {
     uint64_t size;
     bool agrees;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {16004, 16 * kMiB + 0x1000, true},
       {16003, 16 * kMiB + 0x1000, false},
       {16005, 16 * kMiB + 0x1000, false},
@@ -137,6 +147,17 @@ TEST(RegionLine, TheSizeMustBeWhatPrintfMakesOfTheRange) {
       // An end that is not above the start.
       {0, 0, false},
   };
+  // Sizes above 2^53 bytes, where printf's figure of the double is a
+  // thousandth from the exact size's: each read as printf wrote it.
+  for (const uint64_t size : {wide(17437236968262467), wide(13745103888093545),
+                              wide(12463271386990247)}) {
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.3f",
+                  static_cast<double>(size) / 1048576.0);
+    std::string digits = printed;
+    digits.erase(digits.find('.'), 1);
+    cases.push_back({std::stoull(digits), size, true});
+  }
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.printed) + " for " + std::to_string(c.size));
     const RegionLine line{c.printed, {0x1000, 0x1000 + c.size}, 0};

@@ -21,8 +21,9 @@ ThreadedLines::~ThreadedLines() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    for (const std::unique_ptr<Worker> &worker : crew_)
+      worker->ready.notify_one();
   }
-  jobReady_.notify_all();
   for (std::thread &worker : workers_) worker.join();
 }
 
@@ -33,6 +34,8 @@ void ThreadedLines::beginFile(LogReader *reader, size_t blockBytes) {
     reader_ = reader;
     spare_.clear();
     filling_ = spareBlock();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::unique_ptr<Worker> &worker : crew_) worker->spare.clear();
   }
   reserve(filling_.get());
   readError_.clear();
@@ -43,18 +46,27 @@ void ThreadedLines::beginFile(LogReader *reader, size_t blockBytes) {
   nextState_ = reader_->state();
 }
 
-void ThreadedLines::work() {
+void ThreadedLines::work(size_t index) {
+  Worker &self = *crew_[index];
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    jobReady_.wait(lock, [this] {
-      return stopping_ || !waiting_.empty() || !assembling_.empty();
-    });
     if (stopping_) return;
     // A block to assemble first: the reader waits for the oldest.
-    const bool assemble = !assembling_.empty();
-    std::deque<Job *> &queue = assemble ? assembling_ : waiting_;
+    const bool assemble = !self.assembling.empty();
+    if (!assemble && waiting_.empty()) {
+      self.sleeping = true;
+      idle_.push_back(index);
+      self.ready.wait(lock,
+                      [&self, this] { return stopping_ || !self.sleeping; });
+      continue;
+    }
+    std::deque<Job *> &queue = assemble ? self.assembling : waiting_;
     Job *job = queue.front();
     queue.pop_front();
+    if (!assemble) {
+      job->worker = index;
+      job->block = ownBlock(index);
+    }
     lock.unlock();
     try {
       if (assemble) {
@@ -62,7 +74,7 @@ void ThreadedLines::work() {
                       job->firstReport +
                           job->block->headBegun[static_cast<int>(job->state)]);
       } else {
-        if (job->source != nullptr) readBlock(job);
+        adopt(job);
         classifyBlock(job->block.get());
       }
     } catch (...) {
@@ -71,7 +83,12 @@ void ThreadedLines::work() {
     lock.lock();
     if (assemble || job->failure) {
       job->done = true;
-      jobDone_.notify_all();
+      // The reading thread waits only for the oldest block, or for all of
+      // them when it gives a file up: a wake-up for any other would find
+      // it waiting still.
+      if (abandoning_ || job == inFlight_.front().get()) {
+        jobDone_.notify_one();
+      }
     } else {
       job->classified = true;
       release();
@@ -79,8 +96,47 @@ void ThreadedLines::work() {
   }
 }
 
+void ThreadedLines::wakeOne() {
+  if (idle_.empty()) return;
+  Worker &worker = *crew_[idle_.back()];
+  idle_.pop_back();
+  worker.sleeping = false;
+  worker.ready.notify_one();
+}
+
+std::unique_ptr<ClassifiedBlock> ThreadedLines::ownBlock(size_t index) {
+  // Another worker's spare before a new block, so that no more blocks are
+  // made than are in flight at once.
+  std::vector<std::unique_ptr<ClassifiedBlock>> *spare = &crew_[index]->spare;
+  for (size_t i = 0; spare->empty() && i < crew_.size(); ++i) {
+    spare = &crew_[i]->spare;
+  }
+  if (spare->empty()) return nullptr;  // made by the worker, unlocked
+  std::unique_ptr<ClassifiedBlock> block = std::move(spare->back());
+  spare->pop_back();
+  return block;
+}
+
+void ThreadedLines::adopt(Job *job) {
+  if (job->block == nullptr) {
+    job->block = std::make_unique<ClassifiedBlock>();
+    job->block->prepared = job->sink->preparedReports();
+  }
+  ClassifiedBlock &own = *job->block;
+  ClassifiedBlock &sent = *job->sent;
+  own.framed = sent.framed;
+  if (job->source == nullptr) {
+    std::swap(own.text, sent.text);
+    reserveBlock(&own, job->reserveBytes);
+  } else {
+    reserveBlock(&own, job->reserveBytes);
+    own.text.clear();
+    own.text.append(sent.text.data(), sent.text.size());
+    readBlock(job);
+  }
+}
+
 void ThreadedLines::release() {
-  bool sent = false;
   for (const std::unique_ptr<Job> &job : inFlight_) {
     if (job->based) continue;
     if (!job->classified) break;
@@ -92,17 +148,29 @@ void ThreadedLines::release() {
     nextLine_ += job->block->lineCount;
     nextReport_ += job->block->begun[from];
     nextState_ = job->block->after[from];
-    assembling_.push_back(job.get());
-    sent = true;
+    // Assembled where it was classified, its lines still in that core's
+    // caches.
+    Worker &worker = *crew_[job->worker];
+    worker.assembling.push_back(job.get());
+    if (worker.sleeping) {
+      idle_.erase(std::find(idle_.begin(), idle_.end(), job->worker));
+      worker.sleeping = false;
+      worker.ready.notify_one();
+    }
   }
-  if (sent) jobReady_.notify_all();
+}
+
+void ThreadedLines::giveBack(Job *job) {
+  spare_.push_back(std::move(job->sent));
+  if (job->block == nullptr) return;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  crew_[job->worker]->spare.push_back(std::move(job->block));
 }
 
 std::unique_ptr<ClassifiedBlock> ThreadedLines::spareBlock() {
   if (spare_.empty()) {
     auto block = std::make_unique<ClassifiedBlock>();
     reserve(block.get());
-    block->prepared = reader_->sink()->preparedReports();
     return block;
   }
   std::unique_ptr<ClassifiedBlock> block = std::move(spare_.back());
@@ -113,7 +181,9 @@ std::unique_ptr<ClassifiedBlock> ThreadedLines::spareBlock() {
 }
 
 void ThreadedLines::reserve(ClassifiedBlock *block) const {
-  reserveBlock(block, blockBytes_ + LogReader::kLongestLine);
+  // Its text alone: the worker that takes it reads it into a block of its
+  // own (adopt).
+  block->text.reserve(blockBytes_ + LogReader::kLongestLine);
 }
 
 void ThreadedLines::feed(const char *data, size_t size) {
@@ -189,15 +259,15 @@ void ThreadedLines::abandon() {
     // Every block in flight comes to be done without the reader: each is
     // based once the ones before it are classified.
     std::unique_lock<std::mutex> lock(mutex_);
+    abandoning_ = true;
     jobDone_.wait(lock, [this] {
       return std::all_of(
           inFlight_.begin(), inFlight_.end(),
           [](const std::unique_ptr<Job> &job) { return job->done; });
     });
+    abandoning_ = false;
   }
-  for (std::unique_ptr<Job> &job : inFlight_) {
-    spare_.push_back(std::move(job->block));
-  }
+  for (std::unique_ptr<Job> &job : inFlight_) giveBack(job.get());
   inFlight_.clear();
   filling_->text.clear();
   cutting_ = false;
@@ -255,7 +325,7 @@ void ThreadedLines::send(size_t size, bool mayReadHere) {
   }
   waitForRoom();
   auto job = std::make_unique<Job>();
-  job->block = cut(size);
+  job->sent = cut(size);
   dispatch(std::move(job));
 }
 
@@ -266,8 +336,8 @@ void ThreadedLines::sendAt(const PositionedText &source, uint64_t offset,
   job->source = &source;
   job->offset = offset;
   job->size = size;
-  job->block = spareBlock();
-  std::swap(job->block, filling_);
+  job->sent = spareBlock();
+  std::swap(job->sent, filling_);
   withoutLineEnd_ = 0;
   dispatch(std::move(job));
 }
@@ -277,7 +347,9 @@ void ThreadedLines::waitForRoom() {
 }
 
 void ThreadedLines::dispatch(std::unique_ptr<Job> job) {
-  job->block->framed = reader_->framed();
+  job->sent->framed = reader_->framed();
+  job->reserveBytes = blockBytes_ + LogReader::kLongestLine;
+  job->sink = reader_->sink();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     // With none in flight, the reader has had every block: it may have
@@ -289,13 +361,16 @@ void ThreadedLines::dispatch(std::unique_ptr<Job> job) {
     }
     waiting_.push_back(job.get());
     inFlight_.push_back(std::move(job));
-  }
-  if (workers_.empty()) {
-    for (size_t i = 0; i < threads_; ++i) {
-      workers_.emplace_back(&ThreadedLines::work, this);
+    if (workers_.empty()) {
+      for (size_t i = 0; i < threads_; ++i) {
+        crew_.push_back(std::make_unique<Worker>());
+      }
+      for (size_t i = 0; i < threads_; ++i) {
+        workers_.emplace_back(&ThreadedLines::work, this, i);
+      }
     }
+    wakeOne();
   }
-  jobReady_.notify_one();
 }
 
 void ThreadedLines::takeOldest() {
@@ -309,7 +384,7 @@ void ThreadedLines::takeOldest() {
   if (job->failure) std::rethrow_exception(job->failure);
   if (readError_.empty()) readError_ = job->readError;
   reader_->feedAssembled(job->block.get());
-  spare_.push_back(std::move(job->block));
+  giveBack(job.get());
 }
 
 void ThreadedLines::readBlock(Job *job) {

@@ -34,8 +34,11 @@ class PositionedText {
 // before it has had its lines classified, and so the lines and reports
 // before it are known,
 // the reports that begin in it, with what the sink works out of each alone
-// (assembleBlock). At most kBlocksPerThread blocks a thread are in flight
-// at once, so memory stays that of as many blocks.
+// (assembleBlock). Both steps of a block are taken on the worker that began
+// it, into containers that stay with that worker: the reading thread only
+// reads what they hold once done (a block's lines read back on another
+// core cost two to three times as much). At most kBlocksPerThread blocks a
+// thread are in flight at once, so memory stays that of as many blocks.
 class ThreadedLines {
  public:
   static constexpr size_t kBlockBytes = 1 << 18;
@@ -94,7 +97,12 @@ class ThreadedLines {
  private:
   // A block sent to the workers, and how far they have read it.
   struct Job {
+    // The block as sent, its text; and, once a worker takes it, that
+    // worker's own block, the text moved or read into it, classified and
+    // assembled there.
+    std::unique_ptr<ClassifiedBlock> sent;
     std::unique_ptr<ClassifiedBlock> block;
+    size_t worker = 0;  // the one that took it
     bool classified = false;
     bool based = false;  // the lines and reports before it are known
     uint64_t firstLine = 0;
@@ -108,9 +116,31 @@ class ThreadedLines {
     uint64_t offset = 0;
     size_t size = 0;
     std::string readError;
+    // What the worker reserves its own block for, and its sink.
+    size_t reserveBytes = 0;
+    LogSink *sink = nullptr;
   };
 
-  void work();
+  // A worker: the blocks it has classified, to be assembled there once
+  // based, and its own blocks, given back once the reader has had them.
+  struct Worker {
+    std::condition_variable ready;
+    bool sleeping = false;
+    std::deque<Job *> assembling;
+    std::vector<std::unique_ptr<ClassifiedBlock>> spare;
+  };
+
+  void work(size_t index);
+  // A block of the worker's own for the job it takes (another's spare
+  // where it has none, a new one where none has any); with the lock held.
+  std::unique_ptr<ClassifiedBlock> ownBlock(size_t worker);
+  // The text sent moved into the worker's own block, or, where the worker
+  // reads the block, the little sent copied there and the rest read.
+  static void adopt(Job *job);
+  // Wakes one sleeping worker, if any; with the lock held.
+  void wakeOne();
+  // The job's blocks back to their spares, once the reader has had them.
+  void giveBack(Job *job);
   // Gives the blocks whose lines before them are now known their first
   // line and report, and sends them to be assembled; with the lock held.
   void release();
@@ -161,8 +191,11 @@ class ThreadedLines {
   // object: a thread for each block, or each file, would cost a thread's
   // start each (and qemu-user 7 is seen to hang on such churn).
   std::deque<std::unique_ptr<Job>> inFlight_;
-  std::deque<Job *> waiting_;     // to be classified
-  std::deque<Job *> assembling_;  // classified and based: to be assembled
+  std::deque<Job *> waiting_;  // to be classified
+  // The workers' own, beside their threads; and those asleep, the latest
+  // last (woken first, its caches the warmest).
+  std::vector<std::unique_ptr<Worker>> crew_;
+  std::vector<size_t> idle_;
   // The file, and the lines, reports and the reader's state before the
   // next block to be based.
   std::string file_;
@@ -173,9 +206,9 @@ class ThreadedLines {
   std::vector<char> look_;  // a block's last bytes, read by readFrom()
   std::vector<std::thread> workers_;
   std::mutex mutex_;
-  std::condition_variable jobReady_;
   std::condition_variable jobDone_;
   bool stopping_ = false;
+  bool abandoning_ = false;  // abandon() waits for every block in flight
 };
 
 #endif  // TARQUELLON_READER_LOG_THREADED_LINES_H_

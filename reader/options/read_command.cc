@@ -29,6 +29,7 @@ enum ReadOption : int {
   kBaseline,
   kFailRegression,
   kJunit,
+  kMetrics,
   kHelp,
   kVersion,
 };
@@ -50,6 +51,7 @@ constexpr OptionEntry kReadOptions[] = {
     {"baseline", '\0', OptionValue::required, kBaseline},
     {"fail-regression", '\0', OptionValue::required, kFailRegression},
     {"junit", '\0', OptionValue::required, kJunit},
+    {"metrics", '\0', OptionValue::required, kMetrics},
     {"help", 'h', OptionValue::none, kHelp},
     {"version", '\0', OptionValue::none, kVersion},
 };
@@ -154,8 +156,9 @@ std::string readUsage() {
          "  --threads=N         read with N threads (1 to 64; default:\n"
          "                      $TARQUELLON_READ_THREADS, else the "
          "processors,\n"
-         "                      at most 8); a pipe's rows are still shown as\n"
-         "                      each read of it comes\n"
+         "                      at most 8, and a file under 32 MiB on one); a\n"
+         "                      pipe's rows are still shown as each read of\n"
+         "                      it comes\n"
          "  --time=arrival      time each report by when its opening line was\n"
          "                      read, for a pipe or a terminal (a file is\n"
          "                      refused); --time=log (the default): the\n"
@@ -175,7 +178,10 @@ std::string readUsage() {
          "                      noise (Mann-Whitney U, p <= 0.05, with 4 runs\n"
          "                      a side or more; the trends' 95% intervals "
          "with\n"
-         "                      one a side; else ~); judged as --runs does\n"
+         "                      one a side; else ~); judged as --runs does;\n"
+         "                      --html and --svg then draw each run's room\n"
+         "                      left to map, the baseline's grey under the\n"
+         "                      candidate's colour, with the medians\n"
          "  --fail-regression=PCT  exit 1 where a figure is worse than the\n"
          "                      baseline's by more than PCT percent, and more\n"
          "                      than noise\n"
@@ -185,19 +191,25 @@ std::string readUsage() {
          "                      --baseline); where $GITHUB_ACTIONS is true,\n"
          "                      each gate failed is also an ::error line on\n"
          "                      standard error\n"
+         "  --metrics=FILE      write the figures of the run (of each run,\n"
+         "                      with --runs or --baseline) to FILE in\n"
+         "                      Prometheus' text format, for node_exporter's\n"
+         "                      textfile collector; again after each read of\n"
+         "                      a pipe\n"
          "  -h, --help          show this and exit\n"
          "  --version           show the version and exit\n"
          "\n"
          "A long option may be cut short where no other starts the same way\n"
          "(--fail-b for --fail-below), and its value may be the next\n"
          "argument (--fits 16M). After --, every argument is a FILE.\n"
-         "The files of --svg, --html, --summary and --junit are written whole\n"
-         "or not at all, once a report was read (--junit's even where none\n"
-         "was), and only over a file that holds output of their kind already\n"
-         "(a picture, a page, a summary, test results): never over an input,\n"
-         "standard output, another output, a folder, a device or a pipe. A\n"
-         "link is followed to its file, and kept. Ctrl-C (SIGINT, SIGTERM,\n"
-         "SIGHUP) ends the reading and writes them from what was read.\n"
+         "The files of --svg, --html, --summary, --junit and --metrics are\n"
+         "written whole or not at all, once a report was read (--junit's even\n"
+         "where none was), and only over a file that holds output of their\n"
+         "kind already (a picture, a page, a summary, test results, metrics):\n"
+         "never over an input, standard output, another output, a folder, a\n"
+         "device or a pipe. A link is followed to its file, and kept. Ctrl-C\n"
+         "(SIGINT, SIGTERM, SIGHUP) ends the reading and writes them from\n"
+         "what was read.\n"
          "\n"
          "SIZE is a number and its unit: B (bytes), K, KiB, M, MiB, G, GiB,\n"
          "T or TiB (powers of 1024, as the report's Mb are); decimals such\n"
@@ -362,6 +374,9 @@ std::string takeOption(const CommandLinePiece &piece, ReadCommand *command) {
       return takePercent(value, &options.failRegression);
     case kJunit:
       return takeOutputFile(option, value, "the report", &options.junitPath);
+    case kMetrics:
+      return takeOutputFile(option, value, "the text for Prometheus",
+                            &options.metricsPath);
     case kSvg:
       return takeFile(option, value, &options.svgPath);
     case kHtml:
@@ -432,12 +447,14 @@ std::string checkRuns(const ReadOptions &options) {
 
 std::string checkFilesApart(const ReadOptions &options) {
   const std::string *paths[] = {&options.svgPath, &options.htmlPath,
-                                &options.summaryPath, &options.junitPath};
-  for (size_t i = 0; i < 4; ++i) {
-    for (size_t j = i + 1; j < 4; ++j) {
+                                &options.summaryPath, &options.junitPath,
+                                &options.metricsPath};
+  constexpr size_t kPaths = sizeof paths / sizeof paths[0];
+  for (size_t i = 0; i < kPaths; ++i) {
+    for (size_t j = i + 1; j < kPaths; ++j) {
       if (!paths[i]->empty() && *paths[i] == *paths[j]) {
-        return "--svg, --html, --summary and --junit each need a file of "
-               "their own";
+        return "--svg, --html, --summary, --junit and --metrics each need a "
+               "file of their own";
       }
     }
   }

@@ -53,6 +53,17 @@ TEST(ReadCommand, ReadsRunsAndTheirBaseline) {
   EXPECT_EQ(command.files, (std::vector<std::string>{"c.log"}));
   EXPECT_TRUE(parse({"--baseline=r.log"}).options.byRun());
   EXPECT_FALSE(parse({"a.log"}).options.byRun());
+  // JSON holds the runs and the comparison in one document; CSV cannot.
+  for (const char *format : {"--format=json", "--format=table"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(parse({"--runs", "--baseline=b.log", format}).action,
+              ReadAction::read);
+  }
+  // A percent of twelve characters, the most.
+  const ReadCommand longest =
+      parse({"--baseline=b.log", "--fail-regression=12345678.125%"});
+  ASSERT_EQ(longest.action, ReadAction::read) << longest.error;
+  EXPECT_EQ(*longest.options.failRegression, 12345678.125);
 }
 
 TEST(ReadCommand, TakesValuesApartAndNamesCutShort) {
@@ -135,6 +146,9 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
   const std::string kPictureAlone =
       "--svg=- puts the picture where the table would be: not with "
       "--changes, --chart, --fits or another --format";
+  const std::string kOwnFile =
+      "--svg, --html, --summary, --junit and --metrics each need a file of "
+      "their own";
   struct Case {
     std::vector<const char *> arguments;
     std::string error;
@@ -162,12 +176,9 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--html="}, "--html needs a file"},
       {{"--html=-"},
        "--html=-: the page goes to a file (./- for one of that name)"},
-      {{"--html=a", "--svg=a"},
-       "--svg, --html, --summary and --junit each need a file of their own"},
-      {{"--summary=a", "--html=a"},
-       "--svg, --html, --summary and --junit each need a file of their own"},
-      {{"--summary=a", "--svg=a"},
-       "--svg, --html, --summary and --junit each need a file of their own"},
+      {{"--html=a", "--svg=a"}, kOwnFile},
+      {{"--summary=a", "--html=a"}, kOwnFile},
+      {{"--summary=a", "--svg=a"}, kOwnFile},
       {{"--fail-trend=10M"},
        "--fail-trend: '10M': a rate is a size, '/' and s, min, h, d or "
        "report, such as 10M/h or 1M/report"},
@@ -193,8 +204,14 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--svg=-", "--fits=1M"}, kPictureAlone},
       {{"--format=csv", "--changes"},
        "--changes and --chart go with the table only"},
-      {{"--junit=a", "--svg=a", "--runs"},
-       "--svg, --html, --summary and --junit each need a file of their own"},
+      {{"--junit=a", "--svg=a", "--runs"}, kOwnFile},
+      {{"--metrics=a", "--svg=a"}, kOwnFile},
+      {{"--junit=a", "--metrics=a", "--runs"}, kOwnFile},
+      {{"--summary=a.prom", "--metrics=a.prom"}, kOwnFile},
+      {{"--metrics="}, "--metrics needs a file"},
+      {{"--metrics=-"},
+       "--metrics=-: the text for Prometheus goes to a file (./- for one of "
+       "that name)"},
       {{"--junit=r.xml"},
        "--junit writes a test case for each run: give --runs or --baseline"},
       {{"--junit=-", "--runs"},
@@ -205,7 +222,16 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
        "--fail-regression: 'ten' is not a percent (10, 2.5 or 10%)"},
       {{"--fail-regression=1.", "--baseline=b.log"},
        "--fail-regression: '1.' is not a percent (10, 2.5 or 10%)"},
+      {{"--fail-regression=1234567890123", "--baseline=b.log"},
+       "--fail-regression: '1234567890123' is not a percent (10, 2.5 or "
+       "10%)"},
+      {{"--fail-regression=12345678901234567890", "--baseline=b.log"},
+       "--fail-regression: '12345678901234567890' is not a percent (10, 2.5 "
+       "or 10%)"},
       {{"--runs", "--changes"},
+       "--runs and --baseline print runs in place of the rows: not with "
+       "--changes, --chart or --svg=-"},
+      {{"--runs", "--svg=-"},
        "--runs and --baseline print runs in place of the rows: not with "
        "--changes, --chart or --svg=-"},
       {{"--baseline=b.log", "--chart"},

@@ -26,6 +26,7 @@ struct ReadOptions {
   std::string summaryPath;  // empty: no CSV of the trend
   std::string htmlPath;     // empty: no page
   std::string junitPath;    // empty: no JUnit XML
+  std::string metricsPath;  // empty: no Prometheus metrics
   // One row for each file read, a run of its own judged on its own, in
   // place of the report rows (runs.h); so too with a baseline.
   bool runs = false;

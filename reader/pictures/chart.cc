@@ -25,14 +25,19 @@ std::string scaleText(const std::string &figure) {
 // Where a panel's axis starts: 0, or where every value lies far above 0
 // (their spread under a quarter of the lowest) a round size under the lowest,
 // so that their change can be seen: a multiple of the largest 1, 2 or 5 times
-// a power of ten MiB that is at most the spread.
+// a power of ten MiB that is at most the spread. Where every value is the
+// same and more than a 32-bit process holds (a 64-bit process's total,
+// report after report), the step is at most a thousandth of it; a value a
+// 32-bit process may hold keeps its bars from 0.
 uint64_t axisFloor(uint64_t lowest, uint64_t highest) {
   const uint64_t spread = highest - lowest;
-  if (spread == 0 || spread >= lowest / 4) return 0;
+  if (spread >= lowest / 4) return 0;
+  if (spread == 0 && lowest <= uint64_t{4} << 30) return 0;
+  const uint64_t reach = spread > 0 ? spread : lowest / 1000;
   uint64_t step = uint64_t{1} << 20;
-  for (uint64_t power = step; power <= spread / 10; power *= 10) {
+  for (uint64_t power = step; power <= reach / 10; power *= 10) {
     for (const uint64_t times : {uint64_t{1}, uint64_t{2}, uint64_t{5}}) {
-      if (power * times <= spread) step = power * times;
+      if (power * times <= reach) step = power * times;
     }
   }
   return (lowest - 1) / step * step;

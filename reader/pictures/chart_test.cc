@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,28 @@ TEST(Chart, StartsItsAxisNearValuesFarAboveZero) {
             std::string::npos)
       << chart;
   EXPECT_NE(chart.find("     0.00 MiB +----\n"), std::string::npos) << chart;
+
+  // A total the same at every report, as a 64-bit process's often is, is
+  // far above 0 too; a 32-bit process's keeps its axis at 0.
+  struct Case {
+    uint64_t total;
+    std::string axis;
+  };
+  const std::vector<Case> cases = {
+      {kTop - 3 * kGiB,
+       "Total listed, the axis from 128.0 TiB, not 0\n"
+       "   +14.31 GiB |####\n"},
+      {kTop + 1, "Total listed, the axis from 128.0 TiB, not 0\n"},
+      {4 * kGiB, "Total listed\n     4096 MiB |####\n"},
+      {2 * kGiB, "Total listed\n     2048 MiB |####\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.total);
+    ChartBuckets same = chartBuckets(40);
+    for (uint64_t i = 1; i <= 4; ++i) same.add(i, ChartPoint{kGiB, c.total});
+    const std::string flat = renderChart(same);
+    EXPECT_NE(flat.find(c.axis), std::string::npos) << flat;
+  }
 }
 
 TEST(Chart, OneReportAColumnUntilTheReportsOutnumberTheColumns) {
@@ -225,6 +248,84 @@ TEST(Chart, DrawsTimeWithAGapWhereNoReportFell) {
                        "2026-12-18T10:00:30+01:00\n"),
             std::string::npos)
       << chart;
+}
+
+// The axis starts near the values only where they lie far above 0, at a
+// round size under the lowest, whose bar still shows.
+TEST(Chart, AxisFloorAtItsEdges) {
+  constexpr uint64_t kMiB = 0x100000;
+  struct Case {
+    const char *name;
+    std::vector<uint64_t> mib;
+    const char *title;   // after "Largest free block (one report a column)"
+    const char *bottom;  // the lowest row of bars
+  };
+  const std::vector<Case> cases = {
+      {"spread of 30% of the lowest", {100, 130}, "\n", "|##\n"},
+      {"spread of 20% of the lowest",
+       {100, 120},
+       ", the axis from 95.00 MiB, not 0\n",
+       "|##\n"},
+      {"the lowest a multiple of the step",
+       {1000, 1010},
+       ", the axis from 995.0 MiB, not 0\n",
+       "|##\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ChartBuckets buckets = chartBuckets(40);
+    uint64_t number = 0;
+    for (const uint64_t mib : c.mib) {
+      buckets.add(++number, ChartPoint{mib * kMiB, mib * kMiB});
+    }
+    const std::string chart = renderChart(buckets);
+    EXPECT_EQ(chart.rfind(std::string("Largest free block (one report a "
+                                      "column)") +
+                              c.title,
+                          0),
+              0u)
+        << chart;
+    const size_t axis = chart.find(" +--\n");
+    ASSERT_NE(axis, std::string::npos) << chart;
+    const size_t row = chart.rfind('\n', axis) - std::strlen(c.bottom) + 1;
+    EXPECT_EQ(chart.substr(row, std::strlen(c.bottom)), c.bottom) << chart;
+  }
+}
+
+// Over time: an empty column does not pull the axis to 0, and a column of
+// one unit is named without a count.
+TEST(Chart, TimeAxisAndColumnsAtTheirEdges) {
+  constexpr uint64_t kMiB = 0x100000;
+  struct Case {
+    const char *name;
+    std::vector<int64_t> seconds;
+    const char *title;
+  };
+  const std::vector<Case> cases = {
+      {"a gap of ten seconds",
+       {0, 10, 30},
+       "Largest free block (the lowest of each 10 seconds a column), the axis "
+       "from 995.0 MiB, not 0\n"},
+      {"nine hours",
+       {0, 9 * 3600},
+       "Largest free block (the lowest of each hour a column), the axis "
+       "from 999.0 MiB, not 0\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeChartBuckets buckets = timeChartBuckets(25);  // 10 to plot
+    LogTime first;
+    first.local = 1797588000;
+    first.zone = LogTime::Zone::utc;
+    uint64_t mib = 1000;
+    for (const int64_t second : c.seconds) {
+      buckets.add(first.instant() + second, ChartPoint{mib * kMiB, mib * kMiB});
+      mib += 5;
+    }
+    const std::string chart =
+        renderTimeChart(buckets, first, timeAfter(first, c.seconds.back()));
+    EXPECT_EQ(chart.rfind(c.title, 0), 0u) << chart;
+  }
 }
 
 }  // namespace

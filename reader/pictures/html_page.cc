@@ -85,6 +85,8 @@ std::string mapData(const MapBuckets &map) {
     } else {
       data += "null";
     }
+    data +=
+        row.timeInLabel ? ",\"timeInLabel\":true" : ",\"timeInLabel\":false";
     data += row.whole ? ",\"whole\":true" : ",\"whole\":false";
     data += row.joined ? ",\"joined\":true" : ",\"joined\":false";
     data += ",\"counts\":[";

@@ -173,4 +173,40 @@ TEST(HtmlPage, ItsSizeIsBoundedByItsRows) {
   EXPECT_LE(sizes[1], sizes[0] + 1000 * 100);
 }
 
+// Each map row says whether its report was whole, and each summary line is
+// a row of the figures' table, its name apart from its text.
+TEST(HtmlPage, RowsAndFiguresCarryWhatTheReportsSaid) {
+  MapBuckets map = mapBuckets(4);
+  const ReportStatus statuses[] = {ReportStatus::whole, ReportStatus::cutOff};
+  uint64_t number = 0;
+  for (const ReportStatus status : statuses) {
+    LogReport report;
+    report.number = ++number;
+    report.status = status;
+    report.regions = {{0x10000000, 0x20000000}};
+    map.add(number, mapRow(report));
+  }
+  PageFigures figures;
+  figures.reports = 2;
+  figures.summary = "Lowest largest block: 256 MiB, report 1\nNo name here";
+  const std::string page = renderPage("log", figures, timelineBuckets(4), map);
+  struct Case {
+    const char *what;
+    size_t count;
+  };
+  const Case cases[] = {
+      {"{\"report\":1,", 1},
+      {"\"whole\":true,", 1},
+      {"\"whole\":false,", 1},
+      {"<tr><th>Reports</th><td>2</td></tr>", 1},
+      {"<tr><th>Lowest largest block</th><td>256 MiB, report 1</td></tr>", 1},
+      {"<tr><td colspan=\"2\">No name here</td></tr>", 1},
+      {"<td> ", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(count(page, c.what), c.count);
+  }
+}
+
 }  // namespace

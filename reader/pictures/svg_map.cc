@@ -196,6 +196,9 @@ MapRow mapRow(const LogReport &report, const std::optional<LogTime> &time) {
     row.largestRegion = *largest;
   }
   row.time = time;
+  // A time the line carries of its own (a container's, an arrival's) is
+  // not the label's.
+  row.timeInLabel = time.has_value() && !report.lineTime;
   row.spans = mapSpans(report.regions);
   if (row.joined) {
     // Both rise, and every region lies within one span.
@@ -359,6 +362,28 @@ std::string scaleNote(const MapBuckets &buckets, const AddressScale &scale,
   return note;
 }
 
+// The note's sentences in lines of at most kNoteCharacters, what fits left
+// of the panel at 11 pixels (at most three: the note has four sentences,
+// none longer than a line).
+constexpr size_t kNoteCharacters = 200;
+std::vector<std::string> noteLines(const std::string &note) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from < note.size()) {
+    size_t end = note.find(". ", from);
+    end = end == std::string::npos ? note.size() : end + 1;
+    const std::string sentence = note.substr(from, end - from);
+    if (!lines.empty() &&
+        lines.back().size() + 1 + sentence.size() <= kNoteCharacters) {
+      lines.back() += " " + sentence;
+    } else {
+      lines.push_back(sentence);
+    }
+    from = end < note.size() ? end + 1 : end;
+  }
+  return lines;
+}
+
 // The document's opening: its size, the title, the hatch where a row draws
 // it, the note on the scale and the panel's heading.
 void drawHead(const MapBuckets &buckets, const MapLayout &layout,
@@ -384,8 +409,16 @@ void drawHead(const MapBuckets &buckets, const MapLayout &layout,
         "fill=\"#ffffff\"/><path d=\"M0,6L6,0M-1,1L1,-1M5,7L7,5\" "
         "stroke=\"#bdbdbd\"/></pattern></defs>\n";
   }
-  *svg += "<text x=\"10\" y=\"42\" font-size=\"11\">" +
-          xmlText(scaleNote(buckets, layout.scale, beyond)) + "</text>\n";
+  // The note in lines that end short of the panel's heading, a sentence
+  // or more each: one at 42, else from 38, 13 apart, above the map.
+  const std::vector<std::string> lines =
+      noteLines(scaleNote(buckets, layout.scale, beyond));
+  double y = lines.size() == 1 ? 42 : 38;
+  for (const std::string &line : lines) {
+    *svg += "<text class=\"note\" x=\"10\" y=\"" + number(y) +
+            "\" font-size=\"11\">" + xmlText(line) + "</text>\n";
+    y += 13;
+  }
   *svg += "<text x=\"" + number(kPanelLeft) + "\" y=\"50\" font-size=\"11\">" +
           "Largest block</text>\n<text x=\"" + number(kPanelLeft) +
           "\" y=\"63\" font-size=\"11\">to " + sizeText(layout.highest) +

@@ -35,7 +35,9 @@ struct MapRow {
   uint64_t largest = 0;         // of the regions as listed
   Region largestRegion{};       // that region; empty where none is listed
   std::optional<LogTime> time;  // the one its label tells
-  std::vector<Region> spans;    // rising
+  // The time was read from the label, which shows it already.
+  bool timeInLabel = false;
+  std::vector<Region> spans;  // rising
   // Where the report was joined: how many of its regions each span holds.
   std::vector<uint64_t> joinedCounts;
   // For the page alone: the spans of the report before it, kept as its

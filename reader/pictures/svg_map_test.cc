@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/text/person_size.h"
 #include "reader/text/text_escape.h"
 
 namespace {
@@ -113,6 +114,56 @@ TEST(SvgMap, TheLinearScaleEndsAtTheTopOfTheSpace) {
     const std::string note =
         "Address scale: linear, 0 to " + std::to_string(c.top >> 30) + " GiB.";
     EXPECT_NE(renderMap(buckets, "log").find(note), std::string::npos) << note;
+  }
+}
+
+TEST(SvgMap, TheScaleNoteEndsShortOfThePanelsHeading) {
+  // Every sentence the note may hold: a scale not linear, rows hatched past
+  // a 32-bit report's top, a report joined, and rows of 2 reports each.
+  std::vector<std::vector<Region>> reports;
+  for (size_t i = 0; i < 401; ++i) {
+    if (i == 0) {
+      reports.push_back({{0x10000000, 0x20000000}});
+    } else if (i == 1) {
+      std::vector<Region> many;
+      for (uint64_t k = 0; k < 300; ++k) {
+        const uint64_t start = 0x7F0000000000 + k * 64 * kMiB;
+        many.push_back({start, start + 17 * kMiB});
+      }
+      reports.push_back(many);
+    } else {
+      reports.push_back({{0x10000000, 0x20000000},
+                         {0x7F0000000000, 0x7F0000000000 + 4096 * kMiB}});
+    }
+  }
+  const std::string svg = renderMap(bucketsOf(reports), "log");
+  std::vector<std::string> lines;
+  std::vector<double> ys;
+  const std::string open = "<text class=\"note\" x=\"10\" y=\"";
+  for (size_t at = svg.find(open); at != std::string::npos;
+       at = svg.find(open, at + 1)) {
+    const size_t y = at + open.size();
+    ys.push_back(std::stod(svg.substr(y)));
+    const size_t from = svg.find('>', y) + 1;
+    lines.push_back(svg.substr(from, svg.find("</text>", from) - from));
+  }
+  ASSERT_GE(lines.size(), 2u) << svg.substr(0, 2000);
+  std::string whole;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    // 200 characters of 11-pixel sans: about 1100 pixels, short of the
+    // heading at 1254.
+    EXPECT_LE(lines[i].size(), 200u);
+    if (i > 0) {
+      EXPECT_EQ(ys[i] - ys[i - 1], 13);
+    }
+    whole += (i > 0 ? " " : "") + lines[i];
+  }
+  EXPECT_LE(ys.back(), 64);
+  for (const char *sentence : {"Address scale: not linear.",
+                               "A report&apos;s top:", "shows them joined",
+                               "Each row: the report with the smallest"}) {
+    EXPECT_NE(whole.find(sentence), std::string::npos) << sentence;
   }
 }
 
@@ -813,6 +864,62 @@ TEST(SvgMap, WritesEachRegionsSizeOnItWhereTheScaleIsNotLinear) {
   // On the linear scale, a region's width tells its size.
   EXPECT_EQ(sizesOn(renderMap(bucketsOf({{{0x10000, 0x10000000}}}), "log")),
             std::vector<std::string>{});
+}
+
+// A region's size is written on it where the text and 2 px either side of
+// it fit, and not where the text alone would: found among regions of many
+// sizes between more and fewer others.
+TEST(SvgMap, ARegionsSizeIsWrittenOnlyWithRoomAroundIt) {
+  constexpr double kCharWidth = 5;  // the widest a character is drawn
+  const Region wide{0x1000, 0x555555554000};
+  const Region top{0x7FFFF0000000, 0x7FFFFFFFF000};
+  bool tight = false;
+  bool roomy = false;
+  for (uint64_t others = 0; others < 40 && !(tight && roomy); ++others) {
+    for (uint64_t mib = 17; mib < 2048; mib += 13) {
+      const Region middle{0x555555600000, 0x555555600000 + mib * kMiB};
+      std::vector<Region> regions = {wide, middle};
+      for (uint64_t i = 0; i < others; ++i) {
+        const uint64_t start = 0x600000000000 + i * 64 * kMiB;
+        regions.push_back({start, start + 17 * kMiB});
+      }
+      regions.push_back(top);
+      const MapBuckets buckets = bucketsOf({regions});
+      const AddressScale scale = addressScale(buckets);
+      const std::string size = sizeText(middle.size());
+      const double spare = scale.x(middle.end) - scale.x(middle.start) -
+                           kCharWidth * static_cast<double>(size.size());
+      if (spare < 0.5 || spare > 7.5 || (spare > 3.5 && spare < 4.5)) continue;
+      SCOPED_TRACE(std::to_string(others) + " others, " + size + ", " +
+                   std::to_string(spare) + " px spare");
+      const std::vector<std::string> sizes = sizesOn(renderMap(buckets, "log"));
+      const bool written =
+          std::find(sizes.begin(), sizes.end(), size) != sizes.end();
+      EXPECT_EQ(written, spare > 4);
+      (spare > 4 ? roomy : tight) = true;
+    }
+  }
+  EXPECT_TRUE(tight);
+  EXPECT_TRUE(roomy);
+}
+
+// On the scale that is not linear each stretch between the spans' ends is
+// as wide as 1 + the logarithm of its length: a gap of one byte still
+// shows, at 1/13 of a page's.
+TEST(SvgMap, EachStretchWeighsOneMoreThanTheLogarithmOfItsLength) {
+  const MapBuckets buckets =
+      bucketsOf({{{0x1000, 0x2000}, {0x2001, 0x7FFFFFFFF000}}});
+  const AddressScale scale = addressScale(buckets);
+  ASSERT_FALSE(scale.linear);
+  ASSERT_EQ(scale.stops.size(), 5u);
+  const double page = scale.x(0x1000) - scale.x(0);
+  for (size_t i = 1; i < scale.stops.size(); ++i) {
+    SCOPED_TRACE(scale.stops[i]);
+    const double length =
+        static_cast<double>(scale.stops[i] - scale.stops[i - 1]);
+    EXPECT_NEAR(scale.x(scale.stops[i]) - scale.x(scale.stops[i - 1]),
+                page * (1 + std::log2(length)) / 13, 1e-9);
+  }
 }
 
 }  // namespace

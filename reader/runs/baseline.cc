@@ -246,18 +246,31 @@ std::string comparisonText(const std::vector<Comparison> &comparisons,
   }
   out += "Against the baseline (medians over the runs):\n";
   for (const Comparison &c : comparisons) {
-    std::string row = std::string("  ") + figureName(c.figure) + ": ";
-    if (c.baselineRuns == 0 || c.candidateRuns == 0) {
+    const ComparisonCells cells = comparisonCells(c);
+    std::string row = "  " + cells.figure + ": ";
+    if (!cells.compared) {
       row += "no run to compare (baseline " + std::to_string(c.baselineRuns) +
              ", candidate " + std::to_string(c.candidateRuns) + ")";
     } else {
-      const auto change = c.changePercent();
-      row += valueText(c, c.baseline) + " -> " + valueText(c, c.candidate) +
-             " (" + (change ? percentText(*change) : std::string("from 0")) +
-             "), " + noiseText(c) + "; runs " + std::to_string(c.baselineRuns) +
-             " and " + std::to_string(c.candidateRuns);
+      row += cells.baseline + " -> " + cells.candidate + " (" + cells.change +
+             "), " + cells.test + "; runs " + cells.runs;
     }
     out += row + "\n";
   }
   return out;
+}
+
+ComparisonCells comparisonCells(const Comparison &c) {
+  ComparisonCells cells;
+  cells.figure = figureName(c.figure);
+  cells.runs = std::to_string(c.baselineRuns) + " and " +
+               std::to_string(c.candidateRuns);
+  if (c.baselineRuns == 0 || c.candidateRuns == 0) return cells;
+  cells.compared = true;
+  cells.baseline = valueText(c, c.baseline);
+  cells.candidate = valueText(c, c.candidate);
+  const auto change = c.changePercent();
+  cells.change = change ? percentText(*change) : std::string("from 0");
+  cells.test = noiseText(c);
+  return cells;
 }

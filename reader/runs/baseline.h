@@ -50,6 +50,22 @@ std::vector<Comparison> compareRuns(const std::vector<RunFigures> &baseline,
 std::string comparisonText(const std::vector<Comparison> &comparisons,
                            OutputFormat format);
 
+// A comparison as the text writes it, piece by piece, for every form
+// that shows it (the text, the pictures): the figure's name, both
+// medians, the change, the test's verdict (p=0.029, "~ (p=0.343)", ...)
+// and the runs a side; compared is false where a side has no run, and the
+// rest then empty but for runs.
+struct ComparisonCells {
+  bool compared = false;
+  std::string figure;
+  std::string baseline;
+  std::string candidate;
+  std::string change;
+  std::string test;
+  std::string runs;  // "4 and 4"
+};
+ComparisonCells comparisonCells(const Comparison &comparison);
+
 // "lowest room", "room at the end", "trend".
 const char *figureName(Comparison::Figure figure);
 

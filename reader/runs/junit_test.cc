@@ -13,6 +13,33 @@ TEST(Junit, EscapesMarkupAndControls) {
   EXPECT_EQ(xmlEscaped("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
   EXPECT_EQ(xmlEscaped("x\ny\x01"), "x&#10;y\xEF\xBF\xBD");
   EXPECT_EQ(xmlEscaped("\xFF"), "\xEF\xBF\xBD");
+  // Every control below a space but the three kept is not allowed in XML.
+  for (const char c : {'\x00', '\x08', '\x0B', '\x1F'}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    EXPECT_EQ(xmlEscaped(std::string(1, c) + " "), "\xEF\xBF\xBD ");
+  }
+}
+
+// A case's name and its error, for standard input and a run mostly cut.
+TEST(Junit, CaseNamesAndErrorCounts) {
+  struct Case {
+    const char *file;
+    uint64_t reports, whole;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"-", 2, 2, "name=\"standard input\" file=\"standard input\""},
+      {"cut.log", 5, 2, "message=\"3 of 5 reports are not whole\""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    RunFigures run;
+    run.file = c.file;
+    run.reports = c.reports;
+    run.whole = c.whole;
+    const std::string xml = junitXml({run});
+    EXPECT_NE(xml.find(c.expected), std::string::npos) << xml;
+  }
 }
 
 std::vector<RunFigures> fixtureRuns() {

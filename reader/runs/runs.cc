@@ -145,6 +145,38 @@ std::string RunFigures::verdict() const {
   return failed() ? "fail" : "pass";
 }
 
+void RunCurve::add(uint64_t index, const std::optional<LogTime> &time,
+                   uint64_t room) {
+  if (!time) timed = false;
+  const double seconds = time ? time->instantSeconds() : 0;
+  if (index == 1) firstSeconds = seconds;
+  if (pendingReports == 0) {
+    pending = CurvePoint{seconds - firstSeconds, index, room};
+  } else if (room < pending.room) {
+    pending.room = room;
+  }
+  if (++pendingReports < span) return;
+  points.push_back(pending);
+  pendingReports = 0;
+  if (points.size() < 2 * kCurvePoints) return;
+  // Full: every two points become one, the lower room at the first's place.
+  for (size_t i = 0; i < kCurvePoints; ++i) {
+    CurvePoint joined = points[2 * i];
+    if (points[2 * i + 1].room < joined.room) {
+      joined.room = points[2 * i + 1].room;
+    }
+    points[i] = joined;
+  }
+  points.resize(kCurvePoints);
+  span *= 2;
+}
+
+std::vector<CurvePoint> RunCurve::all() const {
+  std::vector<CurvePoint> shown = points;
+  if (pendingReports > 0) shown.push_back(pending);
+  return shown;
+}
+
 RunTracker::RunTracker(const ReadOptions &options)
     : failBelow_(options.failBelow),
       failTrend_(options.failTrend),
@@ -157,6 +189,7 @@ void RunTracker::beginFile(const std::string &file) {
   run.file = file;
   runs_.push_back(std::move(run));
   points_ = TrendPoints();
+  open_ = true;
 }
 
 void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
@@ -171,7 +204,11 @@ void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
   if (run.reports == 0) run.firstRoom = room;
   run.lastRoom = room;
   run.lastLine = report.line;
+  run.lastLargest = figures.largestSize;
+  run.lastTotal = figures.total;
+  run.lastTime = figures.time;
   ++run.reports;
+  if (keepCurves_) run.curve.add(run.reports, figures.time, room);
   if (report.status == ReportStatus::whole) {
     ++run.whole;
     points_.add(TrendPoint{report.number, figures.time, room});
@@ -200,11 +237,22 @@ void RunTracker::endFile(bool read) {
   if (runs_.empty()) return;
   RunFigures &run = runs_.back();
   run.read = read && run.reports > 0;
-  run.trend =
-      points_.fit(points_.timed() ? TrendUnit::hour : TrendUnit::report);
-  run.forecast = forecastOf(run.trend, forecastSize_);
-  judge(&run);
+  close(&run);
   points_ = TrendPoints();
+  open_ = false;
+}
+
+void RunTracker::close(RunFigures *run) const {
+  run->trend =
+      points_.fit(points_.timed() ? TrendUnit::hour : TrendUnit::report);
+  run->forecast = forecastOf(run->trend, forecastSize_);
+  judge(run);
+}
+
+std::vector<RunFigures> RunTracker::runsSoFar() const {
+  std::vector<RunFigures> runs = runs_;
+  if (open_ && !runs.empty()) close(&runs.back());
+  return runs;
 }
 
 // The trend's gate on the run alone, as the gate on all the reports is

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr uint64_t kMiB = 0x100000;
+constexpr int64_t kMiBStep = 0x100000;  // a step of rooms()
 constexpr int64_t kStart = 1797588000;  // 2026-12-18T10:00:00
 
 // A run of an hour, one report a minute: from startMiB, losing lossMiB an
@@ -296,6 +298,272 @@ std::string lineOf(const std::string &text, size_t n) {
   return text.substr(at, text.find('\n', at) - at);
 }
 
+// A run of reports 225 s (a 16th of an hour) apart, or untimed: their
+// rooms in bytes, the last `cut` of them cut off; each report's largest
+// free region its room unless `largest` says more.
+void addReports(RunTracker *tracker, const std::string &file,
+                const std::vector<uint64_t> &rooms, bool timed, size_t cut,
+                uint64_t *number, uint64_t largest = 0) {
+  tracker->beginFile(file);
+  for (size_t i = 0; i < rooms.size(); ++i) {
+    LogReport report;
+    report.number = ++*number;
+    report.file = file;
+    report.line = i * 3 + 1;
+    if (i + cut >= rooms.size()) report.status = ReportStatus::cutOff;
+    ReportFigures figures;
+    figures.mappable = rooms[i];
+    figures.largestSize = largest != 0 ? largest : rooms[i];
+    if (timed) {
+      LogTime time;
+      time.local = kStart + static_cast<int64_t>(i) * 225;
+      time.zone = LogTime::Zone::utc;
+      figures.time = time;
+    }
+    tracker->report(report, figures);
+  }
+  tracker->endFile(true);
+}
+
+// count rooms from start, step more or less each report.
+std::vector<uint64_t> rooms(uint64_t start, int64_t step, size_t count) {
+  std::vector<uint64_t> values;
+  for (size_t i = 0; i < count; ++i) {
+    values.push_back(start +
+                     static_cast<uint64_t>(step * static_cast<int64_t>(i)));
+  }
+  return values;
+}
+
+// Rooms falling by 1 MiB a report under a swing of 400 MiB every other
+// report: steep, but with an interval either side of zero.
+std::vector<uint64_t> swinging() {
+  std::vector<uint64_t> values;
+  for (size_t i = 0; i < 17; ++i) {
+    values.push_back((2000 - i + (i % 2 == 0 ? 200 : 0)) * kMiB -
+                     (i % 4 == 1 ? 200 * kMiB : 0));
+  }
+  return values;
+}
+
+// Each gate on runs at its edges: the kinds of gates a run gets, its
+// verdict and a piece of its first gate's message.
+TEST(Runs, GatesAtTheirEdges) {
+  struct Case {
+    const char *name;
+    uint64_t failBelow;
+    std::optional<TrendRate> failTrend;
+    std::vector<uint64_t> rooms;
+    bool timed;
+    size_t cut;
+    uint64_t largest;
+    std::vector<RunGate::Kind> gates;
+    const char *verdict;
+    const char *message;
+  };
+  const TrendRate perHour{"1M/h", false, 1.0 * kMiB};
+  // Rooms falling 64 bytes a 16th of an hour: exactly 1 KiB an hour.
+  const std::vector<uint64_t> kibAnHour = rooms(100 * kMiB, -64, 17);
+  const std::vector<Case> cases = {
+      {"no report", 0, perHour, {}, true, 0, 0, {}, "not read", ""},
+      {"untimed reports against a rate in time",
+       0,
+       perHour,
+       rooms(100 * kMiB, -kMiBStep, 10),
+       false,
+       0,
+       0,
+       {RunGate::Kind::unjudged},
+       "unjudged",
+       "a.log: --fail-trend=1M/h: not every report has a time"},
+      {"too few whole reports",
+       0,
+       perHour,
+       rooms(100 * kMiB, -kMiBStep, 4),
+       true,
+       1,
+       0,
+       {RunGate::Kind::unjudged},
+       "not whole",
+       "3 whole reports"},
+      {"steep but unclear", 0, perHour, swinging(), true, 0, 0, {}, "pass", ""},
+      {"half a byte an hour over the rate",
+       0,
+       TrendRate{"1023.5/h", false, 1023.5},
+       kibAnHour,
+       true,
+       0,
+       0,
+       {RunGate::Kind::trend},
+       "fail",
+       "lost faster than 1023.5/h"},
+      {"exactly the rate",
+       0,
+       TrendRate{"1024/h", false, 1024.0},
+       kibAnHour,
+       true,
+       0,
+       0,
+       {},
+       "pass",
+       ""},
+      {"below, no nearer limit",
+       50 * kMiB,
+       std::nullopt,
+       rooms(60 * kMiB, -2 * kMiBStep, 10),
+       true,
+       0,
+       0,
+       {RunGate::Kind::below},
+       "fail",
+       "has a largest free region of 48.000 MiB, below 50.000 MiB"},
+      {"below under a nearer limit",
+       50 * kMiB,
+       std::nullopt,
+       rooms(60 * kMiB, -2 * kMiBStep, 10),
+       true,
+       0,
+       70 * kMiB,
+       {RunGate::Kind::below},
+       "fail",
+       "leaves 48.000 MiB to map under its nearer limit ()"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOptions options;
+    options.failBelow = c.failBelow;
+    options.failTrend = c.failTrend;
+    RunTracker tracker(options);
+    uint64_t number = 0;
+    addReports(&tracker, "a.log", c.rooms, c.timed, c.cut, &number, c.largest);
+    const RunFigures &run = tracker.runs().front();
+    if (c.name == std::string("steep but unclear")) {
+      ASSERT_FALSE(run.trend.fit.clear());
+      ASSERT_LT(run.trend.fit.slope, -perHour.bytes);
+    }
+    std::vector<RunGate::Kind> kinds;
+    for (const RunGate &gate : run.gates) kinds.push_back(gate.kind);
+    EXPECT_EQ(kinds, c.gates);
+    EXPECT_EQ(run.verdict(), c.verdict);
+    if (!run.gates.empty()) {
+      EXPECT_NE(run.gates.front().message.find(c.message), std::string::npos)
+          << run.gates.front().message;
+    }
+    EXPECT_EQ(tracker.anyUnjudged(),
+              !c.gates.empty() && c.gates.front() == RunGate::Kind::unjudged);
+  }
+}
+
+// The forecast's size is --forecast's, else --fail-below's, else --fits'.
+TEST(Runs, TheForecastSizeBesideRuns) {
+  struct Case {
+    uint64_t forecast, failBelow, fits, expected;
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {0, 0, 3, 3}, {0, 2, 3, 2}, {1, 2, 3, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.forecast) + " " +
+                 std::to_string(c.failBelow) + " " + std::to_string(c.fits));
+    ReadOptions options;
+    options.forecast = c.forecast;
+    options.failBelow = c.failBelow;
+    options.fits = c.fits;
+    EXPECT_EQ(optionsBesideRuns(options).forecast, c.expected);
+    EXPECT_EQ(optionsBesideRuns(options).failBelow, 0u);
+  }
+}
+
+// Runs at their edges as the table and JSON show them.
+TEST(Runs, EdgeRunsInTheTableAndJson) {
+  struct Case {
+    const char *name;
+    std::string file;
+    std::vector<uint64_t> rooms;
+    uint64_t forecast;
+    const char *cell;    // in the table's row
+    const char *absent;  // from the table's row, if any
+    std::vector<std::pair<const char *, nlohmann::json>> fields;
+  };
+  const std::vector<Case> cases = {
+      {"standard input",
+       "-",
+       rooms(10 * kMiB, 0, 3),
+       0,
+       " standard input",
+       " -\n",
+       {{"file", "-"}}},
+      {"no report",
+       "none.log",
+       {},
+       0,
+       "not read",
+       "too few reports",
+       {{"lowest_room", nullptr}, {"trend_low", nullptr}}},
+      {"one report",
+       "one.log",
+       {5 * kMiB},
+       0,
+       "5.00 MiB (1)",
+       nullptr,
+       {{"lowest_room", 5 * kMiB},
+        {"first_room", 5 * kMiB},
+        {"lowest_report", 1}}},
+      {"two reports: an open interval",
+       "two.log",
+       rooms(5 * kMiB, -kMiBStep, 2),
+       0,
+       "(open)",
+       "unclear",
+       {{"trend_low", nullptr}, {"trend_high", nullptr}}},
+      {"unclear",
+       "swing.log",
+       swinging(),
+       0,
+       " unclear ",
+       "(open)",
+       {{"trend_clear", false}}},
+      {"rising with a size",
+       "up.log",
+       rooms(10 * kMiB, kMiBStep, 10),
+       5 * kMiB,
+       "not below",
+       nullptr,
+       {{"forecast_time", nullptr}}},
+      {"falling with a size",
+       "down.log",
+       rooms(100 * kMiB, -kMiBStep, 10),
+       5 * kMiB,
+       "2026-12-18T",
+       nullptr,
+       {{"forecast_report", nullptr}}},
+      {"equal lowest rooms",
+       "flat.log",
+       {9 * kMiB, 3 * kMiB, 3 * kMiB, 4 * kMiB},
+       0,
+       "3.00 MiB (2)",
+       nullptr,
+       {{"lowest_report", 2}, {"lowest_line", 4}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOptions options;
+    options.forecast = c.forecast;
+    RunTracker tracker(options);
+    uint64_t number = 0;
+    addReports(&tracker, c.file, c.rooms, true, 0, &number);
+    const std::string table = runsText(tracker.runs(), OutputFormat::table);
+    const std::string row = lineOf(table, 2) + "\n";
+    EXPECT_NE(row.find(c.cell), std::string::npos) << row;
+    if (c.absent) {
+      EXPECT_EQ(row.find(c.absent), std::string::npos) << row;
+    }
+    const nlohmann::json object =
+        nlohmann::json::parse(runsText(tracker.runs(), OutputFormat::json));
+    for (const auto &[key, value] : c.fields) {
+      EXPECT_EQ(object[key], value) << key;
+    }
+  }
+}
+
 // Each figure in its own words in every form, in one order, its medians of
 // its own figure of the runs.
 TEST(Baseline, EachFigureInItsOwnWordsInEveryForm) {
@@ -354,6 +622,109 @@ TEST(Baseline, EachFigureInItsOwnWordsInEveryForm) {
                 OutputFormat::csv)
                 .find(",intervals,,"),
             std::string::npos);
+}
+
+// A side of count runs as a tracker makes them, each losing loss bytes a
+// 16th of an hour from 2000 MiB and a MiB more for each run before.
+std::vector<RunFigures> flatSide(const std::string &name, size_t count,
+                                 int64_t loss) {
+  RunTracker tracker{ReadOptions()};
+  uint64_t number = 0;
+  for (size_t i = 0; i < count; ++i) {
+    addReports(&tracker, name + std::to_string(i) + ".log",
+               rooms(2000 * kMiB + i * kMiB, -loss, 17), true, 0, &number);
+  }
+  return tracker.runs();
+}
+
+// Sides with runs missing, runs not counted, and medians at 0 or equal.
+TEST(Baseline, SidesAtTheirEdges) {
+  struct Case {
+    const char *name;
+    std::vector<RunFigures> baseline;
+    std::vector<RunFigures> candidate;
+    Comparison::Figure figure;
+    size_t baselineRuns, candidateRuns;
+    bool worse;
+    nlohmann::json change;  // JSON's change_percent
+    const char *row;        // the table's row of the figure
+    const char *gate;       // regressionLine(10), "" for none
+  };
+  std::vector<RunFigures> cutBaseline = flatSide("b", 4, 0);
+  RunFigures cut = cutBaseline.front();
+  cut.read = false;  // a gzip cut short: its figures are not counted
+  cut.lowestRoom = 1;
+  cutBaseline.push_back(cut);
+  const std::vector<Case> cases = {
+      {"no candidate run",
+       flatSide("b", 4, 0),
+       {},
+       Comparison::Figure::lowestRoom,
+       4,
+       0,
+       false,
+       nullptr,
+       "lowest room: no run to compare (baseline 4, candidate 0)",
+       ""},
+      {"a baseline run not read", cutBaseline, flatSide("c", 4, 0),
+       Comparison::Figure::lowestRoom, 4, 4, false, 0.0,
+       "(+0.0%), ~ (p=1.000); runs 4 and 4", ""},
+      {"equal medians", flatSide("b", 4, 64), flatSide("c", 4, 64),
+       Comparison::Figure::trend, 4, 4, false, 0.0, "(+0.0%)", ""},
+      {"a flat baseline trend", flatSide("b", 4, 0), flatSide("c", 4, 64),
+       Comparison::Figure::trend, 4, 4, true, nullptr, "(from 0), p=0.029",
+       "the trend is worse than the baseline's by more than any share of 0 "
+       "(more than 10%)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Comparison> all = compareRuns(c.baseline, c.candidate);
+    const Comparison &compared = figure(all, c.figure);
+    EXPECT_EQ(compared.baselineRuns, c.baselineRuns);
+    EXPECT_EQ(compared.candidateRuns, c.candidateRuns);
+    EXPECT_EQ(compared.worse, c.worse);
+    const size_t at = static_cast<size_t>(c.figure);
+    const nlohmann::json object = nlohmann::json::parse(
+        lineOf(comparisonText(all, OutputFormat::json), at));
+    EXPECT_EQ(object["change_percent"], c.change);
+    EXPECT_EQ(object["worse"], c.worse);
+    const std::string row =
+        lineOf(comparisonText(all, OutputFormat::table), at + 1);
+    EXPECT_NE(row.find(c.row), std::string::npos) << row;
+    const std::string gate = regressionLine(compared, 10);
+    EXPECT_EQ(gate.rfind(c.gate, 0), 0u) << gate;
+    EXPECT_EQ(gate.empty(), *c.gate == '\0');
+  }
+}
+
+// The change from a baseline of 0 or 1, and a gate at its very percent.
+TEST(Baseline, ChangeAndGateAtTheirBoundaries) {
+  struct Case {
+    double baseline, candidate, worsePercent;
+    std::optional<double> change;
+    bool regressed;  // at 10%
+  };
+  const Case cases[] = {
+      {0, 5, 0, std::nullopt, false},
+      {1, 2, 0, 100, false},
+      {100, 90, 10, -10, false},
+      {100, 89.9, 10.1, -10.1, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.baseline) + " -> " +
+                 std::to_string(c.candidate));
+    Comparison compared;
+    compared.baseline = c.baseline;
+    compared.candidate = c.candidate;
+    compared.worse = c.worsePercent > 0;
+    compared.worsePercent = c.worsePercent;
+    compared.noise = false;
+    ASSERT_EQ(compared.changePercent().has_value(), c.change.has_value());
+    if (c.change) {
+      EXPECT_NEAR(*compared.changePercent(), *c.change, 1e-9);
+    }
+    EXPECT_EQ(compared.regressed(10), c.regressed);
+  }
 }
 
 TEST(Baseline, NoRunOrMixedUnitsIsNoise) {

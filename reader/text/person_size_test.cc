@@ -58,6 +58,11 @@ TEST(PersonSize, WritesASignedAmountWithItsSign) {
   EXPECT_EQ(signedSizeText(-0.2), "0.00 MiB");
   EXPECT_EQ(signedSizeText(-0.002 * 1048576), "0.00 MiB");
   EXPECT_EQ(signedSizeText(-0.006 * 1048576), "-0.01 MiB");
+  // Rounded to the nearest byte before the hundredths of a MiB: 0.005 MiB
+  // is 5242.88 bytes.
+  EXPECT_EQ(signedSizeText(-5242.6), "-0.01 MiB");
+  EXPECT_EQ(signedSizeText(5242.6), "0.01 MiB");
+  EXPECT_EQ(signedSizeText(-5242.4), "0.00 MiB");
   EXPECT_EQ(signedSizeText(-3.0 * static_cast<double>(kTiB)), "-3.00 TiB");
   EXPECT_EQ(signedSizeText(1e30), "16777216 TiB");
 }

@@ -274,3 +274,23 @@ void appendScriptJsonString(std::string *out, const std::string &text) {
     }
   }
 }
+
+void appendPrometheusLabelValue(std::string *out, std::string_view text) {
+  std::string valid;
+  appendValidUtf8(&valid, text);
+  for (const char c : valid) {
+    switch (c) {
+      case '\\':
+        *out += "\\\\";
+        break;
+      case '"':
+        *out += "\\\"";
+        break;
+      case '\n':
+        *out += "\\n";
+        break;
+      default:
+        *out += c;
+    }
+  }
+}

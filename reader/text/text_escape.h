@@ -50,4 +50,9 @@ void appendJsonString(std::string *out, const std::string &text);
 // it.
 void appendScriptJsonString(std::string *out, const std::string &text);
 
+// text as a label's value in Prometheus' text exposition format, between
+// its quotes: valid UTF-8, and the backslash, the quote and the line feed
+// as \\, \" and \n, as the format says.
+void appendPrometheusLabelValue(std::string *out, std::string_view text);
+
 #endif  // TARQUELLON_READER_TEXT_TEXT_ESCAPE_H_

@@ -46,6 +46,16 @@ TEST(TextEscape, ShowsTextForATerminalWithinItsWidth) {
        20},
       {"\xE2\x80\xE2\x80\xE2\x80", 2, "\uFFFD\u2026", 2},
       {"", 5, "", 0},
+      // Nothing after a character that did not fit, however narrow.
+      {"abc\x1B"
+       "d",
+       5, "abc\u2026", 4},
+      {"ab\x1B"
+       "cdefgh",
+       6, "ab\u2026", 3},
+      // No room at all: nothing, not even the ellipsis.
+      {"abc", 0, "", 0},
+      {"\x1B", 0, "", 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -131,6 +141,31 @@ TEST(TextEscape, JsonStringsValidAndSafeInAScript) {
     std::string script = "[";
     appendScriptJsonString(&script, c.text);
     EXPECT_EQ(script, "[" + c.script);
+  }
+}
+
+TEST(TextEscape, PrometheusLabelValues) {
+  struct Case {
+    std::string text;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"soak.log", "soak.log"},
+      {"a\\b", "a\\\\b"},
+      {"say \"hi\"", "say \\\"hi\\\""},
+      {"two\nlines", "two\\nlines"},
+      // Only those three: a tab or CR stands as it is, as the format reads
+      // it; bytes that are not UTF-8 are U+FFFD, as everywhere.
+      {"tab\tcr\r", "tab\tcr\r"},
+      {"\\n", "\\\\n"},
+      {"bad\xFF", "bad\uFFFD"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out = "[";
+    appendPrometheusLabelValue(&out, c.text);
+    EXPECT_EQ(out, "[" + c.value);
   }
 }
 

@@ -86,6 +86,7 @@ TEST(LabelTime, ReadsEachFormAndNoOther) {
       {"Dex 18 10:00:00", ""},
       {"dec 18 10:00:00", ""},
       {"xDec 18 10:00:00", ""},
+      {"anF  1 00:00:00", ""},
       {"Dec 18 10:00", ""},
       {"Dec 18 10:00:00x", ""},
       // Seconds since the epoch: ten digits, with a part of a second.

@@ -80,6 +80,7 @@
       count: row.count,
       label: row.label,
       time: row.time,
+      timeInLabel: row.timeInLabel,
       whole: row.whole,
       joined: row.joined,
       counts: row.counts,
@@ -239,7 +240,7 @@
     mapContext.font = '10px sans-serif';
     mapContext.textAlign = 'right';
     mapContext.textBaseline = 'middle';
-    let lastLabel = -100;
+    let lastLabel = -Infinity;  // the bottom of the last label drawn
     mapLabels = [];
     rows.forEach(function (row, i) {
       const y = i * rowHeight;
@@ -263,17 +264,17 @@
         mapContext.strokeStyle = '#000000';
         mapContext.strokeRect(LEFT + 0.5, y + 0.5, WIDTH - 1, rowHeight - 1);
       }
-      if (y - lastLabel >= 12) {
-        lastLabel = y;
+      // A label 10 pixels high stays inside the canvas, on rows fewer
+      // pixels high than it, and is drawn only clear of the one above.
+      const labelY = Math.max(6, Math.min(map.height - 6, y + rowHeight / 2));
+      if (labelY - 6 >= lastLabel) {
+        lastLabel = labelY + 6;
         mapContext.fillStyle = '#222222';
         // Cut once: the label and its room do not change as the map is
         // redrawn, at every move of a drag.
         if (row.shown === undefined) {
           row.shown = fitted(mapContext, '#' + row.report + ' ' + row.label, LEFT - 16);
         }
-        // A label 10 pixels high stays inside the canvas, on rows fewer
-        // pixels high than it.
-        const labelY = Math.max(6, Math.min(map.height - 6, y + rowHeight / 2));
         mapContext.fillText(row.shown, LEFT - 12, labelY);
         const width = mapContext.measureText(row.shown).width;
         mapLabels.push({ text: row.shown, left: LEFT - 12 - width, right: LEFT - 12,
@@ -372,9 +373,13 @@
                  personSize(row.largest.end - row.largest.start) : '');
   }
 
+  // A report's time, once: where its label tells it, the label says it as
+  // the log wrote it, and the time is not written again.
+  function timeText(row) {
+    return row.time && !row.timeInLabel ? ', ' + row.time : '';
+  }
   function rowTitle(row) {
-    return 'report ' + row.report + (row.time ? ', ' + row.time : '') +
-        (row.label ? '\n' + row.label : '');
+    return 'report ' + row.report + timeText(row) + (row.label ? '\n' + row.label : '');
   }
 
   const tip = document.getElementById('tip');
@@ -540,8 +545,8 @@
     selectedRow = i;
     const row = rows[i];
     reportBox.textContent = '';
-    reportBox.appendChild(element('h2', 'Report ' + row.report +
-        (row.time ? ', ' + row.time : '') + (row.whole ? '' : ' (not whole)')));
+    reportBox.appendChild(element('h2', 'Report ' + row.report + timeText(row) +
+        (row.whole ? '' : ' (not whole)')));
     if (row.label) reportBox.appendChild(element('pre', row.label));
     if (row.count > 1) {
       reportBox.appendChild(element('p', 'The lowest largest block of the ' + row.count +
@@ -605,9 +610,7 @@
   // The value axis: from 0, or where every value lies far above 0 (their
   // spread under a quarter of the lowest) from a round size under the
   // lowest, so that their change shows; ticks at 1, 2 or 5 times a power of
-  // ten of the unit the top is written in,
-  // each written as a size, or as how far above the floor it is where two
-  // would read alike.
+  // ten of the unit the top is written in, all written in that unit.
   function valueAxis() {
     let high = 1;
     let low = Infinity;
@@ -635,16 +638,19 @@
     }
     const floor = fromZero ? 0 : Math.floor(low / step) * step;
     const count = Math.max(1, Math.ceil((high - floor) / step));
+    // One form for every tick: the unit of the top, and the decimals the
+    // step needs, so that no two read alike; 0 is 0.
+    const name = unit === MIB ? ' MiB' : unit === 1024 * MIB ? ' GiB' : ' TiB';
+    let decimals = 0;
+    while (decimals < 3 && Math.abs(step / unit * Math.pow(10, decimals) -
+                                    Math.round(step / unit * Math.pow(10, decimals))) > 1e-6) {
+      ++decimals;
+    }
     const ticks = [];
     for (let k = 0; k <= count; ++k) {
-      ticks.push({ value: floor + k * step,
-                   text: personSize(BigInt(Math.round(floor + k * step))) });
-    }
-    const texts = new Set(ticks.map(function (tick) { return tick.text; }));
-    if (texts.size < ticks.length) {
-      ticks.forEach(function (tick, k) {
-        if (k > 0) tick.text = '+' + personSize(BigInt(Math.round(k * step)));
-      });
+      const value = floor + k * step;
+      ticks.push({ value: value,
+                   text: value === 0 ? '0' : (value / unit).toFixed(decimals) + name });
     }
     return { floor: floor, top: floor + count * step, ticks: ticks };
   }
@@ -810,6 +816,18 @@
       line.moveTo(T_LEFT, py(data.threshold));
       line.lineTo(T_RIGHT, py(data.threshold));
       line.stroke();
+      // Its value, at its right end: above the line, or below it where the
+      // line is near the top.
+      const text = 'threshold ' + personSize(BigInt(Math.round(data.threshold)));
+      const y = py(data.threshold);
+      const above = y - 14 >= T_TOP;
+      line.fillStyle = THRESHOLD;
+      line.font = '10px sans-serif';
+      line.textAlign = 'right';
+      line.textBaseline = 'top';
+      const textTop = above ? y - 14 : y + 3;
+      line.fillText(text, T_RIGHT - 4, textTop);
+      shown.push(textBox(text, T_RIGHT - 4, textTop, 'right', 'top'));
     }
     if (forecast) {
       // The trend's line from the last report to where it crosses the
@@ -856,6 +874,7 @@
     timelineX: function (i) { return timelineX(points[i][0]); },
     timelineY: function (bytes) { return timelineY(bytes); },
     timelineTexts: function () { return shown; },
+    valueTicks: function () { return valueAxis().ticks; },
     mapTexts: function () { return mapLabels; },
     timeTicks: function () { return shownTicks; },
     rowOf: function (report) {

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# read_metrics.sh: tarquellon-read --metrics: the file checked by promtool
+# (Debian's prometheus, where it is installed), its values against the
+# JSON's, a run's labels escaped, the file replaced only over metrics, and
+# a pipe's metrics written again as its reports come; the guide's rules
+# checked by promtool too.
+# Usage: read_metrics.sh --platform=linux|windows READER [RUNNER...]
+set -u
+rules=$(cd "$(dirname "$0")/../docs" && pwd)/prometheus-rules.yml
+soak=$(cd "$(dirname "$0")/../docs" && pwd)/soak.log
+source "$(dirname "$0")/test_harness.sh"
+reader_arguments 1 "$@"
+cd "${work}" || exit 1
+cp "${soak}" soak.log
+
+# check_metrics FILE: promtool's check of FILE, where promtool is here.
+check_metrics() {
+  if ! command -v promtool >/dev/null; then
+    skip "promtool is not installed (Debian: prometheus)"
+    return
+  fi
+  promtool check metrics <"$1" >lint 2>&1 || fail "promtool: $(cat lint)"
+}
+
+# sample FILE SERIES: the value of SERIES (its name and labels) in FILE.
+sample() {
+  grep -F "$2 " "$1" | sed 's/.* //'
+}
+
+case_name="the figures of a series, checked by promtool"
+read_log --forecast=16M --fail-below=50M --fail-trend=100M/h \
+  --metrics=soak.prom --format=json soak.log
+[[ ${status} == 1 ]] || fail "status ${status}, not 1: $(cat err)"
+check_metrics soak.prom
+file='{file="soak.log"}'
+last=$(grep '"mappable"' out | tail -1 | sed 's/.*"mappable":\([0-9]*\).*/\1/')
+[[ -n ${last} && $(sample soak.prom "tarquellon_room_left_to_map_bytes${file}") == "${last}" ]] ||
+  fail "the room left to map is not the JSON's ${last}:"$'\n'"$(cat soak.prom)"
+[[ $(sample soak.prom "tarquellon_reports_total${file}") == 60 ]] ||
+  fail "reports: $(grep reports_total soak.prom)"
+[[ $(sample soak.prom "tarquellon_gate_verdict{file=\"soak.log\",gate=\"fail_below\"}") == 1 &&
+  $(sample soak.prom "tarquellon_gate_verdict{file=\"soak.log\",gate=\"fail_trend\"}") == 1 ]] ||
+  fail "the gates: $(grep gate_verdict soak.prom)"
+# -308.0 MiB/h, in bytes a second.
+grep -qE '^tarquellon_room_trend_bytes_per_second\{file="soak.log"\} -897[0-9][0-9]\.' soak.prom ||
+  fail "the trend: $(grep trend soak.prom)"
+# Every HELP line names a metric the guide lists with the same text.
+guide=$(dirname "${rules}")/reading-logs.md
+while read -r _ _ name help; do
+  grep -qF "| \`${name}\` | ${help} |" "${guide}" ||
+    fail "the guide does not list ${name} with its HELP: ${help}"
+done < <(grep '^# HELP ' soak.prom)
+# No gate asked for: no verdict.
+read_log --metrics=soak.prom soak.log
+[[ ${status} == 0 ]] && ! grep -q gate_verdict soak.prom || fail "status ${status}: $(grep gate soak.prom)"
+end_case
+
+case_name="a series for each run, its file's name escaped"
+cp soak.log one.log
+cp soak.log two.log
+if [[ ${platform} == linux ]]; then
+  odd='say "hi"\back.log'
+  cp soak.log "${odd}"
+else
+  odd=two.log
+fi
+read_log --runs --fail-trend=1M/report --metrics=runs.prom one.log "${odd}" two.log one.log
+check_metrics runs.prom
+[[ $(grep -c '^tarquellon_reports_total{' runs.prom) == 3 ||
+  ${platform} != linux ]] || fail "not a series a file:"$'\n'"$(cat runs.prom)"
+if [[ ${platform} == linux ]]; then
+  [[ $(sample runs.prom 'tarquellon_reports_total{file="say \"hi\"\\back.log"}') == 60 ]] ||
+    fail "the escaped label:"$'\n'"$(grep reports_total runs.prom)"
+fi
+read_log --baseline=one.log --baseline=two.log --metrics=runs.prom soak.log
+[[ ${status} == 0 && $(grep -c '^tarquellon_reports_total{' runs.prom) == 1 ]] &&
+  grep -q '^tarquellon_reports_total{file="soak.log"} 60$' runs.prom ||
+  fail "with a baseline, the candidate's runs alone: status ${status}:"$'\n'"$(cat runs.prom)"
+end_case
+
+case_name="written only over metrics, and only where a report was read"
+cp soak.log kept.log
+read_log --metrics=kept.log soak.log
+[[ ${status} == 2 ]] && cmp -s kept.log soak.log &&
+  grep -q 'kept.log exists and is not a metrics file: name another' err ||
+  fail "written over a log: status ${status}: $(cat err)"
+read_log --metrics=soak.log soak.log
+[[ ${status} == 2 ]] && grep -q 'would write over the input' err && cmp -s soak.log "${soak}" ||
+  fail "over its input: status ${status}: $(cat err)"
+printf 'no report here\n' >none.log
+read_log --metrics=none.prom none.log
+[[ ${status} == 2 && ! -e none.prom ]] || fail "metrics of nothing: status ${status}"
+read_log --metrics=- soak.log
+[[ ${status} == 2 ]] || fail "--metrics=-: status ${status}"
+[[ -z $(ls | grep '\.tmp-') ]] || fail "left behind: $(ls | grep '\.tmp-')"
+end_case
+
+case_name="a pipe's metrics written again as its reports come"
+if [[ ${platform} == linux ]]; then
+  # wait_sample SERIES VALUE: until live.prom holds SERIES at VALUE, for a
+  # minute at most.
+  wait_sample() {
+    local tries
+    for ((tries = 0; tries < 600; tries++)); do
+      [[ -e live.prom && $(sample live.prom "$1") == "$2" ]] && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  mkfifo live.fifo
+  "${reader}" --metrics=live.prom <live.fifo >live.out 2>live.err &
+  live=$!
+  exec 3>live.fifo
+  sed -n 1,5p soak.log >&3
+  wait_sample 'tarquellon_reports_total{file="-"}' 1 ||
+    fail "no metrics after the first report: $(cat live.err)"
+  [[ $(sample live.prom 'tarquellon_room_left_to_map_bytes{file="-"}') == 1308622848 ]] ||
+    fail "the first report's room: $(cat live.prom)"
+  check_metrics live.prom
+  sed -n 6,11p soak.log >&3
+  wait_sample 'tarquellon_reports_total{file="-"}' 2 ||
+    fail "not written again after the second: $(cat live.prom)"
+  [[ $(sample live.prom 'tarquellon_room_left_to_map_bytes{file="-"}') == 968884224 ]] ||
+    fail "the second report's room: $(cat live.prom)"
+  exec 3>&-
+  wait "${live}"
+  [[ $? == 0 ]] || fail "status: $(cat live.err)"
+else
+  skip "a pipe read under Wine"
+fi
+end_case
+
+case_name="the guide's rules"
+if command -v promtool >/dev/null; then
+  promtool check rules "${rules}" >lint 2>&1 || fail "$(cat lint)"
+else
+  skip "promtool is not installed (Debian: prometheus)"
+fi
+end_case
+
+finish
