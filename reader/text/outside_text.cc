@@ -39,3 +39,9 @@ std::string jsonString(std::string_view text) {
   appendJsonString(&out, std::string(text));
   return out;
 }
+
+std::string prometheusLabel(std::string_view text) {
+  std::string out;
+  appendPrometheusLabelValue(&out, text);
+  return out;
+}

@@ -28,4 +28,10 @@ std::string xmlAttribute(std::string_view text);
 // control character escaped.
 std::string jsonString(std::string_view text);
 
+// As a label's value in Prometheus' text format (the metrics), between
+// its quotes: bytes that are not UTF-8 as U+FFFD, the backslash, the quote
+// and the line feed as \\, \" and \n, as the format asks; the rest as it
+// is, every line of the file one sample still.
+std::string prometheusLabel(std::string_view text);
+
 #endif  // TARQUELLON_READER_TEXT_OUTSIDE_TEXT_H_

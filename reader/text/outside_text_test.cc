@@ -19,16 +19,18 @@ TEST(OutsideText, MakesEachKindOfHostileTextHarmlessForEachPlace) {
     std::string xml;
     std::string attribute;
     std::string json;
+    std::string label;
   };
   const std::string r = kFffd;
   const std::vector<Case> cases = {
       {"a line feed", "a\n::error::x", "a\\x0A::error::x", "a\n::error::x",
-       "a&#10;::error::x", "\"a\\n::error::x\""},
-      {"a carriage return", "a\rb", "a\\x0Db", "a\rb", "a&#13;b", "\"a\\rb\""},
-      {"a tab", "a\tb", "a\\x09b", "a\tb", "a&#9;b", "\"a\\tb\""},
+       "a&#10;::error::x", "\"a\\n::error::x\"", "a\\n::error::x"},
+      {"a carriage return", "a\rb", "a\\x0Db", "a\rb", "a&#13;b", "\"a\\rb\"",
+       "a\rb"},
+      {"a tab", "a\tb", "a\\x09b", "a\tb", "a&#9;b", "\"a\\tb\"", "a\tb"},
       {"an ESC sequence", "\x1B[2J\x1B]0;t\x07", "\\x1B[2J\\x1B]0;t\\x07",
        r + "[2J" + r + "]0;t" + r, r + "[2J" + r + "]0;t" + r,
-       "\"\\u001b[2J\\u001b]0;t\\u0007\""},
+       "\"\\u001b[2J\\u001b]0;t\\u0007\"", "\x1B[2J\x1B]0;t\x07"},
       {"a C1 control (CSI)",
        "\xC2\x9B"
        "2J",
@@ -38,14 +40,16 @@ TEST(OutsideText, MakesEachKindOfHostileTextHarmlessForEachPlace) {
        "\xC2\x9B"
        "2J",
        "\"\xC2\x9B"
-       "2J\""},
-      {"DEL", "a\x7F", "a\\x7F", "a\x7F", "a\x7F", "\"a\x7F\""},
+       "2J\"",
+       "\xC2\x9B"
+       "2J"},
+      {"DEL", "a\x7F", "a\\x7F", "a\x7F", "a\x7F", "\"a\x7F\"", "a\x7F"},
       {"NUL", std::string("a\0b", 3), "a\\x00b", "a" + r + "b", "a" + r + "b",
-       "\"a\\u0000b\""},
+       "\"a\\u0000b\"", std::string("a\0b", 3)},
       {"U+FFFE", "a\xEF\xBF\xBE", "a\xEF\xBF\xBE", "a" + r, "a" + r,
-       "\"a\xEF\xBF\xBE\""},
+       "\"a\xEF\xBF\xBE\"", "a\xEF\xBF\xBE"},
       {"U+FFFF", "a\xEF\xBF\xBF", "a\xEF\xBF\xBF", "a" + r, "a" + r,
-       "\"a\xEF\xBF\xBF\""},
+       "\"a\xEF\xBF\xBF\"", "a\xEF\xBF\xBF"},
       {"U+2028",
        "a\xE2\x80\xA8"
        "b",
@@ -55,20 +59,26 @@ TEST(OutsideText, MakesEachKindOfHostileTextHarmlessForEachPlace) {
        "a\xE2\x80\xA8"
        "b",
        "\"a\xE2\x80\xA8"
-       "b\""},
+       "b\"",
+       "a\xE2\x80\xA8"
+       "b"},
       {"a right-to-left override", "x\xE2\x80\xAEgol.svg", "x\\u202Egol.svg",
        "x\xE2\x80\xAEgol.svg", "x\xE2\x80\xAEgol.svg",
-       "\"x\xE2\x80\xAEgol.svg\""},
+       "\"x\xE2\x80\xAEgol.svg\"", "x\xE2\x80\xAEgol.svg"},
       {"a right-to-left isolate", "x\xE2\x81\xA7y", "x\\u2067y",
-       "x\xE2\x81\xA7y", "x\xE2\x81\xA7y", "\"x\xE2\x81\xA7y\""},
+       "x\xE2\x81\xA7y", "x\xE2\x81\xA7y", "\"x\xE2\x81\xA7y\"",
+       "x\xE2\x81\xA7y"},
       {"bytes that are not UTF-8", "a\xFF\xC3", "a" + r + r, "a" + r + r,
-       "a" + r + r, "\"a" + r + r + "\""},
+       "a" + r + r, "\"a" + r + r + "\"", "a" + r + r},
       {"markup", "<a href='x'>&\"", "<a href='x'>&\"",
        "&lt;a href=&apos;x&apos;&gt;&amp;&quot;",
-       "&lt;a href=&apos;x&apos;&gt;&amp;&quot;", "\"<a href='x'>&\\\"\""},
+       "&lt;a href=&apos;x&apos;&gt;&amp;&quot;", "\"<a href='x'>&\\\"\"",
+       "<a href='x'>&\\\""},
       {"a character past U+FFFF", "\xF0\x9F\x93\x88", "\xF0\x9F\x93\x88",
-       "\xF0\x9F\x93\x88", "\xF0\x9F\x93\x88", "\"\xF0\x9F\x93\x88\""},
-      {"a backslash", "a\\x0A", "a\\x0A", "a\\x0A", "a\\x0A", "\"a\\\\x0A\""},
+       "\xF0\x9F\x93\x88", "\xF0\x9F\x93\x88", "\"\xF0\x9F\x93\x88\"",
+       "\xF0\x9F\x93\x88"},
+      {"a backslash", "a\\x0A", "a\\x0A", "a\\x0A", "a\\x0A", "\"a\\\\x0A\"",
+       "a\\\\x0A"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.kind);
@@ -76,6 +86,7 @@ TEST(OutsideText, MakesEachKindOfHostileTextHarmlessForEachPlace) {
     EXPECT_EQ(xmlContent(c.text), c.xml);
     EXPECT_EQ(xmlAttribute(c.text), c.attribute);
     EXPECT_EQ(jsonString(c.text), c.json);
+    EXPECT_EQ(prometheusLabel(c.text), c.label);
   }
 }
 
