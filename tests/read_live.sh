@@ -101,8 +101,8 @@ stop_live() {
 left_over() { find . -name '*.tmp-*'; }
 
 for signal in INT TERM; do
-  case_name="SIG${signal} after three reports: the table, the picture, the page, the summary"
-  start_live --svg=live.svg --html=live.html --summary=live.csv
+  case_name="SIG${signal} after three reports: the table, the picture, the page, the summary, the metrics"
+  start_live --svg=live.svg --html=live.html --summary=live.csv --metrics=live.prom
   wait_rows 3
   stop_live "${signal}"
   [[ ${status} == 0 ]] || fail "status ${status}: $(cat err)"
@@ -112,6 +112,7 @@ for signal in INT TERM; do
   tail -n 1 live.svg | grep -q '</svg>' || fail "the picture: $(tail -c 200 live.svg)"
   grep -q '</html>' live.html || fail "the page is not whole"
   [[ $(wc -l <live.csv) -ge 2 ]] || fail "the summary: $(cat live.csv)"
+  grep -qx 'tarquellon_reports_total{file="-"} 3' live.prom || fail "the metrics: $(cat live.prom)"
   [[ -z $(left_over) ]] || fail "left: $(left_over)"
   cd .. || exit 1
   end_case
@@ -149,8 +150,13 @@ end_case
 # reading, the second ends the process by its own signal, no file written
 # and no temporary left.
 case_name="a second signal ends it at once"
-start_live --svg=live.svg --html=live.html --summary=live.csv
+start_live --svg=live.svg --html=live.html --summary=live.csv --metrics=live.prom
 wait_rows 3
+# The metrics are written after the rows are shown.
+for _ in $(seq 1 600); do
+  grep -qx 'tarquellon_reports_total{file="-"} 3' live.prom 2>/dev/null && break
+  sleep 0.1
+done
 kill -STOP "${reading}"
 kill -INT "${reading}"
 kill -TERM "${reading}"
@@ -158,7 +164,10 @@ kill -CONT "${reading}"
 wait_ended
 # Ended by the one or the other, as the system hands them on.
 [[ ${status} == 130 || ${status} == 143 ]] || fail "status ${status}: $(cat err)"
-[[ $(ls -A) == $'err\nin.fifo\nout' ]] || fail "left: $(ls -A)"
+# The metrics are written as the pipe is read, each time whole: the last
+# before the stop is there.
+[[ $(ls -A) == $'err\nin.fifo\nlive.prom\nout' ]] || fail "left: $(ls -A)"
+grep -qx 'tarquellon_reports_total{file="-"} 3' live.prom || fail "the metrics: $(cat live.prom)"
 cd .. || exit 1
 end_case
 

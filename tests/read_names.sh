@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # read_names.sh: file names that carry line ends, escape sequences and
 # characters XML does not allow, through every message and every output:
-# none reaches standard error or the table raw, and every XML file stays
-# well formed.
+# none reaches standard error or the table raw, every XML file stays well
+# formed, and the metrics hold each as a label's value.
 # Usage: read_names.sh --platform=linux|windows READER PROGRAM [RUNNER...]
 set -u
 schema=$(cd "$(dirname "$0")/../reader/runs" && pwd)/junit.xsd
@@ -70,6 +70,17 @@ for row in "${names[@]}"; do
   "${runner[@]}" "${reader}" --runs --junit=results.xml "${name}" "missing-${name}" >out 2>err </dev/null
   xmllint --noout --schema "${schema}" results.xml 2>xmllint.err ||
     fail "JUnit: $(cat xmllint.err)"
+  # Every line of the metrics a comment or one sample, the name a label's
+  # value escaped as the text format asks.
+  "${runner[@]}" "${reader}" --runs --metrics=results.prom "${name}" "missing-${name}" >out 2>err </dev/null
+  sample='^tarquellon_[a-z_]*{file="([^"\\]|\\.)*"(,gate="[a-z_]*")?} [^ ]+$'
+  bad=$(LC_ALL=C grep -naEv "^# (HELP|TYPE) tarquellon_|${sample}" results.prom | cat -v)
+  [[ -s results.prom && -z ${bad} ]] || fail "metrics: ${bad}"
+  # A file of output named in the message that says it cannot be written.
+  "${runner[@]}" "${reader}" --metrics="no-such-folder/${name}" "${name}" >out 2>err </dev/null
+  status=$?
+  [[ ${status} == 2 && $(wc -l <err) == 1 ]] && grep -q '^tarquellon-read: cannot write no-such-folder/' err &&
+    ! raw_control err >/dev/null || fail "an output's name: status ${status}: $(cat -v err)"
   "${runner[@]}" "${reader}" --format=json "${name}" >out 2>err </dev/null
   python3 -c 'import json,sys
 for line in open(sys.argv[1], encoding="utf-8"): json.loads(line)' out 2>/dev/null ||

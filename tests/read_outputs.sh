@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # read_outputs.sh: tarquellon-read's files (--svg, --html, --summary,
-# --junit) against every target that is not a file of their own: links,
+# --junit, --metrics) against every target that is not a file of their own: links,
 # devices, pipes, folders, its inputs by other names, standard output, each
 # other; and a file-size limit.
 # Usage: read_outputs.sh --platform=linux|windows READER PROGRAM [RUNNER...]
@@ -36,6 +36,7 @@ options=(
   "--html|page|"
   "--summary|summary|"
   "--junit|JUnit report|--runs"
+  "--metrics|metrics file|"
 )
 
 # Each target: its name, what makes it, where standard output goes, the
