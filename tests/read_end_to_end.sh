@@ -103,10 +103,11 @@ if [[ ${platform} != linux || -n ${runner[*]:-} ]] ||
   ! strace -f -o /dev/null true 2>/dev/null; then
   skip "strace cannot follow the program here"
 else
-  # started ARGS... FILE: the threads the reader starts on FILE.
+  # started ARGS... FILE: the threads the reader starts on FILE (not the
+  # processes a sanitizer's leak check clones at its end).
   started() {
     strace -f -o trace -e trace=clone,clone3 "${reader}" "$@" >/dev/null 2>&1
-    grep -cE 'clone3?\(.* = [0-9]+$' trace
+    grep -cE 'clone3?\(.*CLONE_THREAD.* = [0-9]+$' trace
   }
   cp threads.log large.log
   while (($(wc -c <large.log) <= 34000000)); do
