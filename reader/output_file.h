@@ -4,6 +4,7 @@
 #define TARQUELLON_READER_OUTPUT_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,56 @@ bool holdsOutputOf(OutputKind kind, std::string_view start,
 enum class PathKind { none, regular, other };
 PathKind pathKindOf(const std::string &path);
 
-// Writes text to a new file in path's folder, and renames it over path
-// once all of it is written and closed, replacing the file path names
-// where there is one (on Linux, with that file's permissions). On any failure
-// the new file is removed, path is as it was, and *error has the system's
-// reason.
+// The file a path names for writing: on Linux, the symbolic links it names
+// followed to the file at their end (which may not exist yet), so that the
+// file is replaced and each link kept; elsewhere the path itself. False
+// with the system's reason (a loop of links).
+bool followLinks(const std::string &path, std::string *target,
+                 std::string *error);
+
+// The folder a path's file is in ("." for a bare name), and its name.
+void splitPath(const std::string &path, std::string *folder, std::string *name);
+
+// One file of output, from before the reading to its end: the temporary
+// it is written to is made at open(), beside the file the path names
+// (followLinks), so that a folder that is not there or cannot be written
+// fails before anything is read; commit() writes the text whole to it and
+// renames it over that file, replacing the file where there is one (on
+// Linux, with that file's permissions). On any failure, and where it is
+// never committed, the temporary is removed and the file is as it was.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { discard(); }
+  OutputFile(const OutputFile &) = delete;
+  OutputFile &operator=(const OutputFile &) = delete;
+
+  // False with the system's reason.
+  bool open(const std::string &path, std::string *error);
+  bool isOpen() const { return handle_ != -1; }
+  // The file written: the path with its links followed.
+  const std::string &target() const { return target_; }
+  // False with the system's reason (a file-size limit, a full disk).
+  bool commit(const std::string &text, std::string *error);
+  // For a file written again as the run goes on (the metrics, after each
+  // read of a pipe): commit(), on a new temporary beside the file the
+  // first open() found where the last one was committed or failed (false
+  // where open() was never called).
+  bool rewrite(const std::string &text, std::string *error);
+  void discard();
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  intptr_t handle_ = -1;  // the system's own: a descriptor or a HANDLE
+  int slot_ = -1;         // its place among the temporaries to remove
+};
+
+// Removes every temporary of an OutputFile not committed or discarded yet,
+// for a run ended at once. Safe in a signal handler and on any thread.
+void removeOutputTemporaries();
+
+// open() and commit() at once.
 bool writeFileWhole(const std::string &path, const std::string &text,
                     std::string *error);
 

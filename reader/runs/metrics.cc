@@ -8,7 +8,7 @@
 
 #include "nlohmann/json.hpp"
 #include "reader/runs/gate_verdict.h"
-#include "reader/text/text_escape.h"
+#include "reader/text/outside_text.h"
 
 namespace {
 
@@ -137,9 +137,7 @@ std::string metricsText(const std::vector<RunFigures> &runs,
   std::set<std::string> files;
   for (const RunFigures &run : runs) {
     if (!files.insert(run.file).second) continue;
-    std::string label = "file=\"";
-    appendPrometheusLabelValue(&label, run.file);
-    label += '"';
+    const std::string label = "file=\"" + prometheusLabel(run.file) + '"';
     shown.push_back(&run);
     labels.push_back(label);
   }
