@@ -16,8 +16,9 @@
 #include "reader/log_input.h"
 #include "reader/named_inputs.h"
 #include "reader/options/read_command.h"
-#include "reader/output_file.h"
-#include "reader/output_guard.h"
+#include "reader/output/output_file.h"
+#include "reader/output/output_guard.h"
+#include "reader/output/standard_output.h"
 #include "reader/presenter.h"
 #include "reader/run_signals.h"
 #include "reader/runs/baseline.h"
@@ -25,7 +26,6 @@
 #include "reader/runs/junit.h"
 #include "reader/runs/metrics.h"
 #include "reader/runs/runs.h"
-#include "reader/standard_output.h"
 #include "reader/text/outside_text.h"
 
 #ifndef TARQUELLON_VERSION

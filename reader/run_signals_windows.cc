@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "reader/input/byte_source.h"
-#include "reader/output_file.h"
+#include "reader/output/output_file.h"
 #include "reader/run_signals.h"
 
 namespace {

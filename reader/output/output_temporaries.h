@@ -1,7 +1,7 @@
 // output_temporaries.h: the output files' temporaries not yet renamed or
 // removed, for a run that is ended at once.
-#ifndef TARQUELLON_READER_OUTPUT_TEMPORARIES_H_
-#define TARQUELLON_READER_OUTPUT_TEMPORARIES_H_
+#ifndef TARQUELLON_READER_OUTPUT_OUTPUT_TEMPORARIES_H_
+#define TARQUELLON_READER_OUTPUT_OUTPUT_TEMPORARIES_H_
 
 #include <string>
 
@@ -15,4 +15,4 @@ void forgetTemporary(int slot);
 // system's own).
 void removeFileAtOnce(const char *name);
 
-#endif  // TARQUELLON_READER_OUTPUT_TEMPORARIES_H_
+#endif  // TARQUELLON_READER_OUTPUT_OUTPUT_TEMPORARIES_H_

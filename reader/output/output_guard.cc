@@ -1,6 +1,6 @@
 // output_guard.cc: the output files' identities against the inputs', each
 // other's and standard output's, and their first bytes against their kind.
-#include "reader/output_guard.h"
+#include "reader/output/output_guard.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,13 +1,13 @@
 // output_guard.h: the files a command would write, refused where they are
 // its inputs, standard output, each other, or hold anything but output of
 // their kind, and opened before anything is read.
-#ifndef TARQUELLON_READER_OUTPUT_GUARD_H_
-#define TARQUELLON_READER_OUTPUT_GUARD_H_
+#ifndef TARQUELLON_READER_OUTPUT_OUTPUT_GUARD_H_
+#define TARQUELLON_READER_OUTPUT_OUTPUT_GUARD_H_
 
 #include <string>
 
 #include "reader/options/read_command.h"
-#include "reader/output_file.h"
+#include "reader/output/output_file.h"
 
 // Where a file the command writes (the picture, the page, the trend's CSV,
 // the test results, the metrics) is one of its inputs or baselines, by any
@@ -34,4 +34,4 @@ struct OutputFiles {
 // as another output, or a file that holds anything but output of its kind.
 std::string openOutputFiles(const ReadCommand &command, OutputFiles *files);
 
-#endif  // TARQUELLON_READER_OUTPUT_GUARD_H_
+#endif  // TARQUELLON_READER_OUTPUT_OUTPUT_GUARD_H_

@@ -1,10 +1,10 @@
-// run_signals_linux.cc: the run's signals with sigaction(2).
+// run_signals_posix.cc: the run's signals with sigaction(2).
 #include <signal.h>
 
 #include <atomic>
 
 #include "reader/input/byte_source.h"
-#include "reader/output_file.h"
+#include "reader/output/output_file.h"
 #include "reader/run_signals.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // output_file_test.cc: which files output may replace, and a file written
 // whole or not at all, on the system's own files.
-#include "reader/output_file.h"
+#include "reader/output/output_file.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
 // output_file_windows.cc: a temporary made with CREATE_NEW beside the file,
 // flushed, and moved over it with MoveFileEx.
-#include "reader/output_file_windows.h"
+#include "reader/output/output_file_windows.h"
 
 #include <windows.h>
 
-#include "reader/output_file.h"
-#include "reader/output_temporaries.h"
+#include "reader/output/output_file.h"
+#include "reader/output/output_temporaries.h"
 #include "reader/text/windows_error.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // output_file.cc: which existing files the reader's output may replace.
-#include "reader/output_file.h"
+#include "reader/output/output_file.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "reader/output_temporaries.h"
+#include "reader/output/output_temporaries.h"
 
 namespace {
 

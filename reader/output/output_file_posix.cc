@@ -1,4 +1,4 @@
-// output_file_linux.cc: links followed with readlink(2), a temporary
+// output_file_posix.cc: links followed with readlink(2), a temporary
 // opened O_EXCL beside the file, fsync and rename(2).
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstring>
 
-#include "reader/output_file.h"
-#include "reader/output_temporaries.h"
+#include "reader/output/output_file.h"
+#include "reader/output/output_temporaries.h"
 
 namespace {
 

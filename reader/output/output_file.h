@@ -1,7 +1,7 @@
 // output_file.h: a file of output written whole or not at all, and never
 // over a file that holds something else, on each system.
-#ifndef TARQUELLON_READER_OUTPUT_FILE_H_
-#define TARQUELLON_READER_OUTPUT_FILE_H_
+#ifndef TARQUELLON_READER_OUTPUT_OUTPUT_FILE_H_
+#define TARQUELLON_READER_OUTPUT_OUTPUT_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -82,4 +82,4 @@ void removeOutputTemporaries();
 bool writeFileWhole(const std::string &path, const std::string &text,
                     std::string *error);
 
-#endif  // TARQUELLON_READER_OUTPUT_FILE_H_
+#endif  // TARQUELLON_READER_OUTPUT_OUTPUT_FILE_H_

@@ -1,4 +1,4 @@
-// byte_source_linux.cc: open, fstat, poll, read and pread.
+// byte_source_posix.cc: open, fstat, poll, read and pread.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -77,7 +77,9 @@ bool ByteSource::open(const std::string &path, std::string *error) {
     // takes in as much as the writer has written while the last read's
     // lines were read, up to a block's worth; where it cannot grow, it
     // is read as it is.
+#ifdef F_SETPIPE_SZ  // Linux's alone; elsewhere the pipe is as it is
     if (S_ISFIFO(status.st_mode)) (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+#endif
     identity_ = identityFrom(status);
     modifiedKnown_ = regular_;
     modified_ = static_cast<int64_t>(status.st_mtime);
