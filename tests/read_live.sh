@@ -20,7 +20,10 @@ case_name="the reading began inside a report"
   tail -n 2 fixture.log
   cat fixture.log
 } >joined.log
-for threads in 1 4; do
+thread_counts=(1 4)
+# qemu-user 7.2 here hangs when a program starts a thread.
+[[ ${runner[*]:-} == *qemu-run* ]] && thread_counts=(1)
+for threads in "${thread_counts[@]}"; do
   cat joined.log | "${runner[@]}" "${reader}" --threads="${threads}" >out 2>err
   status=$?
   sed -i 's/\r$//' out err
