@@ -41,6 +41,11 @@ bool opensReport(LineClass::Kind kind) {
   return kind == LineClass::opening || kind == LineClass::nearOpening;
 }
 
+bool isAlert(LineClass::Kind kind) {
+  return kind == LineClass::stopsShort || kind == LineClass::limits ||
+         kind == LineClass::cutAlert;
+}
+
 // A line of a report as messages name it.
 const char *lineName(LineClass::Kind kind) {
   switch (kind) {
@@ -180,10 +185,13 @@ void LogReader::abandonFile() {
   partial_.clear();
   partialCut_ = false;
   state_ = ReportState::none;
+  shown_ = false;
 }
 
 void LogReader::idle() {
-  if (state_ == ReportState::closed) finishReport();
+  if (!holdsClosedReport()) return;
+  shown_ = true;
+  sink_->shown(current_);
 }
 
 LineClass classifyLine(const char *text, size_t size) {
@@ -484,8 +492,11 @@ void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
   bool begins = false;
   const ReportState after = nextState(kind.kind, state_, &begins);
   if (begins && !opensReport(kind.kind)) beginLost(kind.kind);
+  const bool amends = shown_ && !begins && isAlert(kind.kind);
   applyKind(kind, text, size);
   state_ = after;
+  // An alert after a report already shown: the report as it now stands.
+  if (amends) sink_->amended(current_);
 }
 
 void LogReader::applyKind(const LineClass &kind, const char *text,
@@ -624,4 +635,5 @@ void LogReader::complain(const std::string &what) {
 void LogReader::finishReport() {
   sink_->report(current_);
   state_ = ReportState::none;
+  shown_ = false;
 }
