@@ -2,6 +2,7 @@
 // threshold, from reports read off a log.
 #include "reader/presenter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -835,7 +836,8 @@ TEST(Presenter, WeighsALateAlertAsFromAFile) {
   const std::string stops =
       "tarquellon: alert: The free address-space report stops short at "
       "0x90000000: cannot read\n";
-  const std::string log = report + report + limit + report + stops + report;
+  const std::string log =
+      report + report + limit + stops + report + stops + report;
   const struct {
     OutputFormat format;
     const char *amendedLine;  // what marks an amended row
@@ -851,7 +853,12 @@ TEST(Presenter, WeighsALateAlertAsFromAFile) {
       options.failBelow = below;
       const Printed file = present(options, log, "-");
       const Printed pipe = presentQuietly(options, log);
-      EXPECT_EQ(pipe.err, file.err);
+      // The same lines; live, each as the alert that tells it came.
+      std::vector<std::string> pipeErr = lines(pipe.err);
+      std::vector<std::string> fileErr = lines(file.err);
+      std::sort(pipeErr.begin(), pipeErr.end());
+      std::sort(fileErr.begin(), fileErr.end());
+      EXPECT_EQ(pipeErr, fileErr);
       EXPECT_EQ(pipe.crossed, file.crossed);
       EXPECT_EQ(pipe.crossed, below != 0);
       EXPECT_EQ(pipe.notWhole, file.notWhole);
@@ -905,12 +912,15 @@ TEST(Presenter, WeighsALateAlertAsFromAFile) {
         EXPECT_EQ(amended,
                   (std::vector<std::string>{
                       "report 2: RLIMIT_AS leaves 189.7 MiB to map",
+                      "report 2: RLIMIT_AS leaves 189.7 MiB to map; stops "
+                      "short: The free address-space report stops short at "
+                      "0x90000000: cannot read",
                       "report 3: stops short: The free address-space report "
                       "stops short at 0x90000000: cannot read"}));
       } else {
         EXPECT_EQ(last, fileRows) << pipe.out;
         if (c.format == OutputFormat::json) {
-          EXPECT_EQ(amended.size(), 2u);
+          EXPECT_EQ(amended.size(), 3u);
         }
       }
     }
