@@ -55,8 +55,7 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
       times_([this](const std::string &text) { err_(text); }),
       judge_(options.writer.empty() ? gatesOf(options) : trendOnly(options),
              ""),
-      series_(options.writer.empty() ? trendOnly(options) : gatesOf(options),
-              options.writer) {
+      series_(gatesOf(options), options.writer) {
   if (rows_ != nullptr) {
     std::string header;
     rows_->header(&header);
@@ -249,6 +248,7 @@ void Presenter::weigh(const LogReport &report, const ReportFigures &figures,
                         std::string::npos);
     }
   }
+  if (series_.beginsWriters(report)) series_.namedByLog(judge_);
   const GateVerdict *below = judge_.report(report, figures);
   if (series_.bySeries()) below = series_.report(report, figures);
   // A report amended is weighed again; a line told of it already is not

@@ -15,9 +15,13 @@ constexpr double kMiB = 1048576;
 constexpr int64_t kStart = 1797588000;  // 2026-12-18T10:00:00
 
 // A report of writer pid at the minute, with room mib.
+// Where the log names a writer of its own (a journal's _PID), as the
+// presenter gives it: the whole read so far its "no writer" series.
 void add(SeriesJudge *judge, const std::string &pid, int64_t seconds,
-         double mib, uint64_t number) {
+         double mib, uint64_t number, const std::string &logWriter = "",
+         ScopeJudge *whole = nullptr) {
   LogReport report;
+  report.writer = logWriter;
   report.number = number;
   report.file = "app.log";
   report.line = number * 3;
@@ -28,6 +32,11 @@ void add(SeriesJudge *judge, const std::string &pid, int64_t seconds,
   LogTime time;
   time.local = kStart + seconds;
   figures.time = time;
+  if (whole != nullptr) {
+    if (judge->beginsWriters(report)) judge->namedByLog(*whole);
+    whole->report(report, figures);
+    if (!judge->bySeries()) return;
+  }
   judge->report(report, figures);
 }
 
@@ -63,6 +72,51 @@ TEST(SeriesJudge, JudgesEachWriterOnItsOwn) {
   read(&whole);
   EXPECT_FALSE(whole.bySeries());
   EXPECT_EQ(whole.finish().size(), 1u);
+}
+
+// The writers the log names (a journal's _PID, a container's stream): each
+// a series, from the first report that names one; the reports before it one
+// series of no writer. A pattern given names the writers in their place.
+TEST(SeriesJudge, JudgesEachWriterTheLogNames) {
+  Gates gates;
+  gates.failTrend = TrendRate{"100M/h", false, 100 * kMiB};
+  const auto read = [](SeriesJudge *judge, ScopeJudge *whole) {
+    uint64_t number = 0;
+    for (int minute = 0; minute < 6; ++minute) {
+      add(judge, "0", minute * 60 - 3600, 3000, ++number, "", whole);
+    }
+    for (int minute = 0; minute <= 60; ++minute) {
+      add(judge, "1", minute * 60, 2000 - 5.0 * minute, ++number, "pid 111",
+          whole);
+      add(judge, "1", minute * 60 + 30, 1000, ++number, "pid 222", whole);
+    }
+  };
+  SeriesJudge byLog(gates, "");
+  ScopeJudge whole(gates, "");
+  read(&byLog, &whole);
+  EXPECT_TRUE(byLog.bySeries());
+  const std::vector<GateVerdict> verdicts = byLog.finish();
+  ASSERT_EQ(verdicts.size(), 3u);
+  EXPECT_EQ(verdicts[0].reason.rfind("no writer: ", 0), 0u)
+      << verdicts[0].reason;
+  EXPECT_EQ(verdicts[0].verdict, Verdict::pass) << verdicts[0].reason;
+  EXPECT_EQ(verdicts[1].reason.rfind("writer pid 111: room left to map lost "
+                                     "faster than 100M/h",
+                                     0),
+            0u)
+      << verdicts[1].reason;
+  EXPECT_EQ(verdicts[1].verdict, Verdict::fail);
+  EXPECT_EQ(verdicts[2].reason.rfind("writer pid 222: ", 0), 0u);
+  EXPECT_EQ(verdicts[2].verdict, Verdict::pass) << verdicts[2].reason;
+  // The whole read alone takes the two for one: it cannot tell.
+  EXPECT_NE(whole.finish()[0].verdict, Verdict::pass);
+
+  // --writer's pattern, which finds pid=1 in every label of a writer the
+  // log names: one series of those, the rest of no writer.
+  SeriesJudge byPattern(gates, "pid=([0-9]+)");
+  ScopeJudge all(gates, "");
+  read(&byPattern, &all);
+  EXPECT_EQ(byPattern.series(), 2u);
 }
 
 TEST(SeriesJudge, TakesTheWriterFromTheLabelsStart) {

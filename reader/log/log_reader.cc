@@ -291,6 +291,8 @@ void classifyBlock(ClassifiedBlock *block) {
            static_cast<uint32_t>(data + framed.at - begin),
            static_cast<uint32_t>(size - framed.at), kind.kind,
            static_cast<uint8_t>(framed.timeSize < 256 ? framed.timeSize : 0),
+           static_cast<uint8_t>(framed.writerSize < 256 ? framed.writerSize
+                                                        : 0),
            kind.at, kind.parsed.milliMebibytes, kind.parsed.region});
     }
     ++number;
@@ -355,8 +357,13 @@ void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
     kind.at = line.at;
     kind.parsed = RegionLine{line.milliMebibytes, line.region, 0};
     if (opensReport(line.kind) && line.timeSize > 0) {
-      openingTime_ = frameTime(
-          block.text.data() + line.begin - 1 - line.timeSize, line.timeSize);
+      // TIME [RS WRITER] US TEXT
+      const char *separator = block.text.data() + line.begin - 1;
+      const char *writer = separator - line.writerSize;
+      const char *time =
+          (line.writerSize > 0 ? writer - 1 : separator) - line.timeSize;
+      openingTime_ = frameTime(time, line.timeSize);
+      openingWriter_.assign(writer, line.writerSize);
     }
     apply(kind, block.text.data() + line.begin, line.size);
   }
@@ -382,6 +389,7 @@ class BlockSink : public LogSink {
     kept.regions = report.regions;
     kept.limits = report.limits;
     kept.lineTime = report.lineTime;
+    if (kept.writer != report.writer) kept.writer = report.writer;
     if (block.prepared != nullptr) block.prepared->add(kept);
     block.events.push_back({true, block.reportCount++});
   }
@@ -479,6 +487,7 @@ void LogReader::onFramedLine(const char *line, size_t size) {
   }
   if (opensReport(kind.kind) && framed.timeSize > 0) {
     openingTime_ = frameTime(line + 1, framed.timeSize);
+    openingWriter_.assign(text - 1 - framed.writerSize, framed.writerSize);
   }
   apply(kind, text, size);
 }
@@ -592,6 +601,8 @@ void LogReader::startReport() {
   current_.limits = NearerLimits{};
   current_.lineTime = openingTime_;
   openingTime_.reset();
+  current_.writer = openingWriter_;
+  openingWriter_.clear();
   ++reportsInFile_;
   state_ = ReportState::open;
 }

@@ -145,6 +145,9 @@ struct ClassifiedBlock {
     uint32_t size;  // CR taken off, cut to LogReader::kLongestLine
     LineClass::Kind kind;
     uint8_t timeSize;  // a framed line's time, just before its separator
+    // A framed line's writer, just before its text's separator (after the
+    // time and the writer's own separator); 0: none.
+    uint8_t writerSize;
     uint32_t at;
     uint64_t milliMebibytes;
     Region region;
@@ -283,6 +286,7 @@ class LogReader {
   LogReport current_;
   bool framed_ = false;
   std::optional<LogTime> openingTime_;  // the framed opening line's
+  std::string openingWriter_;           // and its writer
 };
 
 #endif  // TARQUELLON_READER_LOG_LOG_READER_H_
