@@ -4,10 +4,13 @@
 #include "reader/judge/series_judge.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/log/log_reader.h"
+#include "reader/log/reference_reading_test_util.h"
 
 namespace {
 
@@ -153,6 +156,102 @@ TEST(SeriesJudge, JudgesTheWritersPastTheMostAsOne) {
   ASSERT_EQ(verdicts.size(), kMostWriters + 1);
   EXPECT_EQ(verdicts.back().reason.rfind("other writers: every report", 0), 0u)
       << verdicts.back().reason;
+}
+
+// The reports of a log read into a judge, as the reader gives them.
+struct Judged : LogSink {
+  SeriesJudge *judge;
+  void report(const LogReport &report) override {
+    judge->report(report, figuresOf(report, 0));
+  }
+  void problem(const std::string &, const std::string &) override {}
+};
+
+// Logs of writers in turn, each report's room in MiB: where the plain
+// reading finds a series that cannot pass 1M/report, the judge passes none
+// of them; where it finds none, as here, the judge passes.
+TEST(SeriesJudge, PassesNoSeriesThePlainReadingCannot) {
+  // rooms[w][i]: writer w's i-th report; writers in turn.
+  // Labels with no digit where the writers are not split: one might be a
+  // time.
+  const auto log = [](const std::vector<std::vector<int>> &rooms,
+                      bool byWriter) {
+    std::string text;
+    for (size_t i = 0; i < rooms[0].size(); ++i) {
+      for (size_t w = 0; w < rooms.size(); ++w) {
+        if (i >= rooms[w].size()) continue;
+        char line[128];
+        std::snprintf(
+            line, sizeof line,
+            "  %d.000Mb available from 0x10000000 to 0x%llX\n", rooms[w][i],
+            0x10000000ull +
+                static_cast<unsigned long long>(rooms[w][i]) * 1048576ull);
+        text += "app pid=" + std::string(w == 0 ? "a" : "b") +
+                (!byWriter ? ""
+                 : w == 0  ? " pid=111"
+                           : " pid=222") +
+                " Checking for free address space...\n" + line +
+                "End of address space check\n";
+      }
+    }
+    return text;
+  };
+  const auto steady = [](int from, int by, size_t count) {
+    std::vector<int> rooms;
+    for (size_t i = 0; i < count; ++i) {
+      rooms.push_back(from - by * static_cast<int>(i));
+    }
+    return rooms;
+  };
+  const struct {
+    const char *name;
+    std::vector<std::vector<int>> rooms;
+    bool mayPass;  // by each writer
+  } cases[] = {
+      {"both lose 3M a report",
+       {steady(2000, 3, 8), steady(1000, 3, 8)},
+       false},
+      {"one loses, one is flat",
+       {steady(2000, 3, 8), steady(1000, 0, 8)},
+       false},
+      {"both flat", {steady(2000, 0, 8), steady(1000, 0, 8)}, true},
+      {"one of four reports", {steady(2000, 0, 8), steady(1000, 0, 4)}, false},
+      {"noisy, losing",
+       {{2000, 1990, 1995, 1970, 1980, 1950, 1960, 1930}},
+       false},
+  };
+  Gates gates;
+  gates.failTrend = TrendRate{"1M/report", true, 1048576};
+  for (const auto &c : cases) {
+    for (const bool byWriter : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (byWriter ? ", by writer" : ""));
+      const std::string text = log(c.rooms, byWriter);
+      bool claims = false;
+      const bool mayPass = referenceTrendMayPass(text, gates.failTrend->bytes,
+                                                 byWriter, &claims);
+      ASSERT_TRUE(claims);
+      if (byWriter) {
+        EXPECT_EQ(mayPass, c.mayPass);
+      }
+      SeriesJudge judge(gates, byWriter ? "pid=([0-9]+)" : "");
+      Judged judged;
+      judged.judge = &judge;
+      LogReader reader(&judged);
+      reader.beginFile("log");
+      reader.feed(text.data(), text.size());
+      reader.endFile();
+      bool allPass = true;
+      for (const GateVerdict &verdict : judge.finish()) {
+        allPass = allPass && verdict.verdict == Verdict::pass;
+      }
+      if (!mayPass) {
+        EXPECT_FALSE(allPass);
+      }
+      if (byWriter && c.mayPass) {
+        EXPECT_TRUE(allPass);
+      }
+    }
+  }
 }
 
 }  // namespace
