@@ -55,11 +55,12 @@ class Presenter : public LogSink {
   // later than (report_times.h).
   void beginFile(int64_t latest, bool modified);
   void report(const LogReport &report) override;
-  // A report shown ahead from a pipe: its row (and changes) at once; it is
-  // weighed (the gates, the summary, the pictures, the observer) once
-  // report() gives it again, with any alert that came since.
+  // A report shown ahead from a pipe that fell quiet: its row (and
+  // changes), and it is weighed (the gates, the summary, the pictures, the
+  // observer) as it stands; report() then gives it again, weighed already.
   void shown(const LogReport &report) override;
-  // The row amended (RowWriter::amendedRow) after a late alert.
+  // After a late alert: the row amended (RowWriter::amendedRow), and the
+  // report weighed again in its own place, as the file would weigh it.
   void amended(const LogReport &report) override;
   void problem(const std::string &where, const std::string &what) override;
   // Each report's figures, the time its label tells and its row, worked
