@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reader/figures/report_figures.h"
+#include "reader/judge/series_judge.h"
 #include "reader/log/log_reader.h"
 #include "reader/log/reference_reading_test_util.h"
 #include "reader/log/threaded_lines.h"
@@ -30,9 +31,11 @@ struct Said : LogSink {
   // less room than the threshold, or none.
   bool fails = true;
   bool anyReport = false;
+  SeriesJudge *judge = nullptr;  // the trend's gate, where one is asked
   void report(const LogReport &report) override {
     if (!anyReport) fails = false;
     anyReport = true;
+    if (judge != nullptr) judge->report(report, figuresOf(report, 0));
     if (report.status != ReportStatus::whole ||
         figuresOf(report, 0).mappable < threshold) {
       fails = true;
@@ -57,9 +60,11 @@ struct Said : LogSink {
 };
 
 std::string readIn(const char *text, size_t size, size_t piece,
-                   uint64_t threshold = 0, bool *fails = nullptr) {
+                   uint64_t threshold = 0, bool *fails = nullptr,
+                   SeriesJudge *judge = nullptr) {
   Said said;
   said.threshold = threshold;
+  said.judge = judge;
   LogReader reader(&said);
   reader.beginFile("log");
   for (size_t at = 0; at < size; at += piece) {
@@ -114,6 +119,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         "the reader passes a log that the plain reading fails");
   // However the log is cut into pieces, it reads the same as whole, and
   // so it does in blocks on threads.
+  // A trend gate of 0 to 7 MiB a report, over the whole read or each
+  // writer: where the plain reading finds a series that loses faster by
+  // its own interval, or cannot tell, the reader never passes.
+  Gates gates;
+  gates.failTrend =
+      TrendRate{"rate", true, static_cast<double>(data[0] & 7) * 1048576};
+  const bool byWriter = (data[0] & 8) != 0;
+  SeriesJudge judge(gates, byWriter ? "pid=([0-9]+)" : "");
+  bool trendFails = false;
+  readIn(text, size - 1, size, 0, &trendFails, &judge);
+  bool claims = false;
+  const bool mayPass = referenceTrendMayPass(
+      std::string(text, size - 1), gates.failTrend->bytes, byWriter, &claims);
+  if (claims && !mayPass && !trendFails) {
+    bool allPass = true;
+    for (const GateVerdict &verdict : judge.finish()) {
+      allPass = allPass && verdict.verdict == Verdict::pass;
+    }
+    check(!allPass, "the reader passes a trend the plain reading cannot");
+  }
   check(readIn(text, size - 1, piece) == whole, "read in pieces");
   check(readThreaded(text, size - 1, piece, blockBytes) == whole,
         "read on threads");

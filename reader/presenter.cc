@@ -55,8 +55,7 @@ Presenter::Presenter(const ReadOptions &options, Writer out, Writer err)
       times_([this](const std::string &text) { err_(text); }),
       judge_(options.writer.empty() ? gatesOf(options) : trendOnly(options),
              ""),
-      series_(options.writer.empty() ? trendOnly(options) : gatesOf(options),
-              options.writer) {
+      series_(gatesOf(options), options.writer) {
   if (rows_ != nullptr) {
     std::string header;
     rows_->header(&header);
@@ -140,14 +139,97 @@ void Presenter::report(const LogReport &report, const PreparedReports &prepared,
 }
 
 void Presenter::report(const LogReport &report) {
-  present(report, figuresOf(report, options_.fits), nullptr, WrittenAhead{});
+  ReportFigures figures = figuresOf(report, options_.fits);
+  if (shownAhead_ && report.number == shownNumber_) {
+    // Weighed already, as it stands: shown, then amended by each alert.
+    shownAhead_ = false;
+    beforeShown_.reset();
+    return;
+  }
+  present(report, figures, nullptr, WrittenAhead{});
+}
+
+void Presenter::shown(const LogReport &report) {
+  ReportFigures figures = figuresOf(report, options_.fits);
+  figures.time = times_.timeOf(report);
+  shownAhead_ = true;
+  shownNumber_ = report.number;
+  shownTime_ = figures.time;
+  writeRow(report, figures, WrittenAhead{});
+  beforeShown_ = std::make_unique<Weighed>(weighed());
+  weigh(report, figures, Weighing::ahead);
+}
+
+void Presenter::amended(const LogReport &report) {
+  if (!shownAhead_ || report.number != shownNumber_) return;
+  ReportFigures figures = figuresOf(report, options_.fits);
+  figures.time = shownTime_;
+  if (rows_ != nullptr) {
+    row_.clear();
+    rows_->amendedRow(report, figures, &row_);
+    out_(row_);
+  }
+  // Weighed again in its own place, as the file would weigh it.
+  restore(*beforeShown_);
+  weigh(report, figures, Weighing::amended);
+}
+
+Presenter::Weighed Presenter::weighed() const {
+  return Weighed{reports_, notWhole_,  notWholePlaces_, summary_,   before_,
+                 chart_,   timeChart_, untimed_,        firstTime_, lastTime_,
+                 map_,     timeline_,  judge_,          series_};
+}
+
+void Presenter::restore(const Weighed &weighed) {
+  reports_ = weighed.reports;
+  notWhole_ = weighed.notWhole;
+  notWholePlaces_ = weighed.notWholePlaces;
+  summary_ = weighed.summary;
+  before_ = weighed.before;
+  chart_ = weighed.chart;
+  timeChart_ = weighed.timeChart;
+  untimed_ = weighed.untimed;
+  firstTime_ = weighed.firstTime;
+  lastTime_ = weighed.lastTime;
+  map_ = weighed.map;
+  timeline_ = weighed.timeline;
+  judge_ = weighed.judge;
+  series_ = weighed.series;
 }
 
 void Presenter::present(const LogReport &report, ReportFigures figures,
                         const LabelTime *found, const WrittenAhead &written) {
-  ++reports_;
   figures.time =
       found != nullptr ? times_.timeOf(report, *found) : times_.timeOf(report);
+  writeRow(report, figures, written);
+  weigh(report, figures, Weighing::once);
+}
+
+void Presenter::writeRow(const LogReport &report, const ReportFigures &figures,
+                         const WrittenAhead &written) {
+  if (rows_ != nullptr) {
+    if (written.row) {
+      row_.assign(*written.text, written.rowAt, written.rowSize);
+    } else {
+      row_.clear();
+      rows_->row(report, figures, &row_);
+    }
+    out_(row_);
+  }
+  if (options_.changes && written.changes) {
+    if (written.changesSize > 0) {
+      row_.assign(*written.text, written.changesAt, written.changesSize);
+      out_(row_);
+    }
+  } else if (options_.changes) {
+    changesSince(report, figures.largestSize);
+  }
+}
+
+void Presenter::weigh(const LogReport &report, const ReportFigures &figures,
+                      Weighing weighing) {
+  ++weighings_;
+  ++reports_;
   if (report.status != ReportStatus::whole) {
     const std::string place = linePlace(report.file, report.line);
     // A damaged report's lines were named as they came; a report cut off
@@ -166,27 +248,17 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
                         std::string::npos);
     }
   }
+  if (series_.beginsWriters(report)) series_.namedByLog(judge_);
   const GateVerdict *below = judge_.report(report, figures);
   if (series_.bySeries()) below = series_.report(report, figures);
-  if (below != nullptr) err_("tarquellon-read: " + below->reason + "\n");
+  // A report amended is weighed again; a line told of it already is not
+  // told again.
+  if (below != nullptr &&
+      (weighing != Weighing::amended || below->reason != toldBelow_)) {
+    toldBelow_ = below->reason;
+    err_("tarquellon-read: " + below->reason + "\n");
+  }
   summary_.add(report, figures);
-  if (rows_ != nullptr) {
-    if (written.row) {
-      row_.assign(*written.text, written.rowAt, written.rowSize);
-    } else {
-      row_.clear();
-      rows_->row(report, figures, &row_);
-    }
-    out_(row_);
-  }
-  if (options_.changes && written.changes) {
-    if (written.changesSize > 0) {
-      row_.assign(*written.text, written.changesAt, written.changesSize);
-      out_(row_);
-    }
-  } else if (options_.changes) {
-    changesSince(report, figures.largestSize);
-  }
   if (figures.time) {
     if (reports_ == 1) firstTime_ = *figures.time;
     lastTime_ = *figures.time;
@@ -220,7 +292,7 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
     map_.add(report.number, std::move(row));
   }
   if (options_.changes || page) before_.keep(report, figures.largestSize);
-  if (observer_) observer_(report, figures);
+  if (observer_) observer_(report, figures, weighing);
 }
 
 void Presenter::problem(const std::string &where, const std::string &what) {

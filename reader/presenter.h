@@ -55,6 +55,13 @@ class Presenter : public LogSink {
   // later than (report_times.h).
   void beginFile(int64_t latest, bool modified);
   void report(const LogReport &report) override;
+  // A report shown ahead from a pipe that fell quiet: its row (and
+  // changes), and it is weighed (the gates, the summary, the pictures, the
+  // observer) as it stands; report() then gives it again, weighed already.
+  void shown(const LogReport &report) override;
+  // After a late alert: the row amended (RowWriter::amendedRow), and the
+  // report weighed again in its own place, as the file would weigh it.
+  void amended(const LogReport &report) override;
   void problem(const std::string &where, const std::string &what) override;
   // Each report's figures, the time its label tells and its row, worked
   // out ahead on the thread that read it; the time of a label without a
@@ -75,12 +82,18 @@ class Presenter : public LogSink {
   std::string page(const std::string &title) const;
 
   // Given each report with its figures once its time is known, after
-  // the presenter has weighed it.
+  // the presenter has weighed it: once; or ahead, shown from a pipe that
+  // fell quiet, and then again for each late alert, each time in place of
+  // the one before (Weighing).
+  enum class Weighing { once, ahead, amended };
   using Observer =
-      std::function<void(const LogReport &, const ReportFigures &)>;
+      std::function<void(const LogReport &, const ReportFigures &, Weighing)>;
   void observe(Observer observer) { observer_ = std::move(observer); }
 
   uint64_t reports() const { return reports_; }
+  // How often a report was weighed: each report, and again for each late
+  // alert that amended one.
+  uint64_t weighings() const { return weighings_; }
   bool anyNotWhole() const { return notWhole_ > 0; }
   // Each gate's verdict over the whole read (scope_judge.h), once
   // finished.
@@ -99,6 +112,11 @@ class Presenter : public LogSink {
   // time where found already, and what was written of it already.
   void present(const LogReport &report, ReportFigures figures,
                const LabelTime *found, const WrittenAhead &written);
+  // The report's row and its changes; then all else it is weighed in.
+  void writeRow(const LogReport &report, const ReportFigures &figures,
+                const WrittenAhead &written);
+  void weigh(const LogReport &report, const ReportFigures &figures,
+             Weighing weighing);
   // Written through a buffer that spills into the output, so that memory
   // stays that of the buffer however many regions change.
   void changesSince(const LogReport &report, uint64_t largest);
@@ -134,6 +152,33 @@ class Presenter : public LogSink {
   Trend trend_;
   Forecast forecast_;
   Observer observer_;
+  // The report shown ahead, weighed as it stood, and its time; and what
+  // had been weighed before it, to weigh it again in its place once a late
+  // alert amends it.
+  struct Weighed {
+    uint64_t reports;
+    uint64_t notWhole;
+    std::string notWholePlaces;
+    Summary summary;
+    ReportChanges before;
+    ChartBuckets chart;
+    TimeChartBuckets timeChart;
+    bool untimed;
+    LogTime firstTime;
+    LogTime lastTime;
+    MapBuckets map;
+    TimelineBuckets timeline;
+    ScopeJudge judge;
+    SeriesJudge series;
+  };
+  Weighed weighed() const;
+  void restore(const Weighed &weighed);
+  uint64_t weighings_ = 0;
+  std::string toldBelow_;  // the --fail-below line told last
+  bool shownAhead_ = false;
+  uint64_t shownNumber_ = 0;
+  std::optional<LogTime> shownTime_;
+  std::unique_ptr<Weighed> beforeShown_;
 };
 
 #endif  // TARQUELLON_READER_PRESENTER_H_

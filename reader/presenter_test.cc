@@ -2,7 +2,9 @@
 // threshold, from reports read off a log.
 #include "reader/presenter.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -796,6 +798,133 @@ TEST(Presenter, TheFirstOfEqualReportsIsTheLowest) {
   EXPECT_EQ(table[5],
             "Largest block, first to last: 256.0 MiB (report 1) to 256.0 MiB "
             "(report 3)");
+}
+
+// A log read as a pipe that falls quiet after every line: each report shown
+// once its closing line is there, each late alert amending it.
+Printed presentQuietly(const ReadOptions &options, const std::string &log) {
+  Printed printed{};
+  Presenter presenter(
+      options, [&](const std::string &text) { printed.out += text; },
+      [&](const std::string &text) { printed.err += text; });
+  LogReader reader(&presenter);
+  reader.beginFile("-");
+  for (const std::string &line : lines(log)) {
+    const std::string fed = line + "\n";
+    reader.feed(fed.data(), fed.size());
+    reader.idle();
+  }
+  reader.endFile();
+  presenter.finish();
+  printed.notWhole = presenter.anyNotWhole();
+  printed.crossed = presenter.crossedThreshold();
+  return printed;
+}
+
+// Alerts that come after their reports' rows were shown: the rows amended,
+// and all else (the other rows, the summary, the gates and standard error)
+// as from a file.
+TEST(Presenter, WeighsALateAlertAsFromAFile) {
+  const std::string report =
+      "Checking for free address space...\n"
+      "  1024.000Mb available from 0x40000000 to 0x80000000\n"
+      "End of address space check\n";
+  const std::string limit =
+      "tarquellon: alert: The address-space limit (RLIMIT_AS, 195.312Mb) "
+      "leaves 189.676Mb to map, less than the largest free region "
+      "(1024.000Mb)\n";
+  const std::string stops =
+      "tarquellon: alert: The free address-space report stops short at "
+      "0x90000000: cannot read\n";
+  const std::string log =
+      report + report + limit + stops + report + stops + report;
+  const struct {
+    OutputFormat format;
+    const char *amendedLine;  // what marks an amended row
+  } cases[] = {{OutputFormat::table, "report "},
+               {OutputFormat::json, ",\"amended\":true}"},
+               {OutputFormat::csv, nullptr}};
+  for (const auto &c : cases) {
+    for (const uint64_t below : {uint64_t{0}, uint64_t{500} << 20}) {
+      SCOPED_TRACE(testing::Message()
+                   << static_cast<int>(c.format) << " " << below);
+      ReadOptions options;
+      options.format = c.format;
+      options.failBelow = below;
+      const Printed file = present(options, log, "-");
+      const Printed pipe = presentQuietly(options, log);
+      // The same lines; live, each as the alert that tells it came.
+      std::vector<std::string> pipeErr = lines(pipe.err);
+      std::vector<std::string> fileErr = lines(file.err);
+      std::sort(pipeErr.begin(), pipeErr.end());
+      std::sort(fileErr.begin(), fileErr.end());
+      EXPECT_EQ(pipeErr, fileErr);
+      EXPECT_EQ(pipe.crossed, file.crossed);
+      EXPECT_EQ(pipe.crossed, below != 0);
+      EXPECT_EQ(pipe.notWhole, file.notWhole);
+      // Each report's last row, an amended one in place of the one before.
+      std::vector<std::string> last;
+      std::vector<std::string> amended;
+      std::map<std::string, size_t> rowOf;
+      for (const std::string &line : lines(pipe.out)) {
+        std::string key;
+        std::string row = line;
+        if (c.format == OutputFormat::table) {
+          if (line.rfind("report ", 0) == 0 && line.find(':') < 12) {
+            amended.push_back(line);
+            continue;
+          }
+        } else if (c.format == OutputFormat::json) {
+          auto object = nlohmann::json::parse(line);
+          if (object.contains("amended")) {
+            EXPECT_EQ(object["amended"], true);
+            object.erase("amended");
+            amended.push_back(line);
+          }
+          if (object.contains("report")) key = object["report"].dump();
+          row = object.dump(-1, ' ', false,
+                            nlohmann::json::error_handler_t::replace);
+        } else {
+          key = line.substr(0, line.find(','));
+        }
+        const auto found = key.empty() ? rowOf.end() : rowOf.find(key);
+        if (found != rowOf.end()) {
+          last[found->second] = row;
+        } else {
+          if (!key.empty()) rowOf[key] = last.size();
+          last.push_back(row);
+        }
+      }
+      std::vector<std::string> fileRows;
+      for (const std::string &line : lines(file.out)) {
+        fileRows.push_back(c.format != OutputFormat::json
+                               ? line
+                               : nlohmann::json::parse(line).dump(
+                                     -1, ' ', false,
+                                     nlohmann::json::error_handler_t::replace));
+      }
+      if (c.format == OutputFormat::table) {
+        // The rows as shown; what follows them, the file's.
+        ASSERT_EQ(last.size(), fileRows.size());
+        EXPECT_EQ(
+            std::vector<std::string>(last.begin() + 5, last.end()),
+            std::vector<std::string>(fileRows.begin() + 5, fileRows.end()));
+        EXPECT_EQ(amended,
+                  (std::vector<std::string>{
+                      "report 2: RLIMIT_AS leaves 189.7 MiB to map",
+                      "report 2: RLIMIT_AS leaves 189.7 MiB to map; stops "
+                      "short: The free address-space report stops short at "
+                      "0x90000000: cannot read",
+                      "report 3: stops short: The free address-space report "
+                      "stops short at 0x90000000: cannot read"}));
+      } else {
+        EXPECT_EQ(last, fileRows) << pipe.out;
+        if (c.format == OutputFormat::json) {
+          EXPECT_EQ(amended.size(), 3u);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

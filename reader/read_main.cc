@@ -75,6 +75,23 @@ void writeGates(const RunFigures &run) {
 
 // With a baseline, the picture and the page draw the runs against it, in
 // place of the reports'.
+// A report weighed into the runs: once, or ahead and then in place of
+// itself as late alerts amend it (Presenter::Weighing).
+void observeRun(RunTracker *runs, const LogReport &report,
+                const ReportFigures &figures, Presenter::Weighing weighing) {
+  switch (weighing) {
+    case Presenter::Weighing::once:
+      runs->report(report, figures);
+      return;
+    case Presenter::Weighing::ahead:
+      runs->reportAhead(report, figures);
+      return;
+    case Presenter::Weighing::amended:
+      runs->amendLast(report, figures);
+      return;
+  }
+}
+
 bool comparisonDrawn(const ReadOptions &options) {
   return !options.baselines.empty() &&
          (!options.svgPath.empty() || !options.htmlPath.empty());
@@ -114,10 +131,11 @@ bool readBaseline(const ReadOptions &options, LogInput *input,
       });
   RunTracker tracker(quiet);
   if (drawn) tracker.keepCurves();
-  presenter.observe(
-      [&tracker](const LogReport &report, const ReportFigures &figures) {
-        tracker.report(report, figures);
-      });
+  presenter.observe([&tracker](const LogReport &report,
+                               const ReportFigures &figures,
+                               Presenter::Weighing weighing) {
+    observeRun(&tracker, report, figures, weighing);
+  });
   LogReader reader(&presenter);
   bool allRead = true;
   for (const std::string &path : options.baselines) {
@@ -206,10 +224,11 @@ int main(int argc, char **argv) {
   }
   RunTracker &tracked = byRun ? runs : series;
   if (byRun || metrics) {
-    presenter.observe(
-        [&tracked](const LogReport &report, const ReportFigures &figures) {
-          tracked.report(report, figures);
-        });
+    presenter.observe([&tracked](const LogReport &report,
+                                 const ReportFigures &figures,
+                                 Presenter::Weighing weighing) {
+      observeRun(&tracked, report, figures, weighing);
+    });
   }
   LogReader reader(&presenter);
   // The threads are started once for the run, the baseline's files too.
@@ -222,13 +241,14 @@ int main(int argc, char **argv) {
   const MetricGates gates{options.failBelow != 0,
                           options.failTrend.has_value()};
   // Live, the metrics are written again after each read that brought a
-  // report; a write that fails is named once, and the last one decides.
+  // report, or a late alert that amended one; a write that fails is named once,
+  // and the last one decides.
   uint64_t metricsAt = 0;
   bool metricsLost = false;
   if (metrics) {
     input.afterEachRead([&] {
-      if (presenter.reports() == metricsAt || output.lost()) return;
-      metricsAt = presenter.reports();
+      if (presenter.weighings() == metricsAt || output.lost()) return;
+      metricsAt = presenter.weighings();
       std::string error;
       if (!files.metrics.rewrite(metricsText(tracked.runsSoFar(), gates),
                                  &error) &&

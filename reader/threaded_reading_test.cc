@@ -460,9 +460,9 @@ TEST(ThreadedLines, PresentsAsLineByLineWhateverTheCutting) {
   }
 }
 
-// A pipe gone quiet: the reader gives the closed report on its own, and
-// the alert that comes after it makes a report of its own, numbered after
-// it, as line by line.
+// A pipe gone quiet: the reader shows the closed report on its own, the
+// alert that comes after it is that report's, and the next report is
+// numbered after it, as line by line.
 TEST(ThreadedLines, NumbersOnAfterThePipeWentQuiet) {
   if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
     GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
@@ -487,7 +487,10 @@ TEST(ThreadedLines, NumbersOnAfterThePipeWentQuiet) {
   reader.endFile();
   std::vector<uint64_t> numbers;
   for (const LogReport &one : log.reports) numbers.push_back(one.number);
-  EXPECT_EQ(numbers, (std::vector<uint64_t>{1, 2, 3}));
+  EXPECT_EQ(numbers, (std::vector<uint64_t>{1, 2}));
+  ASSERT_EQ(log.amendedReports.size(), 1u);
+  EXPECT_EQ(log.amendedReports[0].status, ReportStatus::stopsShort);
+  EXPECT_EQ(log.reports[0].status, ReportStatus::stopsShort);
 }
 
 // The blocks kept from a file read in small blocks make room for a later

@@ -76,6 +76,54 @@ for form in docker.log docker.log.gz docker-labelled.log journal.log journal.log
   end_case
 done
 
+# Two writers in one log, as the log names them (the journal's _PID, a
+# container's stream): one loses 300 MiB an hour, the other is flat, their
+# reports in turn. Each is a series judged on its own: the first fails
+# --fail-trend, where as one series the two could not be told apart.
+# journal_report PID SECONDS MIB, cri_report STREAM SECONDS MIB: one report.
+journal_report() {
+  local end line
+  end=$((0x10000000 + $3 * 1048576))
+  for line in 'Checking for free address space...' \
+    "$(printf '  %d.000Mb available from 0x10000000 to 0x%X' "$3" "${end}")" \
+    'End of address space check'; do
+    printf '{"__REALTIME_TIMESTAMP":"%d000000","_PID":"%s","MESSAGE":"%s"}\n' \
+      $((base + $2)) "$1" "${line}"
+  done
+}
+cri_report() {
+  local end line
+  end=$((0x10000000 + $3 * 1048576))
+  for line in 'Checking for free address space...' \
+    "$(printf '  %d.000Mb available from 0x10000000 to 0x%X' "$3" "${end}")" \
+    'End of address space check'; do
+    printf '2026-12-18T10:%02d:%02dZ %s F %s\n' $(($2 / 60)) $(($2 % 60)) "$1" "${line}"
+  done
+}
+for minute in $(seq 0 12); do
+  journal_report 111 $((minute * 60)) $((2000 - 5 * minute))
+  journal_report 222 $((minute * 60 + 30)) 1000
+done >writers-journal.log
+for minute in $(seq 0 12); do
+  cri_report stdout $((minute * 60)) $((2000 - 5 * minute))
+  cri_report stderr $((minute * 60 + 30)) 1000
+done >writers-cri.log
+for form in journal:pid cri:stdout; do
+  log="writers-${form%%:*}.log"
+  first=${form#*:}
+  [[ ${first} == pid ]] && first="pid 111"
+  case_name="${log}: each writer the log names a series of its own"
+  read_log --fail-trend=100M/h "${log}"
+  [[ ${status} == 1 ]] &&
+    grep -q "^tarquellon-read: writer ${first}: room left to map lost faster than 100M/h: " err ||
+    fail "status ${status}: $(cat err)"
+  # With --writer, its pattern names the writers in their place: here none,
+  # one series, which cannot tell.
+  read_log --fail-trend=100M/h --writer='app=([0-9]+)' "${log}"
+  [[ ${status} == 2 ]] || fail "--writer: status ${status}: $(cat err)"
+  end_case
+done
+
 case_name="damaged JSON, named at its line, with one thread or many"
 # Doubled until the log is many blocks; a record cut short in a report.
 cp docker.log big.log

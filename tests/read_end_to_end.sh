@@ -865,6 +865,80 @@ for threads in "${quiet_threads[@]}"; do
 done
 end_case
 
+# A host's alert that follows a report's closing line belongs to that report
+# however late it comes: through a pipe, after the report's row was shown
+# (the pipe quiet), the row is amended by one line (JSON: the object again,
+# "amended": true; CSV: the row again), and the status, each report's last
+# row, the summary and standard error are the file's. Each case waits for what the
+# reader shows before it writes on.
+case_name="a late alert through a pipe, as from a file"
+late_report=$'Checking for free address space...\n  1024.000Mb available from 0x40000000 to 0x80000000\nEnd of address space check\n'
+late_alert=$'tarquellon: alert: The address-space limit (RLIMIT_AS, 195.312Mb) leaves 189.676Mb to map, less than the largest free region (1024.000Mb)\n'
+late_maps=$'tarquellon: alert: 61435 of the 65530 mappings that vm.max_map_count allows are in use, 4095 left\n'
+printf '%s%s%s%s' "${late_report}" "${late_alert}" "${late_maps}" "${late_report}" >late.log
+late_threads=(1 0)
+[[ ${platform} == windows ]] && late_threads=(0)
+for threads in "${late_threads[@]}"; do
+  for format in table json csv; do
+    name="late${threads}${format}"
+    args=(--format="${format}" --fail-below=500M)
+    ((threads)) && args+=(--threads="${threads}")
+    case ${format} in
+      table) row='^ +1 .* whole' amended='^report 1: ' ;;
+      json) row='^\{"report":1,' amended='"amended":true\}$' ;;
+      csv) row='^1,' amended='^1,.*RLIMIT_AS' ;;
+    esac
+    read_from late.log "${args[@]}"
+    start_paced "${name}" "${args[@]}"
+    printf '%s' "${late_report}" >&3
+    await_line "${row}" "${name}" ||
+      fail "${name}: no row 1 while the pipe stays open: $(cat "${name}.rows" "${name}.err")"
+    printf '%s' "${late_alert}" >&3
+    await_line "${amended}" "${name}" ||
+      fail "${name}: row 1 not amended: $(cat "${name}.rows" "${name}.err")"
+    # Later again, after the amendment was shown: the same report's.
+    printf '%s%s' "${late_maps}" "${late_report}" >&3
+    end_paced "${name}"
+    if [[ ${platform} == windows ]]; then sed -i 's/\r$//' "${name}.err"; fi
+    [[ ${status} == 1 ]] || fail "${name}: status ${status}, not 1: $(cat "${name}.err")"
+    # The file's rows, report 1's as its last row, amended, says.
+    case ${format} in
+      table)
+        # The rows as they were shown; what follows them, the file's.
+        sed -n '/^Lowest largest block/,$p' "${name}.rows" >"${name}.kept"
+        sed -n '/^Lowest largest block/,$p' out >"${name}.file"
+        grep -qxF 'report 1: RLIMIT_AS leaves 189.7 MiB to map' "${name}.rows" &&
+          grep -qxF 'report 1: RLIMIT_AS, vm.max_map_count leaves 189.7 MiB to map, 4095 mappings left' "${name}.rows" ||
+          fail "${name}: the amended lines: $(cat "${name}.rows")"
+        ;;
+      json)
+        {
+          grep '^{"report":1,' "${name}.rows" | tail -n 1 | sed 's/,"amended":true}$/}/'
+          grep -v '^{"report":1,' "${name}.rows"
+        } >"${name}.kept"
+        cp out "${name}.file"
+        ;;
+      csv)
+        {
+          head -n 1 "${name}.rows"
+          grep '^1,' "${name}.rows" | tail -n 1
+          tail -n +2 "${name}.rows" | grep -v '^1,'
+        } >"${name}.kept"
+        cp out "${name}.file"
+        ;;
+    esac
+    cmp -s "${name}.kept" "${name}.file" || fail "${name}: not the file's rows:"$'\n'"$(diff "${name}.file" "${name}.kept")"
+    # Standard error the file's; but live, the --fail-below line is told as
+    # the report first crossed it, and again as each alert since names more.
+    [[ $(grep -v 'below 500\.000 MiB$' "${name}.err") == $(grep -v 'below 500\.000 MiB$' err) &&
+      $(grep 'below 500\.000 MiB$' "${name}.err" | tail -n 1) == $(grep 'below 500\.000 MiB$' err) ]] ||
+      fail "${name}: not the file's errors:"$'\n'"$(diff err "${name}.err")"
+    grep -qF 'leaves 189.676 MiB to map under its nearer limit (RLIMIT_AS' err ||
+      fail "${name}: the limit not weighed: $(cat err)"
+  done
+done
+end_case
+
 # The program under an address-space limit: the host's alert says what it
 # leaves, the JSON carries it, and the threshold trips on it.
 case_name="a nearer limit, from the program itself"

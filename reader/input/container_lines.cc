@@ -14,8 +14,8 @@ namespace {
 constexpr size_t kOutBytes = 1 << 16;
 
 const std::vector<std::string> kDockerFields = {"log", "stream", "time"};
-const std::vector<std::string> kJournalFields = {"MESSAGE",
-                                                 "__REALTIME_TIMESTAMP"};
+const std::vector<std::string> kJournalFields = {
+    "MESSAGE", "__REALTIME_TIMESTAMP", "_PID"};
 
 size_t streamIndex(std::string_view name) { return name == "stderr" ? 1 : 0; }
 
@@ -97,8 +97,9 @@ void ContainerLines::finish() {
     lineArrival_ = recordArrival_;
     if (!record_.empty() || tooLong_) record(record_.data(), record_.size());
     record_.clear();
-    for (Pending &pending : pending_) {
-      if (pending.open) lines(pending.text, pending.time);
+    for (size_t stream = 0; stream < 2; ++stream) {
+      Pending &pending = pending_[stream];
+      if (pending.open) lines(pending.text, pending.time, kStreams[stream]);
       pending = Pending{};
     }
   }
@@ -222,6 +223,8 @@ void ContainerLines::record(const char *line, size_t size) {
   }
 }
 
+const std::string ContainerLines::kStreams[2] = {"stdout", "stderr"};
+
 void ContainerLines::docker(const char *line, size_t size) {
   if (!readJsonRecord(line, size, kDockerFields, &fields_, &problem_)) {
     note("damaged JSON, " + problem_ + ": a Docker log record not read");
@@ -270,16 +273,22 @@ void ContainerLines::journal(const char *line, size_t size) {
     time.fractionDigits = 6;
     time.zone = LogTime::Zone::utc;
   }
+  // The writing process, where the record names it by its number.
+  const JsonField &pid = fields_[2];
+  const bool named = (pid.kind == JsonField::Kind::text ||
+                      pid.kind == JsonField::Kind::number) &&
+                     isDigits(pid.value) && pid.value.size() <= 10;
+  const std::string writer = named ? "pid " + pid.value : std::string();
   const JsonField &message = fields_[0];
   switch (message.kind) {
     case JsonField::Kind::absent:
-      lines("", time);
+      lines("", time, writer);
       return;
     case JsonField::Kind::text:
     case JsonField::Kind::bytes: {
       std::string text = message.value;
       if (!text.empty() && text.back() == '\n') text.pop_back();
-      lines(text, time);
+      lines(text, time, writer);
       return;
     }
     case JsonField::Kind::null:
@@ -314,7 +323,7 @@ void ContainerLines::piece(size_t stream, const std::string &text, bool ends,
   Pending &pending = pending_[stream];
   if (!pending.open) {
     if (ends) {
-      lines(text, time);
+      lines(text, time, kStreams[stream]);
       return;
     }
     pending.open = true;
@@ -327,18 +336,19 @@ void ContainerLines::piece(size_t stream, const std::string &text, bool ends,
     out_ += '\n';  // its text goes on, in the line that ends it
     return;
   }
-  lines(pending.text, pending.time);
+  lines(pending.text, pending.time, kStreams[stream]);
   pending = Pending{};
 }
 
 void ContainerLines::lines(const std::string &text,
-                           const std::optional<LogTime> &time) {
+                           const std::optional<LogTime> &time,
+                           const std::string &writer) {
   const LogTime *stamp = time ? &*time : nullptr;
   size_t begin = 0;
   for (;;) {
     const size_t end = text.find('\n', begin);
     const size_t stop = end == std::string::npos ? text.size() : end;
-    appendFramedLine(&out_, stamp, text.data() + begin, stop - begin);
+    appendFramedLine(&out_, stamp, text.data() + begin, stop - begin, writer);
     if (end == std::string::npos) return;
     begin = end + 1;
   }

@@ -26,7 +26,10 @@
 // are passed on framed (line_frame.h), one for each record, so that the
 // reader's line numbers are the file's: a record that a later one goes on
 // with is an empty line, and the line that ends it holds the whole text,
-// with the time of its first record. A record that cannot be read (damaged
+// with the time of its first record. Each line names its writer, as its
+// report's series (series_judge.h): a container's stream ("stdout",
+// "stderr"), a journal's "_PID" ("pid 1234"; none where it has none). A
+// record that cannot be read (damaged
 // JSON, a field missing, a time that is not one) becomes a note that names
 // what is wrong. Only a journal's message of several lines is several lines.
 class ContainerLines {
@@ -62,6 +65,8 @@ class ContainerLines {
     std::optional<LogTime> time;
     bool open = false;
   };
+  // The writers the log names: a container's streams, a journal's _PID.
+  static const std::string kStreams[2];
 
   void decide();
   void take(const char *data, size_t size);
@@ -73,7 +78,8 @@ class ContainerLines {
   // A record's text: the stream's pending text goes on with it, or ends.
   void piece(size_t stream, const std::string &text, bool ends,
              const std::optional<LogTime> &time);
-  void lines(const std::string &text, const std::optional<LogTime> &time);
+  void lines(const std::string &text, const std::optional<LogTime> &time,
+             const std::string &writer);
   void note(const std::string &what);
   void flush();
 

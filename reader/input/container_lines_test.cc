@@ -132,6 +132,12 @@ std::vector<std::string> lineTimes(const ReadLog &log) {
   return times;
 }
 
+std::vector<std::string> writers(const ReadLog &log) {
+  std::vector<std::string> all;
+  for (const LogReport &report : log.reports) all.push_back(report.writer);
+  return all;
+}
+
 bool threadsStart() { return std::getenv("TARQUELLON_QEMU_USER") == nullptr; }
 
 TEST(ContainerLines, ReadsEachFormAsThePlainLogWithItsLinesTimes) {
@@ -143,16 +149,23 @@ TEST(ContainerLines, ReadsEachFormAsThePlainLogWithItsLinesTimes) {
     std::string text;
     ContainerLines::Form form;
     std::vector<std::string> times;
+    std::vector<std::string> writers;
   } kForms[] = {
       {"docker",
        dockerLog(),
        ContainerLines::Form::docker,
-       {timeOf(0), timeOf(5)}},
+       {timeOf(0), timeOf(5)},
+       {"stdout", "stdout"}},
       {"journal",
        journalLog(),
        ContainerLines::Form::journal,
-       {"2025-12-18T10:00:00.000000Z", "2025-12-18T10:00:02.500005Z"}},
-      {"cri", criLog(), ContainerLines::Form::cri, {timeOf(0), timeOf(5)}},
+       {"2025-12-18T10:00:00.000000Z", "2025-12-18T10:00:02.500005Z"},
+       {"pid 7", "pid 7"}},
+      {"cri",
+       criLog(),
+       ContainerLines::Form::cri,
+       {timeOf(0), timeOf(5)},
+       {"stdout", "stdout"}},
   };
   for (const auto &form : kForms) {
     for (const size_t piece : {size_t{1}, size_t{7}, form.text.size()}) {
@@ -166,7 +179,63 @@ TEST(ContainerLines, ReadsEachFormAsThePlainLogWithItsLinesTimes) {
         EXPECT_EQ(summaries(read.log), summaries(plain));
         EXPECT_EQ(read.log.problems, "");
         EXPECT_EQ(lineTimes(read.log), form.times);
+        EXPECT_EQ(writers(read.log), form.writers);
       }
+    }
+  }
+}
+
+// Each report's writer, as the log names it of its opening line: a
+// journal's _PID (a number, or none), a container's stream.
+TEST(ContainerLines, NamesEachReportsWriter) {
+  const std::string report[] = {"Checking for free address space...",
+                                "  1024.000Mb available from 0x10000000 to "
+                                "0x50000000",
+                                "End of address space check"};
+  const auto journal = [&report](const std::vector<std::string> &pids) {
+    std::string text;
+    for (size_t r = 0; r < pids.size(); ++r) {
+      for (size_t i = 0; i < 3; ++i) {
+        text += "{\"__REALTIME_TIMESTAMP\":\"" +
+                std::to_string(1766052000000000 + (r * 3 + i) * 1000000) +
+                "\"," + pids[r] + "\"MESSAGE\":\"" + report[i] + "\"}\n";
+      }
+    }
+    return text;
+  };
+  const auto cri = [&report](const std::vector<std::string> &streams) {
+    std::string text;
+    for (size_t r = 0; r < streams.size(); ++r) {
+      for (size_t i = 0; i < 3; ++i) {
+        text += "2026-12-18T10:00:0" + std::to_string(r * 3 + i) + "Z " +
+                streams[r] + " F " + report[i] + "\n";
+      }
+    }
+    return text;
+  };
+  const struct {
+    const char *name;
+    std::string text;
+    std::vector<std::string> writers;
+  } cases[] = {
+      {"two processes in one journal",
+       journal({"\"_PID\":\"111\",", "\"_PID\":\"222\",", "\"_PID\":\"111\","}),
+       {"pid 111", "pid 222", "pid 111"}},
+      {"a _PID as a number, none, and not a number",
+       journal({"\"_PID\":333,", "", "\"_PID\":\"3a\","}),
+       {"pid 333", "", ""}},
+      {"a container's two streams",
+       cri({"stdout", "stderr", "stdout"}),
+       {"stdout", "stderr", "stdout"}},
+  };
+  for (const auto &c : cases) {
+    for (const unsigned threads : {0u, 3u}) {
+      if (threads > 0 && !threadsStart()) continue;
+      SCOPED_TRACE(std::string(c.name) + ", threads " +
+                   std::to_string(threads));
+      const Read read = readContainer(c.text, c.text.size(), threads);
+      EXPECT_EQ(read.log.problems, "");
+      EXPECT_EQ(writers(read.log), c.writers);
     }
   }
 }

@@ -37,6 +37,11 @@ Verdict trendVerdict(const Trend &trend, const TrendRate &rate) {
 ScopeJudge::ScopeJudge(const Gates &gates, std::string scope)
     : gates_(gates), scope_(std::move(scope)), points_(gates.window) {}
 
+ScopeJudge::ScopeJudge(const ScopeJudge &other, std::string scope)
+    : ScopeJudge(other) {
+  scope_ = std::move(scope);
+}
+
 const GateVerdict *ScopeJudge::report(const LogReport &report,
                                       const ReportFigures &figures) {
   ++reports_;

@@ -43,6 +43,10 @@ class ScopeJudge {
   // scope: how its messages begin ("" for the whole read, "FILE" for a
   // run), shown for a terminal already.
   ScopeJudge(const Gates &gates, std::string scope);
+  // What other has judged so far, as a scope of its own.
+  ScopeJudge(const ScopeJudge &other, std::string scope);
+  ScopeJudge(const ScopeJudge &) = default;
+  ScopeJudge &operator=(const ScopeJudge &) = default;
 
   // A report with its figures, its time worked out. Where it is the first
   // to cross --fail-below, the verdict, to be told at once; else null.

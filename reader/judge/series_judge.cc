@@ -22,13 +22,22 @@ std::string writerOf(const std::string &label, const std::regex &pattern) {
 }
 
 SeriesJudge::SeriesJudge(const Gates &gates, const std::string &writer)
-    : gates_(gates), bySeries_(!writer.empty()) {
-  if (bySeries_) pattern_ = std::regex(writer);
+    : gates_(gates), bySeries_(!writer.empty()), byPattern_(!writer.empty()) {
+  if (byPattern_) pattern_ = std::regex(writer);
+}
+
+void SeriesJudge::namedByLog(const ScopeJudge &sofar) {
+  bySeries_ = true;
+  if (sofar.reports() == 0) return;
+  judges_.emplace("", ScopeJudge(sofar, "no writer"));
+  order_.push_back("");
 }
 
 const GateVerdict *SeriesJudge::report(const LogReport &report,
                                        const ReportFigures &figures) {
-  std::string writer = bySeries_ ? writerOf(report.label, pattern_) : "";
+  std::string writer = byPattern_  ? writerOf(report.label, pattern_)
+                       : bySeries_ ? report.writer
+                                   : "";
   auto found = judges_.find(writer);
   if (found == judges_.end() && judges_.size() >= kMostWriters) {
     writer = kOtherWriters;

@@ -23,10 +23,23 @@ constexpr size_t kWriterLabelBytes = 256;
 // "" where it names none.
 std::string writerOf(const std::string &label, const std::regex &pattern);
 
+// The series are the writers --writer's pattern names; without it, the
+// writers the log names of its lines (a journal's _PID, a container's
+// stream: LogReport::writer), once a report names one.
 class SeriesJudge {
  public:
-  // writer: the pattern, or "" for one series, the whole read.
+  // writer: the pattern, or "" for the writers the log names, else one
+  // series, the whole read.
   SeriesJudge(const Gates &gates, const std::string &writer);
+
+  // Whether a report splits the read into the writers the log names (no
+  // pattern given, the first report of a writer the log names): the
+  // caller then gives what it judged of the whole read so far (reports of
+  // no writer named) to namedByLog before it gives the report.
+  bool beginsWriters(const LogReport &report) const {
+    return !bySeries_ && !report.writer.empty();
+  }
+  void namedByLog(const ScopeJudge &sofar);
 
   // As ScopeJudge's, into the report's series.
   const GateVerdict *report(const LogReport &report,
@@ -39,6 +52,7 @@ class SeriesJudge {
  private:
   Gates gates_;
   bool bySeries_;
+  bool byPattern_;
   std::regex pattern_;
   std::map<std::string, ScopeJudge> judges_;
   std::vector<std::string> order_;

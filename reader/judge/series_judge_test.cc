@@ -4,10 +4,13 @@
 #include "reader/judge/series_judge.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/log/log_reader.h"
+#include "reader/log/reference_reading_test_util.h"
 
 namespace {
 
@@ -15,9 +18,13 @@ constexpr double kMiB = 1048576;
 constexpr int64_t kStart = 1797588000;  // 2026-12-18T10:00:00
 
 // A report of writer pid at the minute, with room mib.
+// Where the log names a writer of its own (a journal's _PID), as the
+// presenter gives it: the whole read so far its "no writer" series.
 void add(SeriesJudge *judge, const std::string &pid, int64_t seconds,
-         double mib, uint64_t number) {
+         double mib, uint64_t number, const std::string &logWriter = "",
+         ScopeJudge *whole = nullptr) {
   LogReport report;
+  report.writer = logWriter;
   report.number = number;
   report.file = "app.log";
   report.line = number * 3;
@@ -28,6 +35,11 @@ void add(SeriesJudge *judge, const std::string &pid, int64_t seconds,
   LogTime time;
   time.local = kStart + seconds;
   figures.time = time;
+  if (whole != nullptr) {
+    if (judge->beginsWriters(report)) judge->namedByLog(*whole);
+    whole->report(report, figures);
+    if (!judge->bySeries()) return;
+  }
   judge->report(report, figures);
 }
 
@@ -65,6 +77,51 @@ TEST(SeriesJudge, JudgesEachWriterOnItsOwn) {
   EXPECT_EQ(whole.finish().size(), 1u);
 }
 
+// The writers the log names (a journal's _PID, a container's stream): each
+// a series, from the first report that names one; the reports before it one
+// series of no writer. A pattern given names the writers in their place.
+TEST(SeriesJudge, JudgesEachWriterTheLogNames) {
+  Gates gates;
+  gates.failTrend = TrendRate{"100M/h", false, 100 * kMiB};
+  const auto read = [](SeriesJudge *judge, ScopeJudge *whole) {
+    uint64_t number = 0;
+    for (int minute = 0; minute < 6; ++minute) {
+      add(judge, "0", minute * 60 - 3600, 3000, ++number, "", whole);
+    }
+    for (int minute = 0; minute <= 60; ++minute) {
+      add(judge, "1", minute * 60, 2000 - 5.0 * minute, ++number, "pid 111",
+          whole);
+      add(judge, "1", minute * 60 + 30, 1000, ++number, "pid 222", whole);
+    }
+  };
+  SeriesJudge byLog(gates, "");
+  ScopeJudge whole(gates, "");
+  read(&byLog, &whole);
+  EXPECT_TRUE(byLog.bySeries());
+  const std::vector<GateVerdict> verdicts = byLog.finish();
+  ASSERT_EQ(verdicts.size(), 3u);
+  EXPECT_EQ(verdicts[0].reason.rfind("no writer: ", 0), 0u)
+      << verdicts[0].reason;
+  EXPECT_EQ(verdicts[0].verdict, Verdict::pass) << verdicts[0].reason;
+  EXPECT_EQ(verdicts[1].reason.rfind("writer pid 111: room left to map lost "
+                                     "faster than 100M/h",
+                                     0),
+            0u)
+      << verdicts[1].reason;
+  EXPECT_EQ(verdicts[1].verdict, Verdict::fail);
+  EXPECT_EQ(verdicts[2].reason.rfind("writer pid 222: ", 0), 0u);
+  EXPECT_EQ(verdicts[2].verdict, Verdict::pass) << verdicts[2].reason;
+  // The whole read alone takes the two for one: it cannot tell.
+  EXPECT_NE(whole.finish()[0].verdict, Verdict::pass);
+
+  // --writer's pattern, which finds pid=1 in every label of a writer the
+  // log names: one series of those, the rest of no writer.
+  SeriesJudge byPattern(gates, "pid=([0-9]+)");
+  ScopeJudge all(gates, "");
+  read(&byPattern, &all);
+  EXPECT_EQ(byPattern.series(), 2u);
+}
+
 TEST(SeriesJudge, TakesTheWriterFromTheLabelsStart) {
   const std::regex pid("pid=([0-9]+)");
   struct Case {
@@ -99,6 +156,102 @@ TEST(SeriesJudge, JudgesTheWritersPastTheMostAsOne) {
   ASSERT_EQ(verdicts.size(), kMostWriters + 1);
   EXPECT_EQ(verdicts.back().reason.rfind("other writers: every report", 0), 0u)
       << verdicts.back().reason;
+}
+
+// The reports of a log read into a judge, as the reader gives them.
+struct Judged : LogSink {
+  SeriesJudge *judge;
+  void report(const LogReport &report) override {
+    judge->report(report, figuresOf(report, 0));
+  }
+  void problem(const std::string &, const std::string &) override {}
+};
+
+// Logs of writers in turn, each report's room in MiB: where the plain
+// reading finds a series that cannot pass 1M/report, the judge passes none
+// of them; where it finds none, as here, the judge passes.
+TEST(SeriesJudge, PassesNoSeriesThePlainReadingCannot) {
+  // rooms[w][i]: writer w's i-th report; writers in turn.
+  // Labels with no digit where the writers are not split: one might be a
+  // time.
+  const auto log = [](const std::vector<std::vector<int>> &rooms,
+                      bool byWriter) {
+    std::string text;
+    for (size_t i = 0; i < rooms[0].size(); ++i) {
+      for (size_t w = 0; w < rooms.size(); ++w) {
+        if (i >= rooms[w].size()) continue;
+        char line[128];
+        std::snprintf(
+            line, sizeof line,
+            "  %d.000Mb available from 0x10000000 to 0x%llX\n", rooms[w][i],
+            0x10000000ull +
+                static_cast<unsigned long long>(rooms[w][i]) * 1048576ull);
+        text += "app pid=" + std::string(w == 0 ? "a" : "b") +
+                (!byWriter ? ""
+                 : w == 0  ? " pid=111"
+                           : " pid=222") +
+                " Checking for free address space...\n" + line +
+                "End of address space check\n";
+      }
+    }
+    return text;
+  };
+  const auto steady = [](int from, int by, size_t count) {
+    std::vector<int> rooms;
+    for (size_t i = 0; i < count; ++i) {
+      rooms.push_back(from - by * static_cast<int>(i));
+    }
+    return rooms;
+  };
+  const struct {
+    const char *name;
+    std::vector<std::vector<int>> rooms;
+    bool mayPass;  // by each writer
+  } cases[] = {
+      {"both lose 3M a report",
+       {steady(2000, 3, 8), steady(1000, 3, 8)},
+       false},
+      {"one loses, one is flat",
+       {steady(2000, 3, 8), steady(1000, 0, 8)},
+       false},
+      {"both flat", {steady(2000, 0, 8), steady(1000, 0, 8)}, true},
+      {"one of four reports", {steady(2000, 0, 8), steady(1000, 0, 4)}, false},
+      {"noisy, losing",
+       {{2000, 1990, 1995, 1970, 1980, 1950, 1960, 1930}},
+       false},
+  };
+  Gates gates;
+  gates.failTrend = TrendRate{"1M/report", true, 1048576};
+  for (const auto &c : cases) {
+    for (const bool byWriter : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (byWriter ? ", by writer" : ""));
+      const std::string text = log(c.rooms, byWriter);
+      bool claims = false;
+      const bool mayPass = referenceTrendMayPass(text, gates.failTrend->bytes,
+                                                 byWriter, &claims);
+      ASSERT_TRUE(claims);
+      if (byWriter) {
+        EXPECT_EQ(mayPass, c.mayPass);
+      }
+      SeriesJudge judge(gates, byWriter ? "pid=([0-9]+)" : "");
+      Judged judged;
+      judged.judge = &judge;
+      LogReader reader(&judged);
+      reader.beginFile("log");
+      reader.feed(text.data(), text.size());
+      reader.endFile();
+      bool allPass = true;
+      for (const GateVerdict &verdict : judge.finish()) {
+        allPass = allPass && verdict.verdict == Verdict::pass;
+      }
+      if (!mayPass) {
+        EXPECT_FALSE(allPass);
+      }
+      if (byWriter && c.mayPass) {
+        EXPECT_TRUE(allPass);
+      }
+    }
+  }
 }
 
 }  // namespace

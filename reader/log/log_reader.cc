@@ -41,6 +41,11 @@ bool opensReport(LineClass::Kind kind) {
   return kind == LineClass::opening || kind == LineClass::nearOpening;
 }
 
+bool isAlert(LineClass::Kind kind) {
+  return kind == LineClass::stopsShort || kind == LineClass::limits ||
+         kind == LineClass::cutAlert;
+}
+
 // A line of a report as messages name it.
 const char *lineName(LineClass::Kind kind) {
   switch (kind) {
@@ -182,10 +187,13 @@ void LogReader::abandonFile() {
   partial_.clear();
   partialCut_ = false;
   state_ = ReportState::none;
+  shown_ = false;
 }
 
 void LogReader::idle() {
-  if (state_ == ReportState::closed) finishReport();
+  if (!holdsClosedReport()) return;
+  shown_ = true;
+  sink_->shown(current_);
 }
 
 LineClass classifyLine(const char *text, size_t size) {
@@ -285,6 +293,8 @@ void classifyBlock(ClassifiedBlock *block) {
            static_cast<uint32_t>(data + framed.at - begin),
            static_cast<uint32_t>(size - framed.at), kind.kind,
            static_cast<uint8_t>(framed.timeSize < 256 ? framed.timeSize : 0),
+           static_cast<uint8_t>(framed.writerSize < 256 ? framed.writerSize
+                                                        : 0),
            kind.at, kind.parsed.milliMebibytes, kind.parsed.region});
     }
     ++number;
@@ -349,8 +359,13 @@ void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
     kind.at = line.at;
     kind.parsed = RegionLine{line.milliMebibytes, line.region, 0};
     if (opensReport(line.kind) && line.timeSize > 0) {
-      openingTime_ = frameTime(
-          block.text.data() + line.begin - 1 - line.timeSize, line.timeSize);
+      // TIME [RS WRITER] US TEXT
+      const char *separator = block.text.data() + line.begin - 1;
+      const char *writer = separator - line.writerSize;
+      const char *time =
+          (line.writerSize > 0 ? writer - 1 : separator) - line.timeSize;
+      openingTime_ = frameTime(time, line.timeSize);
+      openingWriter_.assign(writer, line.writerSize);
     }
     apply(kind, block.text.data() + line.begin, line.size);
   }
@@ -376,6 +391,7 @@ class BlockSink : public LogSink {
     kept.regions = report.regions;
     kept.limits = report.limits;
     kept.lineTime = report.lineTime;
+    if (kept.writer != report.writer) kept.writer = report.writer;
     if (block.prepared != nullptr) block.prepared->add(kept);
     block.events.push_back({true, block.reportCount++});
   }
@@ -473,6 +489,7 @@ void LogReader::onFramedLine(const char *line, size_t size) {
   }
   if (opensReport(kind.kind) && framed.timeSize > 0) {
     openingTime_ = frameTime(line + 1, framed.timeSize);
+    openingWriter_.assign(text - 1 - framed.writerSize, framed.writerSize);
   }
   apply(kind, text, size);
 }
@@ -503,8 +520,11 @@ void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
     }
   }
   if (begins && !opensReport(kind.kind)) beginLost(kind.kind);
+  const bool amends = shown_ && !begins && isAlert(kind.kind);
   applyKind(kind, text, size);
   state_ = after;
+  // An alert after a report already shown: the report as it now stands.
+  if (amends) sink_->amended(current_);
 }
 
 void LogReader::applyKind(const LineClass &kind, const char *text,
@@ -600,6 +620,8 @@ void LogReader::startReport() {
   current_.limits = NearerLimits{};
   current_.lineTime = openingTime_;
   openingTime_.reset();
+  current_.writer = openingWriter_;
+  openingWriter_.clear();
   ++reportsInFile_;
   state_ = ReportState::open;
 }
@@ -643,4 +665,5 @@ void LogReader::complain(const std::string &what) {
 void LogReader::finishReport() {
   sink_->report(current_);
   state_ = ReportState::none;
+  shown_ = false;
 }

@@ -33,6 +33,12 @@ class LogSink {
   virtual ~LogSink() = default;
   // A report, once nothing more can change it.
   virtual void report(const LogReport &report) = 0;
+  // A report that has its closing line, shown ahead as the input fell
+  // quiet (LogReader::idle): an alert may still come to it, so report()
+  // gives it again once nothing more can change it.
+  virtual void shown(const LogReport &) {}
+  // A report already shown, as an alert that came since changed it.
+  virtual void amended(const LogReport &) {}
   // A line that damages a report, or one that belongs to none, as
   // "FILE:LINE: what".
   virtual void problem(const std::string &where, const std::string &what) = 0;
@@ -139,6 +145,9 @@ struct ClassifiedBlock {
     uint32_t size;  // CR taken off, cut to LogReader::kLongestLine
     LineClass::Kind kind;
     uint8_t timeSize;  // a framed line's time, just before its separator
+    // A framed line's writer, just before its text's separator (after the
+    // time and the writer's own separator); 0: none.
+    uint8_t writerSize;
     uint32_t at;
     uint64_t milliMebibytes;
     Region region;
@@ -230,10 +239,15 @@ class LogReader {
   // the report begun are dropped, unnamed.
   void abandonFile();
   // The input has nothing more for now: a report that has its closing line
-  // is given to the sink, as an alert after it would have come with it.
+  // is shown (LogSink::shown). An alert that comes after it, before the
+  // next report opens, still belongs to it, however late: the sink is
+  // told of each (LogSink::amended), and given the report (report()) once
+  // the next one opens or the input ends, as it would be from a file.
   void idle();
-  // Whether idle() would give the sink a report.
-  bool holdsClosedReport() const { return state_ == ReportState::closed; }
+  // Whether idle() would show the sink a report.
+  bool holdsClosedReport() const {
+    return state_ == ReportState::closed && !shown_;
+  }
   ReportState state() const { return state_; }
   // The reports begun in the file being read.
   uint64_t reportsInFile() const { return reportsInFile_; }
@@ -273,9 +287,11 @@ class LogReader {
   uint64_t reports_ = 0;
   uint64_t reportsInFile_ = 0;
   ReportState state_ = ReportState::none;
+  bool shown_ = false;  // current_, closed, was shown (idle())
   LogReport current_;
   bool framed_ = false;
   std::optional<LogTime> openingTime_;  // the framed opening line's
+  std::string openingWriter_;           // and its writer
   bool mayBeginInside_ = false;  // beginsAnywhere, before an opening line
   bool inFragment_ = false;      // in the lines of a report begun before
 };

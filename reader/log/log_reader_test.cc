@@ -338,8 +338,9 @@ TEST(LogReader, TheLowerOfTwoEqualRegionsIsTheLargest) {
 }
 
 // A report read from a pipe is shown once its closing line is there and the
-// input falls quiet; an alert that comes later belongs to none.
-TEST(LogReader, GivesAClosedReportOnceTheInputIsIdle) {
+// input falls quiet; an alert that comes later, before the next report
+// opens, still belongs to it, as from a file.
+TEST(LogReader, ShowsAClosedReportOnceTheInputIsIdle) {
   ReadLog log;
   LogReader reader(&log);
   reader.beginFile("-");
@@ -347,27 +348,65 @@ TEST(LogReader, GivesAClosedReportOnceTheInputIsIdle) {
   reader.feed(open.data(), open.size());
   EXPECT_FALSE(reader.holdsClosedReport());
   reader.idle();
-  EXPECT_TRUE(log.reports.empty()) << "a report still open is not given";
+  EXPECT_TRUE(log.shownReports.empty()) << "a report still open is shown";
   reader.feed(kClosing.data(), kClosing.size());
   EXPECT_TRUE(reader.holdsClosedReport());
-  EXPECT_TRUE(log.reports.empty());
+  EXPECT_TRUE(log.shownReports.empty());
   reader.idle();
-  ASSERT_EQ(log.reports.size(), 1u);
-  EXPECT_EQ(log.reports[0].status, ReportStatus::whole);
-  EXPECT_FALSE(reader.holdsClosedReport());
-  // An alert after the pause has no report to belong to: its own.
-  reader.feed(kLimitAlert.data(), kLimitAlert.size());
-  reader.endFile();
-  ASSERT_EQ(log.reports.size(), 2u);
-  EXPECT_EQ(summary(log.reports[1]),
-            "4 [] damaged 0: its opening line is lost {RLIMIT_AS room "
-            "198889701}");
-  EXPECT_EQ(log.problems,
-            "stdin:4: an alert with no opening line before it: a report whose "
-            "opening line is lost\n");
-  EXPECT_EQ(reader.reportsInFile(), 2u);
+  ASSERT_EQ(log.shownReports.size(), 1u);
+  EXPECT_EQ(summary(log.shownReports[0]), "1 [] whole 1");
+  EXPECT_FALSE(reader.holdsClosedReport()) << "shown twice";
+  reader.idle();
+  EXPECT_EQ(log.shownReports.size(), 1u);
+  EXPECT_TRUE(log.reports.empty())
+      << "given before an alert can no longer come";
+  EXPECT_EQ(reader.reportsInFile(), 1u);
   reader.beginFile("next");
   EXPECT_EQ(reader.reportsInFile(), 0u);
+}
+
+// What follows a report shown from a pipe, read as the same bytes are from a
+// file: the reports and problems alike, and the report amended once for each
+// alert that came to it after it was shown.
+TEST(LogReader, ReadsWhatFollowsAShownReportAsFromAFile) {
+  const struct {
+    const char *name;
+    std::string after;
+    size_t amended;
+  } cases[] = {
+      {"a limit's alert, late", kLimitAlert, 1},
+      {"two alerts, then the next report",
+       kLimitAlert + kMappingsAlert + kReport, 2},
+      {"an alert that the walk stopped short", kAlert, 1},
+      {"an alert cut short",
+       "tarquellon: alert: The free address-space report stops sh\n", 1},
+      {"the application's lines, then an alert",
+       "app: update available from mirror 3 to 0x10\n" + kLimitAlert, 1},
+      {"a region line: a report of its own, its opening lost", kFirst, 0},
+      {"a closing line: a report of its own", kClosing + kLimitAlert, 0},
+      {"nothing more", "", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = kOpening + kFirst + kClosing;
+    const ReadLog file = readLog(before + c.after, 0, "-");
+    ReadLog pipe;
+    LogReader reader(&pipe);
+    reader.beginFile("-");
+    reader.feed(before.data(), before.size());
+    reader.idle();
+    ASSERT_EQ(pipe.shownReports.size(), 1u);
+    reader.feed(c.after.data(), c.after.size());
+    reader.idle();
+    reader.endFile();
+    EXPECT_EQ(summaries(pipe), summaries(file));
+    EXPECT_EQ(pipe.problems, file.problems);
+    ASSERT_EQ(pipe.amendedReports.size(), c.amended);
+    if (c.amended > 0) {
+      EXPECT_EQ(summary(pipe.amendedReports.back()),
+                summary(file.reports.front()));
+    }
+  }
 }
 
 // A line longer than the reader keeps is kept by its ends: the report's

@@ -12,8 +12,17 @@
 struct ReadLog : LogSink {
   std::vector<LogReport> reports;
   std::string problems;  // "WHERE: WHAT\n" each
+  // The reports shown ahead (LogSink::shown), and amended since.
+  std::vector<LogReport> shownReports;
+  std::vector<LogReport> amendedReports;
 
   void report(const LogReport &report) override { reports.push_back(report); }
+  void shown(const LogReport &report) override {
+    shownReports.push_back(report);
+  }
+  void amended(const LogReport &report) override {
+    amendedReports.push_back(report);
+  }
   void problem(const std::string &where, const std::string &what) override {
     problems += where + ": " + what + "\n";
   }

@@ -20,4 +20,17 @@ enum class ReferenceVerdict {
 // largest block of each report against threshold (0: none).
 ReferenceVerdict readReference(const std::string &log, uint64_t threshold);
 
+// Whether a trend gate of ratePerReport bytes a report could pass log by the
+// plain reading: where it reads every report whole (readReference), the
+// reports without a time, a series for each writer ("pid=" and its digits,
+// first found in each label's first 256 bytes, where byWriter; else one
+// series), each numbered as read. A series of fewer than five reports, or
+// whose median slope between pairs of its reports loses faster than the
+// rate (which its interval then reaches past), cannot pass. *claims is
+// false where the plain reading says nothing: a report not whole, a label
+// with a digit but its writer's (it may be a time), more than 64 writers or
+// 1,000 reports.
+bool referenceTrendMayPass(const std::string &log, double ratePerReport,
+                           bool byWriter, bool *claims);
+
 #endif  // TARQUELLON_READER_LOG_REFERENCE_READING_TEST_UTIL_H_

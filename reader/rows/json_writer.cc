@@ -104,6 +104,12 @@ class JsonWriter : public RowWriter {
     }
     *out += "}\n";
   }
+  void amendedRow(const LogReport &report, const ReportFigures &figures,
+                  std::string *out) const override {
+    row(report, figures, out);
+    out->resize(out->size() - 2);  // its closing brace and line end
+    *out += ",\"amended\":true}\n";
+  }
 
  private:
   RowOptions options_;

@@ -228,6 +228,31 @@ class TableWriter : public RowWriter {
     });
   }
 
+  // One line under the rows: what the report's row lacks, as it now
+  // stands.
+  void amendedRow(const LogReport &report, const ReportFigures &,
+                  std::string *out) const override {
+    std::string text = "report " + std::to_string(report.number) + ":";
+    const NearerLimits &limits = report.limits;
+    if (!limits.names.empty()) {
+      text += " " + limits.names;
+      if (limits.room) {
+        text += " leaves " + sizeText(limits.roomLeft) + " to map";
+      }
+      if (limits.room && limits.mappings) text += ",";
+      if (limits.mappings) {
+        text += " " + std::to_string(limits.mappingsLeft) + " mappings left";
+      }
+    }
+    if (report.status != ReportStatus::whole) {
+      if (!limits.names.empty()) text += ";";
+      text +=
+          std::string(" ") + statusText(report.status) + ": " + report.reason;
+    }
+    appendForTerminal(out, text, std::string::npos);
+    *out += '\n';
+  }
+
   void row(const LogReport &report, const ReportFigures &figures,
            std::string *out) const override {
     if (options_.showFiles) {

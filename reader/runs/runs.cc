@@ -192,12 +192,27 @@ void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
   judge_->report(report, figures);
 }
 
+void RunTracker::reportAhead(const LogReport &report,
+                             const ReportFigures &figures) {
+  beforeAhead_ = Kept{runs_, judge_};
+  this->report(report, figures);
+}
+
+void RunTracker::amendLast(const LogReport &report,
+                           const ReportFigures &figures) {
+  if (!beforeAhead_) return;
+  runs_ = beforeAhead_->runs;
+  judge_ = beforeAhead_->judge;
+  this->report(report, figures);
+}
+
 void RunTracker::endFile(bool read) {
   if (runs_.empty()) return;
   RunFigures &run = runs_.back();
   run.read = read && run.reports > 0;
   close(&run);
   judge_.reset();
+  beforeAhead_.reset();
 }
 
 // The run's trend, forecast and verdicts, from the reports read so far.

@@ -86,6 +86,11 @@ class RunTracker {
   void keepCurves() { keepCurves_ = true; }
   void beginFile(const std::string &file);
   void report(const LogReport &report, const ReportFigures &figures);
+  // A report shown ahead from a pipe, which a late alert may still amend:
+  // as report(), what came before it kept.
+  void reportAhead(const LogReport &report, const ReportFigures &figures);
+  // The report given ahead, amended: weighed again in its place.
+  void amendLast(const LogReport &report, const ReportFigures &figures);
   // read: the file was opened and read to its end.
   void endFile(bool read);
 
@@ -104,6 +109,12 @@ class RunTracker {
   std::vector<RunFigures> runs_;
   std::optional<ScopeJudge> judge_;  // the current run's, while it is read
   bool keepCurves_ = false;
+  // Before the report given ahead: the runs and the current run's judge.
+  struct Kept {
+    std::vector<RunFigures> runs;
+    std::optional<ScopeJudge> judge;
+  };
+  std::optional<Kept> beforeAhead_;
 };
 
 // The options for the presenter of every report where the runs are each

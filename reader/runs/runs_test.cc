@@ -178,6 +178,47 @@ TEST(Runs, NotReadNotWholeAndUnjudged) {
   EXPECT_FALSE(tracker.anyFailed());
 }
 
+// A report given ahead (shown from a pipe) and amended by late alerts: the
+// run as though it had been given once, as it ended.
+TEST(Runs, AnAmendedReportStandsInPlaceOfItself) {
+  ReadOptions options;
+  options.failBelow = 500 * kMiB;
+  LogReport report;
+  report.file = "-";
+  ReportFigures roomy;
+  roomy.mappable = roomy.largestSize = 1024 * kMiB;
+  ReportFigures limited = roomy;
+  limited.mappable = 190 * kMiB;
+  RunTracker amended(options);
+  for (uint64_t number = 1; number <= 3; ++number) {
+    report.number = number;
+    report.line = 4 * number - 3;
+    if (number != 2) {
+      amended.report(report, roomy);
+      continue;
+    }
+    // Shown roomy; then a limit's alert, then one that it stopped short.
+    amended.reportAhead(report, roomy);
+    amended.amendLast(report, limited);
+    report.status = ReportStatus::stopsShort;
+    amended.amendLast(report, limited);
+    report.status = ReportStatus::whole;
+  }
+  amended.endFile(true);
+  const std::vector<RunFigures> &got = amended.runs();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].reports, 3u);
+  EXPECT_EQ(got[0].whole, 2u);
+  EXPECT_EQ(got[0].lowestRoom, 190 * kMiB);
+  EXPECT_EQ(got[0].lowestReport, 2u);
+  EXPECT_EQ(got[0].lastRoom, 1024 * kMiB);
+  EXPECT_EQ(got[0].verdict(), "not whole");
+  ASSERT_FALSE(got[0].gates.empty());
+  EXPECT_EQ(got[0].gates[0].gate, GateKind::below);
+  EXPECT_EQ(got[0].gates[0].verdict, Verdict::fail);
+  EXPECT_EQ(got[0].gates[0].line, 5u);
+}
+
 TEST(Runs, TextCsvAndJsonCarryTheSameRun) {
   ReadOptions options;
   RunTracker tracker(options);

@@ -6,10 +6,14 @@
 #include "reader/time/label_time.h"
 
 void appendFramedLine(std::string *out, const LogTime *time, const char *text,
-                      size_t size) {
+                      size_t size, const std::string &writer) {
   if (time != nullptr) {
     *out += kFrameTimed;
     appendIsoTime(out, *time);
+    if (!writer.empty()) {
+      *out += kFrameWriter;
+      *out += writer;
+    }
   }
   *out += kFrameText;
   out->append(text, size);

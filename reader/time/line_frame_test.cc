@@ -51,4 +51,25 @@ TEST(LineFrame, ATimedLineGivesItsTimeBack) {
   EXPECT_EQ(back->nanoseconds, time.nanoseconds);
 }
 
+// A writer between the time and the text; none on a line without a time.
+TEST(LineFrame, AWriterLiesBetweenTheTimeAndTheText) {
+  LogTime time;
+  time.local = 1797588000;
+  time.zone = LogTime::Zone::utc;
+  std::string out;
+  appendFramedLine(&out, &time, "a\x1Etext", 6, "pid 42");
+  ASSERT_EQ(out,
+            "T2026-12-18T10:00:00Z\x1Epid 42\x1F"
+            "a\x1Etext\n");
+  const FramedLine line = unframeLine(out.data(), out.size() - 1);
+  EXPECT_EQ(line.timeSize, 20u);
+  EXPECT_EQ(line.writerSize, 6u);
+  EXPECT_EQ(out.substr(line.at, 6), "a\x1Etext");
+  EXPECT_TRUE(frameTime(out.data() + 1, line.timeSize));
+  std::string untimed;
+  appendFramedLine(&untimed, nullptr, "text", 4, "stdout");
+  EXPECT_EQ(untimed, "\x1Ftext\n");
+  EXPECT_EQ(unframeLine(untimed.data(), untimed.size() - 1).writerSize, 0u);
+}
+
 }  // namespace
