@@ -24,6 +24,7 @@
 #include "reader/runs/junit.h"
 #include "reader/runs/metrics.h"
 #include "reader/runs/runs.h"
+#include "reader/runs/series_tracker.h"
 #include "reader/standard_output.h"
 
 #ifndef TARQUELLON_VERSION
@@ -179,21 +180,23 @@ int main(int argc, char **argv) {
   RunTracker runs(options);
   if (comparisonDrawn(options)) runs.keepCurves();
   // Where runs are not asked for, the metrics are of every report read as
-  // one series, named by the files in the order given.
+  // one series, or of each writer's series, named by the files in the
+  // order given.
   const bool metrics = !options.metricsPath.empty();
-  RunTracker series(options);
-  if (metrics && !byRun) {
-    std::string names;
-    for (const std::string &path : command.files) {
-      names += (names.empty() ? "" : ", ") + path;
-    }
-    series.beginFile(names);
+  std::string names;
+  for (const std::string &path : command.files) {
+    names += (names.empty() ? "" : ", ") + path;
   }
-  RunTracker &tracked = byRun ? runs : series;
-  if (byRun || metrics) {
+  SeriesTracker series(options, names);
+  if (byRun) {
     presenter.observe(
-        [&tracked](const LogReport &report, const ReportFigures &figures) {
-          tracked.report(report, figures);
+        [&runs](const LogReport &report, const ReportFigures &figures) {
+          runs.report(report, figures);
+        });
+  } else if (metrics) {
+    presenter.observe(
+        [&series](const LogReport &report, const ReportFigures &figures) {
+          series.report(report, figures);
         });
   }
   LogReader reader(&presenter);
@@ -215,8 +218,11 @@ int main(int argc, char **argv) {
       if (presenter.reports() == metricsAt || output.lost()) return;
       metricsAt = presenter.reports();
       std::string error;
-      if (!writeFileWhole(options.metricsPath,
-                          metricsText(tracked.runsSoFar(), gates), &error) &&
+      if (!writeFileWhole(
+              options.metricsPath,
+              metricsText(byRun ? runs.runsSoFar() : series.seriesSoFar(),
+                          gates),
+              &error) &&
           !metricsLost) {
         metricsLost = true;
         output.flush();
@@ -240,7 +246,7 @@ int main(int argc, char **argv) {
     title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();
-  if (metrics && !byRun) series.endFile(allRead);
+  if (metrics && !byRun) series.end(allRead);
   std::vector<GateVerdict> regressions;
   std::vector<Comparison> comparisons;
   if (byRun) {
@@ -308,7 +314,8 @@ int main(int argc, char **argv) {
       filesWritten = false;
     }
     if (metrics &&
-        !writeFile(options.metricsPath, metricsText(tracked.runs(), gates))) {
+        !writeFile(options.metricsPath,
+                   metricsText(byRun ? runs.runs() : series.series(), gates))) {
       filesWritten = false;
     }
   }

@@ -1,0 +1,81 @@
+// series_tracker.cc: each report into its writer's series, as SeriesJudge
+// puts it into its writer's judge.
+#include "reader/runs/series_tracker.h"
+
+#include <utility>
+
+#include "reader/judge/series_judge.h"
+#include "reader/text/text_escape.h"
+
+namespace {
+
+// The key of the writers past the most judged apart: no writer's name,
+// which is text of one line.
+const char *const kOtherWriters = "\n";
+
+}  // namespace
+
+SeriesTracker::SeriesTracker(const ReadOptions &options, std::string files)
+    : gates_(gatesOf(options)),
+      files_(std::move(files)),
+      byWriter_(!options.writer.empty()) {
+  if (byWriter_) {
+    pattern_ = std::regex(options.writer);
+    return;
+  }
+  RunFigures figures;
+  figures.file = files_;
+  series_.push_back(
+      {std::move(figures), ScopeJudge(gates_, fileScope(files_))});
+  byKey_.emplace("", 0);
+}
+
+SeriesTracker::Series &SeriesTracker::seriesOf(const LogReport &report) {
+  if (!byWriter_) return series_.front();
+  std::string writer = writerOf(report.label, pattern_);
+  auto found = byKey_.find(writer);
+  if (found == byKey_.end() && series_.size() >= kMostWriters) {
+    writer = kOtherWriters;
+    found = byKey_.find(writer);
+  }
+  if (found != byKey_.end()) return series_[found->second];
+  // Its scope as the judge's, whose verdicts these are.
+  RunFigures figures;
+  figures.file = files_;
+  std::string scope;
+  if (writer == kOtherWriters) {
+    figures.otherWriters = true;
+    scope = "other writers";
+  } else if (writer.empty()) {
+    scope = "no writer";
+  } else {
+    figures.writer = writer;
+    appendForTerminal(&scope, "writer " + writer, std::string::npos);
+  }
+  byKey_.emplace(writer, series_.size());
+  series_.push_back({std::move(figures), ScopeJudge(gates_, scope)});
+  return series_.back();
+}
+
+void SeriesTracker::report(const LogReport &report,
+                           const ReportFigures &figures) {
+  Series &series = seriesOf(report);
+  addToRun(&series.figures, report, figures, /*keepCurve=*/false);
+  series.judge.report(report, figures);
+}
+
+void SeriesTracker::end(bool read) {
+  ended_ = seriesSoFar();
+  for (RunFigures &figures : ended_) {
+    figures.read = read && figures.reports > 0;
+  }
+}
+
+std::vector<RunFigures> SeriesTracker::seriesSoFar() const {
+  std::vector<RunFigures> figures;
+  for (const Series &series : series_) {
+    figures.push_back(series.figures);
+    closeRun(&figures.back(), series.judge, gates_.forecastSize);
+  }
+  return figures;
+}

@@ -1,0 +1,54 @@
+// series_tracker.h: every report read as one series, or a series for each
+// writer where --writer names the writers, split as the gates split them
+// (series_judge.h): each series' figures, trend and verdicts as a run's,
+// for the metrics.
+#ifndef TARQUELLON_READER_RUNS_SERIES_TRACKER_H_
+#define TARQUELLON_READER_RUNS_SERIES_TRACKER_H_
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "reader/figures/report_figures.h"
+#include "reader/judge/scope_judge.h"
+#include "reader/log/report.h"
+#include "reader/options/read_options.h"
+#include "reader/runs/runs.h"
+
+class SeriesTracker {
+ public:
+  // files: each series' file, the FILEs read named together. Without
+  // --writer the one series is there before any report.
+  SeriesTracker(const ReadOptions &options, std::string files);
+  SeriesTracker(const SeriesTracker &) = delete;
+  SeriesTracker &operator=(const SeriesTracker &) = delete;
+
+  void report(const LogReport &report, const ReportFigures &figures);
+  // read: every file was opened and read to its end.
+  void end(bool read);
+
+  // Each series, in the order its first report was read, once ended.
+  const std::vector<RunFigures> &series() const { return ended_; }
+  // The series so far, each judged as if the reading ended here, for
+  // what is written live.
+  std::vector<RunFigures> seriesSoFar() const;
+
+ private:
+  struct Series {
+    RunFigures figures;
+    ScopeJudge judge;
+  };
+  // The series the report is of, made at its first report.
+  Series &seriesOf(const LogReport &report);
+
+  Gates gates_;
+  std::string files_;
+  bool byWriter_;
+  std::regex pattern_;
+  std::map<std::string, size_t> byKey_;  // into series_
+  std::vector<Series> series_;
+  std::vector<RunFigures> ended_;
+};
+
+#endif  // TARQUELLON_READER_RUNS_SERIES_TRACKER_H_
