@@ -26,7 +26,7 @@ SeriesTracker::SeriesTracker(const ReadOptions &options, std::string files)
   RunFigures figures;
   figures.file = files_;
   series_.push_back(
-      {std::move(figures), ScopeJudge(gates_, fileScope(files_))});
+      {std::move(figures), ScopeJudge(gates_, fileScope(files_)), {}, {}});
   byKey_.emplace("", 0);
 }
 
@@ -53,7 +53,7 @@ SeriesTracker::Series &SeriesTracker::seriesOf(const LogReport &report) {
     appendForTerminal(&scope, "writer " + writer, std::string::npos);
   }
   byKey_.emplace(writer, series_.size());
-  series_.push_back({std::move(figures), ScopeJudge(gates_, scope)});
+  series_.push_back({std::move(figures), ScopeJudge(gates_, scope), {}, {}});
   return series_.back();
 }
 
@@ -71,11 +71,15 @@ void SeriesTracker::end(bool read) {
   }
 }
 
-std::vector<RunFigures> SeriesTracker::seriesSoFar() const {
+std::vector<RunFigures> SeriesTracker::seriesSoFar() {
   std::vector<RunFigures> figures;
-  for (const Series &series : series_) {
-    figures.push_back(series.figures);
-    closeRun(&figures.back(), series.judge, gates_.forecastSize);
+  for (Series &series : series_) {
+    if (series.judgedAt != series.figures.reports) {
+      series.judged = series.figures;
+      closeRun(&series.judged, series.judge, gates_.forecastSize);
+      series.judgedAt = series.figures.reports;
+    }
+    figures.push_back(series.judged);
   }
   return figures;
 }

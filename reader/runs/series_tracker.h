@@ -5,7 +5,9 @@
 #ifndef TARQUELLON_READER_RUNS_SERIES_TRACKER_H_
 #define TARQUELLON_READER_RUNS_SERIES_TRACKER_H_
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -31,13 +33,16 @@ class SeriesTracker {
   // Each series, in the order its first report was read, once ended.
   const std::vector<RunFigures> &series() const { return ended_; }
   // The series so far, each judged as if the reading ended here, for
-  // what is written live.
-  std::vector<RunFigures> seriesSoFar() const;
+  // what is written live: judged again only where a report came since (a
+  // writer that stopped, as one restarted leaves, costs nothing more).
+  std::vector<RunFigures> seriesSoFar();
 
  private:
   struct Series {
     RunFigures figures;
     ScopeJudge judge;
+    RunFigures judged;                 // as last judged
+    std::optional<uint64_t> judgedAt;  // its count of reports then
   };
   // The series the report is of, made at its first report.
   Series &seriesOf(const LogReport &report);
