@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,16 +188,17 @@ int main(int argc, char **argv) {
   for (const std::string &path : command.files) {
     names += (names.empty() ? "" : ", ") + path;
   }
-  SeriesTracker series(options, names);
+  std::optional<SeriesTracker> series;
   if (byRun) {
     presenter.observe(
         [&runs](const LogReport &report, const ReportFigures &figures) {
           runs.report(report, figures);
         });
   } else if (metrics) {
+    series.emplace(options, names);
     presenter.observe(
         [&series](const LogReport &report, const ReportFigures &figures) {
-          series.report(report, figures);
+          series->report(report, figures);
         });
   }
   LogReader reader(&presenter);
@@ -220,7 +222,7 @@ int main(int argc, char **argv) {
       std::string error;
       if (!writeFileWhole(
               options.metricsPath,
-              metricsText(byRun ? runs.runsSoFar() : series.seriesSoFar(),
+              metricsText(byRun ? runs.runsSoFar() : series->seriesSoFar(),
                           gates),
               &error) &&
           !metricsLost) {
@@ -246,7 +248,7 @@ int main(int argc, char **argv) {
     title += (title.empty() ? "" : ", ") + shownName(path);
   }
   presenter.finish();
-  if (metrics && !byRun) series.end(allRead);
+  if (series) series->end(allRead);
   std::vector<GateVerdict> regressions;
   std::vector<Comparison> comparisons;
   if (byRun) {
@@ -314,8 +316,9 @@ int main(int argc, char **argv) {
       filesWritten = false;
     }
     if (metrics &&
-        !writeFile(options.metricsPath,
-                   metricsText(byRun ? runs.runs() : series.series(), gates))) {
+        !writeFile(
+            options.metricsPath,
+            metricsText(byRun ? runs.runs() : series->series(), gates))) {
       filesWritten = false;
     }
   }

@@ -173,6 +173,24 @@ if [[ ${platform} == linux ]]; then
   exec 3>&-
   wait "${live}"
   [[ $? == 0 ]] || fail "status: $(cat live.err)"
+  # Each writer's series, written again as its own reports come.
+  rm -f live.prom
+  "${reader}" --writer='pid=([0-9]+)' --metrics=live.prom <live.fifo >live.out 2>live.err &
+  live=$!
+  exec 3>live.fifo
+  sed -n 1,6p writers.log >&3
+  wait_sample 'tarquellon_reports_total{file="-",writer="222"}' 1 ||
+    fail "no writer's metrics after the first reports: $(cat live.err)"
+  check_metrics live.prom
+  sed -n 7,9p writers.log >&3
+  wait_sample 'tarquellon_reports_total{file="-",writer="111"}' 2 ||
+    fail "not written again after writer 111's second: $(cat live.prom)"
+  [[ $(sample live.prom 'tarquellon_room_left_to_map_bytes{file="-",writer="111"}') == $((1995 * 1048576)) &&
+    $(sample live.prom 'tarquellon_reports_total{file="-",writer="222"}') == 1 ]] ||
+    fail "the writers' figures so far: $(cat live.prom)"
+  exec 3>&-
+  wait "${live}"
+  [[ $? == 0 ]] || fail "status, writers: $(cat live.err)"
 else
   skip "a pipe read under Wine"
 fi
