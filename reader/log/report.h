@@ -51,6 +51,9 @@ struct LogReport {
   NearerLimits limits;  // what the host's alert named of nearer limits
   // The time its opening line carries of its own (line_frame.h), if any.
   std::optional<LogTime> lineTime;
+  // The writer the log names of its opening line (line_frame.h: a
+  // journal's "pid N", a container's stream); empty: none.
+  std::string writer;
 
   uint64_t total() const;
   // The largest region (the first of equals); none where no region is.

@@ -18,8 +18,8 @@ const char *const kOtherWriters = "\n";
 SeriesTracker::SeriesTracker(const ReadOptions &options, std::string files)
     : gates_(gatesOf(options)),
       files_(std::move(files)),
-      byWriter_(!options.writer.empty()) {
-  if (byWriter_) {
+      byPattern_(!options.writer.empty()) {
+  if (byPattern_) {
     pattern_ = std::regex(options.writer);
     return;
   }
@@ -31,8 +31,19 @@ SeriesTracker::SeriesTracker(const ReadOptions &options, std::string files)
 }
 
 SeriesTracker::Series &SeriesTracker::seriesOf(const LogReport &report) {
-  if (!byWriter_) return series_.front();
-  std::string writer = writerOf(report.label, pattern_);
+  std::string writer;
+  if (byPattern_) {
+    writer = writerOf(report.label, pattern_);
+  } else if (byLog_ || !report.writer.empty()) {
+    if (!byLog_ && series_.front().figures.reports == 0) {
+      series_.clear();
+      byKey_.clear();
+    }
+    byLog_ = true;
+    writer = report.writer;
+  } else {
+    return series_.front();
+  }
   auto found = byKey_.find(writer);
   if (found == byKey_.end() && series_.size() >= kMostWriters) {
     writer = kOtherWriters;

@@ -1,7 +1,8 @@
 // series_tracker.h: every report read as one series, or a series for each
-// writer where --writer names the writers, split as the gates split them
-// (series_judge.h): each series' figures, trend and verdicts as a run's,
-// for the metrics.
+// writer where --writer names the writers or, without it, the log does (a
+// journal's _PID, a container's stream: LogReport::writer), split as the
+// gates split them (series_judge.h): each series' figures, trend and
+// verdicts as a run's, for the metrics.
 #ifndef TARQUELLON_READER_RUNS_SERIES_TRACKER_H_
 #define TARQUELLON_READER_RUNS_SERIES_TRACKER_H_
 
@@ -21,7 +22,9 @@
 class SeriesTracker {
  public:
   // files: each series' file, the FILEs read named together. Without
-  // --writer the one series is there before any report.
+  // --writer the one series is there before any report; from the first
+  // report of a writer the log names, it is the series of no writer, the
+  // reports before (none where there were none).
   SeriesTracker(const ReadOptions &options, std::string files);
   SeriesTracker(const SeriesTracker &) = delete;
   SeriesTracker &operator=(const SeriesTracker &) = delete;
@@ -49,7 +52,8 @@ class SeriesTracker {
 
   Gates gates_;
   std::string files_;
-  bool byWriter_;
+  bool byPattern_;
+  bool byLog_ = false;  // a report named a writer the log names
   std::regex pattern_;
   std::map<std::string, size_t> byKey_;  // into series_
   std::vector<Series> series_;

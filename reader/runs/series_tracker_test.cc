@@ -1,7 +1,7 @@
 // series_tracker_test.cc: the series the metrics write are the judge's:
 // each writer's figures apart, the same verdicts as SeriesJudge finds, the
-// writers past the most as one series, and every report as one without
-// --writer.
+// writers past the most as one series, every report as one without
+// --writer, and the writers the log names where it does.
 #include "reader/runs/series_tracker.h"
 
 #include <cstdint>
@@ -21,11 +21,12 @@ struct Read {
   int64_t seconds;
   uint64_t roomMiB;
   ReportStatus status = ReportStatus::whole;
+  std::string writer = "";  // as the log names it
 };
 
-// Each report, numbered in turn, into both.
+// Each report, numbered in turn, into both (none into a null judge).
 void read(const std::vector<Read> &reads, SeriesTracker *tracker,
-          SeriesJudge *judge) {
+          SeriesJudge *judge = nullptr) {
   uint64_t number = 0;
   for (const Read &one : reads) {
     LogReport report;
@@ -34,6 +35,7 @@ void read(const std::vector<Read> &reads, SeriesTracker *tracker,
     report.line = number * 3;
     report.label = one.label;
     report.status = one.status;
+    report.writer = one.writer;
     ReportFigures figures;
     figures.largestSize = one.roomMiB * kMiB;
     figures.mappable = figures.largestSize;
@@ -43,7 +45,7 @@ void read(const std::vector<Read> &reads, SeriesTracker *tracker,
     time.zone = LogTime::Zone::utc;
     figures.time = time;
     tracker->report(report, figures);
-    judge->report(report, figures);
+    if (judge != nullptr) judge->report(report, figures);
   }
 }
 
@@ -172,6 +174,49 @@ TEST(SeriesTracker, WithoutWritersEveryReportOneSeries) {
   EXPECT_EQ(series[0].reports, 61u);
   EXPECT_EQ(series[0].lowestRoom, 400 * kMiB);
   EXPECT_TRUE(series[0].read);
+}
+
+TEST(SeriesTracker, TheWritersTheLogNames) {
+  const ReadOptions options = gated("");
+  const auto named = [](const std::string &writer, int64_t seconds,
+                        uint64_t roomMiB) {
+    return Read{"10:00", seconds, roomMiB, ReportStatus::whole, writer};
+  };
+  // Two reports before the first writer named: the series of no writer,
+  // which the reports naming none join after.
+  SeriesTracker split(options, "journal.json");
+  read({named("", 0, 900), named("", 60, 800), named("pid 7", 120, 700),
+        named("stderr", 180, 600), named("", 240, 500),
+        named("pid 7", 300, 400)},
+       &split);
+  split.end(true);
+  struct Want {
+    std::string writer;
+    uint64_t reports;
+    uint64_t lastRoomMiB;
+  };
+  const std::vector<Want> wants = {
+      {"", 3, 500}, {"pid 7", 2, 400}, {"stderr", 1, 600}};
+  ASSERT_EQ(split.series().size(), wants.size());
+  for (size_t i = 0; i < wants.size(); ++i) {
+    SCOPED_TRACE(wants[i].writer);
+    EXPECT_EQ(split.series()[i].writer, wants[i].writer);
+    EXPECT_EQ(split.series()[i].reports, wants[i].reports);
+    EXPECT_EQ(split.series()[i].lastRoom, wants[i].lastRoomMiB * kMiB);
+  }
+  // A writer named from the first report: no series of no writer.
+  SeriesTracker first(options, "journal.json");
+  read({named("pid 7", 0, 900), named("pid 8", 60, 800)}, &first);
+  ASSERT_EQ(first.seriesSoFar().size(), 2u);
+  EXPECT_EQ(first.seriesSoFar()[0].writer, "pid 7");
+  // --writer's pattern takes the log's writers' place.
+  const ReadOptions pattern = gated("pid=([0-9]+)");
+  SeriesTracker byPattern(pattern, "journal.json");
+  read({{"pid=1", 0, 900, ReportStatus::whole, "pid 7"},
+        {"pid=1", 60, 800, ReportStatus::whole, "pid 8"}},
+       &byPattern);
+  ASSERT_EQ(byPattern.seriesSoFar().size(), 1u);
+  EXPECT_EQ(byPattern.seriesSoFar()[0].writer, "1");
 }
 
 }  // namespace
