@@ -96,7 +96,8 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   ByteSource source;
   std::string error;
   if (!source.open(path, &error)) {
-    writeError("tarquellon-read: cannot open " + path + ": " + error + "\n");
+    writeError("tarquellon-read: cannot open " + shownName(path) + ": " +
+               error + "\n");
     return false;
   }
   if (byArrival && source.regular()) {
@@ -121,6 +122,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   presenter->beginFile(
       dated ? modified : static_cast<int64_t>(std::time(nullptr)), dated);
   reader->beginFile(path);
+  if (!source.regular()) reader->beginsAnywhere();
   reader_ = reader;
   // A file too small for the threads to spare more time than they cost
   // is read line by line, as with one thread. A pipe's reads are
@@ -155,9 +157,12 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   bool atOffsets = threaded_ && !catchUp && source.readsAtOffsets();
   uint64_t consumed = 0;  // the bytes of the file taken so far
   bool moved = false;     // read() is to read on from consumed
+  // A stop is the input's end (ReadResult::stopped): what was read before
+  // it is read to its end, a report with no closing line yet cut off.
   while (decoded && !output_->lost()) {
     if (atOffsets && consumed >= kLookedAt && decoder.passesThrough() &&
         containers.passesThrough()) {
+      if (readingStopped()) break;
       const uint64_t to =
           bytes - consumed > kReadAtOnce ? consumed + kReadAtOnce : bytes;
       const uint64_t reached = consumed < bytes
@@ -204,7 +209,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
       readDone();
       continue;
     }
-    if (result == ReadResult::end) break;
+    if (result == ReadResult::end || result == ReadResult::stopped) break;
     if (result == ReadResult::failed) {
       failed = true;
       break;
@@ -244,7 +249,8 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   }
   reader->endFile();
   if (failed) {
-    writeError("tarquellon-read: cannot read " + path + ": " + error + "\n");
+    writeError("tarquellon-read: cannot read " + shownName(path) + ": " +
+               error + "\n");
   } else if (!decoded) {
     writeError("tarquellon-read: cannot read " + shownName(path) + ": " +
                decoder.problem() + "\n");

@@ -13,8 +13,8 @@
 
 #include "reader/log/log_reader.h"
 #include "reader/log/threaded_lines.h"
+#include "reader/output/standard_output.h"
 #include "reader/presenter.h"
-#include "reader/standard_output.h"
 #include "reader/time/log_time.h"
 
 // The time on the system's clock at `at`, to the millisecond, in UTC, as

@@ -255,25 +255,25 @@ TEST(Trend, GatesOnItsRateAtTheBoundary) {
   constexpr Verdict pass = Verdict::pass;
   constexpr Verdict fail = Verdict::fail;
   const std::vector<Case> cases = {
-      {steady, "14745600/h", pass},
-      {steady, "14745599/h", fail},
+      {steady, "14745600B/h", pass},
+      {steady, "14745599B/h", fail},
       {steady, "14.0625M/h", pass},
       {steady, "14M/h", fail},
-      {steady, "245760/min", pass},
-      {steady, "245759/min", fail},
-      {steady, "4096/s", pass},
-      {steady, "4095/s", fail},
+      {steady, "245760B/min", pass},
+      {steady, "245759B/min", fail},
+      {steady, "4096B/s", pass},
+      {steady, "4095B/s", fail},
       {steady, "337.5M/d", pass},
       {steady, "337M/d", fail},
       {steady, "1M/report", pass},
-      {steady, "1048575/report", fail},
+      {steady, "1048575B/report", fail},
       {logOf(rooms, 0), "1M/report", pass},
-      {logOf(rooms, 0), "1048575/report", fail},
-      {logOf(rising, 256), "0/h", pass},
+      {logOf(rooms, 0), "1048575B/report", fail},
+      {logOf(rising, 256), "0B/h", pass},
       // A fall that is not clear, against no loss at all: its interval
       // reaches both sides.
-      {logOf(flat, 256), "0/h", Verdict::cannotTell},
-      {logOf(flat, 0), "0/report", Verdict::cannotTell},
+      {logOf(flat, 256), "0B/h", Verdict::cannotTell},
+      {logOf(flat, 0), "0B/report", Verdict::cannotTell},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.rate + (c.log == steady ? " steady" : " other"));
@@ -287,9 +287,9 @@ TEST(Trend, GatesOnItsRateAtTheBoundary) {
             "of the room left to map: -14.06 MiB/h over all 10 reports (95%: "
             "-14.06 MiB to -14.06 MiB)\n");
   const std::string perReport =
-      "tarquellon-read: room left to map lost faster than 1048575/report: "
+      "tarquellon-read: room left to map lost faster than 1048575B/report: "
       "Trend of the room left to map: -1.00 MiB/report over all 10 reports";
-  EXPECT_EQ(gate(steady, "1048575/report").err.substr(0, perReport.size()),
+  EXPECT_EQ(gate(steady, "1048575B/report").err.substr(0, perReport.size()),
             perReport);
 }
 

@@ -149,7 +149,7 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
   figures.time =
       found != nullptr ? times_.timeOf(report, *found) : times_.timeOf(report);
   if (report.status != ReportStatus::whole) {
-    const std::string place = report.file + ":" + std::to_string(report.line);
+    const std::string place = linePlace(report.file, report.line);
     // A damaged report's lines were named as they came; a report cut off
     // or stopped short has no line to name but its own.
     if (report.status != ReportStatus::damaged) {

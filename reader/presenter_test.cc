@@ -257,7 +257,7 @@ TEST(Presenter, NumbersTheFilesWhereSeveralAreRead) {
   ASSERT_GE(table.size(), 17u);
   EXPECT_EQ(table[0], "file 1: logs/host-a.log");
   EXPECT_EQ(table[1], "file 2: logs/host-b.log");
-  EXPECT_EQ(table[2], "file 3: standard input");
+  EXPECT_EQ(table[2], "file 3: stdin");
   EXPECT_EQ(table[3], "file 4: \\x1B[2J.log");
   EXPECT_EQ(table[4].substr(0, 20), "report line   regs  ");
   EXPECT_EQ(table[5].substr(0, 19), "     1 1:1       2 ");

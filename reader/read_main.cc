@@ -17,16 +17,18 @@
 #include "reader/log_input.h"
 #include "reader/named_inputs.h"
 #include "reader/options/read_command.h"
-#include "reader/output_file.h"
-#include "reader/output_guard.h"
+#include "reader/output/output_file.h"
+#include "reader/output/output_guard.h"
+#include "reader/output/standard_output.h"
 #include "reader/presenter.h"
+#include "reader/run_signals.h"
 #include "reader/runs/baseline.h"
 #include "reader/runs/comparison_picture.h"
 #include "reader/runs/junit.h"
 #include "reader/runs/metrics.h"
 #include "reader/runs/runs.h"
 #include "reader/runs/series_tracker.h"
-#include "reader/standard_output.h"
+#include "reader/text/outside_text.h"
 
 #ifndef TARQUELLON_VERSION
 #error "the build names the version"
@@ -53,10 +55,14 @@ unsigned defaultThreads() {
   return processors < kMostDefaultThreads ? processors : kMostDefaultThreads;
 }
 
-bool writeFile(const std::string &path, const std::string &text) {
+// The file's text, renamed over it: false, saying why, where it cannot be.
+// The metrics may have been written before, live (OutputFile::rewrite).
+bool writeFile(OutputFile *file, const std::string &path,
+               const std::string &text) {
   std::string error;
-  if (writeFileWhole(path, text, &error)) return true;
-  writeError("tarquellon-read: cannot write " + path + ": " + error + "\n");
+  if (file->rewrite(text, &error)) return true;
+  writeError("tarquellon-read: cannot write " + terminalText(path) + ": " +
+             error + "\n");
   return false;
 }
 
@@ -117,7 +123,7 @@ bool readBaseline(const ReadOptions &options, LogInput *input,
   LogReader reader(&presenter);
   bool allRead = true;
   for (const std::string &path : options.baselines) {
-    if (output->lost()) break;
+    if (output->lost() || readingStopped()) break;
     tracker.beginFile(path);
     const bool read =
         input->read(path, /*byArrival=*/false, &reader, &presenter);
@@ -138,6 +144,7 @@ bool writtenOut() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 }  // namespace
 
 int main(int argc, char **argv) {
+  writesFailPastFileSizeLimit();
   const int first = argc > 0 ? 1 : 0;
   ReadCommand command =
       parseReadCommand(argc - first, argv + first, std::getenv("COLUMNS"));
@@ -147,14 +154,10 @@ int main(int argc, char **argv) {
   const std::string namedAgain =
       readEachFileOnce(&command) + readRotatedOldestFirst(&command);
   const ReadOptions &options = command.options;
-  const std::string refused = refusedOutputFile(command);
-  if (!refused.empty()) {
-    writeError("tarquellon-read: " + refused + "\n");
-    return 2;
-  }
   switch (command.action) {
     case ReadAction::usageError:
-      printUsageError("tarquellon-read", command.error.c_str());
+      // The command's words are outside text, shown as such.
+      printUsageError("tarquellon-read", terminalText(command.error).c_str());
       return 2;
     case ReadAction::help:
       std::fputs(readUsage().c_str(), stdout);
@@ -164,6 +167,18 @@ int main(int argc, char **argv) {
       return writtenOut() ? 0 : 2;
     case ReadAction::read:
       break;
+  }
+  // From here a stop ends the reading, and the run writes what it read.
+  stopOnInterruption();
+  // Every file written is made before the first byte is read, so that a
+  // path that cannot be written is said at once, not after hours of a
+  // live read; and none is written over its inputs or standard output.
+  OutputFiles files;
+  std::string refused = standardOutputOverInput(command);
+  if (refused.empty()) refused = openOutputFiles(command, &files);
+  if (!refused.empty()) {
+    writeError("tarquellon-read: " + refused + "\n");
+    return 2;
   }
   writeError(namedAgain);
   if (command.noFileNamed && standardInputIsTerminal()) {
@@ -220,22 +235,21 @@ int main(int argc, char **argv) {
       if (presenter.reports() == metricsAt || output.lost()) return;
       metricsAt = presenter.reports();
       std::string error;
-      if (!writeFileWhole(
-              options.metricsPath,
+      if (!files.metrics.rewrite(
               metricsText(byRun ? runs.runsSoFar() : series->seriesSoFar(),
                           gates),
               &error) &&
           !metricsLost) {
         metricsLost = true;
         output.flush();
-        writeError("tarquellon-read: cannot write " + options.metricsPath +
-                   ": " + error + "\n");
+        writeError("tarquellon-read: cannot write " +
+                   terminalText(options.metricsPath) + ": " + error + "\n");
       }
     });
   }
   std::string title;
   for (const std::string &path : command.files) {
-    if (output.lost()) break;
+    if (output.lost() || readingStopped()) break;
     if (byRun) runs.beginFile(path);
     const bool read =
         input.read(path, command.timeByArrival, &reader, &presenter);
@@ -246,6 +260,12 @@ int main(int argc, char **argv) {
       writeGates(runs.runs().back());
     }
     title += (title.empty() ? "" : ", ") + shownName(path);
+  }
+  if (interruptionName() != nullptr) {
+    output.flush();
+    writeError(std::string("tarquellon-read: stopped by ") +
+               interruptionName() +
+               ": the reading ended there, and what was read is written\n");
   }
   presenter.finish();
   if (series) series->end(allRead);
@@ -290,9 +310,9 @@ int main(int argc, char **argv) {
   bool filesWritten = true;
   // The runs' test results are written even where no report was read:
   // each run not read is an error there.
-  if (written && !options.junitPath.empty() &&
+  if (written && files.junit.isOpen() &&
       !writeFile(
-          options.junitPath,
+          &files.junit, options.junitPath,
           junitXml(runs.runs(),
                    options.baselines.empty() ? nullptr : &regressions))) {
     filesWritten = false;
@@ -300,24 +320,26 @@ int main(int argc, char **argv) {
   if (presenter.reports() > 0 && written) {
     const bool compared = !options.baselines.empty();
     const ComparedRuns drawn{&baseline, &runs.runs(), &comparisons};
-    if (!command.options.svgPath.empty() && !toOutput) {
-      filesWritten = writeFile(
-          command.options.svgPath,
-          compared ? comparisonSvg(drawn, title) : presenter.svg(title));
-    }
-    if (!command.options.htmlPath.empty() &&
-        !writeFile(command.options.htmlPath, compared
-                                                 ? comparisonPage(drawn, title)
-                                                 : presenter.page(title))) {
+    if (files.picture.isOpen() &&
+        !writeFile(
+            &files.picture, options.svgPath,
+            compared ? comparisonSvg(drawn, title) : presenter.svg(title))) {
       filesWritten = false;
     }
-    if (!command.options.summaryPath.empty() &&
-        !writeFile(command.options.summaryPath, presenter.summaryCsv())) {
+    if (files.page.isOpen() &&
+        !writeFile(
+            &files.page, options.htmlPath,
+            compared ? comparisonPage(drawn, title) : presenter.page(title))) {
+      filesWritten = false;
+    }
+    if (files.summary.isOpen() &&
+        !writeFile(&files.summary, options.summaryPath,
+                   presenter.summaryCsv())) {
       filesWritten = false;
     }
     if (metrics &&
         !writeFile(
-            options.metricsPath,
+            &files.metrics, options.metricsPath,
             metricsText(byRun ? runs.runs() : series->series(), gates))) {
       filesWritten = false;
     }

@@ -107,7 +107,7 @@ read_log --time=arrival module.log
 [[ ${status} == 2 ]] && grep -qF 'module.log is a file, all there at once' err ||
   fail "status ${status}: $(cat err)"
 read_from module.log --time=arrival
-[[ ${status} == 2 ]] && grep -qF 'standard input is a file' err ||
+[[ ${status} == 2 ]] && grep -qF 'stdin is a file' err ||
   fail "standard input from a file: status ${status}: $(cat err)"
 end_case
 

@@ -103,10 +103,11 @@ if [[ ${platform} != linux || -n ${runner[*]:-} ]] ||
   ! strace -f -o /dev/null true 2>/dev/null; then
   skip "strace cannot follow the program here"
 else
-  # started ARGS... FILE: the threads the reader starts on FILE.
+  # started ARGS... FILE: the threads the reader starts on FILE (not the
+  # processes a sanitizer's leak check clones at its end).
   started() {
     strace -f -o trace -e trace=clone,clone3 "${reader}" "$@" >/dev/null 2>&1
-    grep -cE 'clone3?\(.* = [0-9]+$' trace
+    grep -cE 'clone3?\(.*CLONE_THREAD.* = [0-9]+$' trace
   }
   cp threads.log large.log
   while (($(wc -c <large.log) <= 34000000)); do
@@ -482,7 +483,7 @@ read_log fixture.log empty.log
 [[ ${status} == 2 ]] && grep -qxF 'tarquellon-read: empty.log holds no report' err ||
   fail "a named file among others: status ${status}: $(cat err)"
 read_log --format=json
-[[ ${status} == 2 && ! -s out ]] && grep -q 'standard input holds no report' err ||
+[[ ${status} == 2 && ! -s out ]] && grep -q 'stdin holds no report' err ||
   fail "standard input: status ${status}: $(cat err)"
 end_case
 
@@ -653,7 +654,7 @@ if [[ ${platform} == linux ]]; then
     "${runner[@]}" "${reader}" --svg=- "${input}" <keep.log >>keep.log 2>err
     status=$?
     [[ ${status} == 2 ]] && cmp -s fixture.log keep.log &&
-      grep -qxF "tarquellon-read: --svg=- would write over the input $([[ ${input} == - ]] && echo standard input || echo keep.log)" err ||
+      grep -qxF "tarquellon-read: --svg=- would write over the input $([[ ${input} == - ]] && echo stdin || echo keep.log)" err ||
       fail "--svg=- ${input} >>keep.log: status ${status}: $(cat err)"
   done
   # A pipe that is both is: the picture would be read back, and the input
@@ -661,11 +662,11 @@ if [[ ${platform} == linux ]]; then
   mkfifo both.fifo
   timeout 20 "${runner[@]}" "${reader}" --svg=- <>both.fifo >&0 2>err
   status=$?
-  [[ ${status} == 2 && $(head -n 1 err) == "tarquellon-read: --svg=- would write over the input standard input" ]] ||
+  [[ ${status} == 2 && $(head -n 1 err) == "tarquellon-read: --svg=- would write over the input stdin" ]] ||
     fail "a pipe both ways: status ${status}: $(cat err)"
   # A device that is both standard input and output is not written over.
   "${runner[@]}" "${reader}" --svg=- - fixture.log </dev/null >/dev/null 2>err
-  [[ $(other_errors) == "tarquellon-read: standard input holds no report" ]] ||
+  [[ $(other_errors) == "tarquellon-read: stdin holds no report" ]] ||
     fail "/dev/null both ways: $(cat err)"
 fi
 end_case
@@ -744,7 +745,7 @@ expect 0 2
 for file in map.svg page.html trend.csv; do
   cp "${file}" kept
   read_log --svg=map.svg --html=page.html --summary=trend.csv
-  [[ ${status} == 2 ]] && grep -q 'standard input holds no report' err ||
+  [[ ${status} == 2 ]] && grep -q 'stdin holds no report' err ||
     fail "no report: status ${status}: $(cat err)"
   cmp -s "${file}" kept || fail "${file} written with no report read"
 done

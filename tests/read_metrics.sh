@@ -156,7 +156,7 @@ if [[ ${platform} == linux ]]; then
     return 1
   }
   mkfifo live.fifo
-  "${reader}" --metrics=live.prom <live.fifo >live.out 2>live.err &
+  "${runner[@]}" "${reader}" --metrics=live.prom <live.fifo >live.out 2>live.err &
   live=$!
   exec 3>live.fifo
   sed -n 1,5p soak.log >&3

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "reader/text/outside_text.h"
+
 // Which file a name or an open file is, to tell one file by two names.
 struct FileIdentity {
   bool known = false;
@@ -20,12 +22,22 @@ struct FileIdentity {
 // The file that path names, where it exists.
 FileIdentity identityOf(const std::string &path);
 
-// How an input is named in messages: "-" as standard input.
+// How an input is named in messages: "-", standard input, as stdin, as
+// in stdin:LINE.
+// Any other name is shown as terminalText shows outside text: the name
+// of a file of output too.
 inline std::string shownName(const std::string &path) {
-  return path == "-" ? "standard input" : path;
+  return path == "-" ? "stdin" : terminalText(path);
 }
 
-enum class ReadResult { data, idle, end, failed };
+// stopped: stopAllReading() was called; nothing more is to be read.
+enum class ReadResult { data, idle, end, failed, stopped };
+
+// Ends every read of input, now and after, on any thread: each
+// ByteSource::read answers stopped at once, a wait for a pipe included.
+// What a signal handler (or Windows' console control handler) may call.
+void stopAllReading();
+bool readingStopped();
 
 // One input: a file (of any size, on 32-bit builds too), or standard input
 // as bytes (Windows' C run-time would read it as text).

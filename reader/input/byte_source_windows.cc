@@ -3,12 +3,15 @@
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "reader/input/byte_source.h"
 #include "reader/text/windows_error.h"
 
 namespace {
+
+std::atomic<bool> gStopped{false};
 
 std::string lastError() { return windowsErrorText(GetLastError()); }
 
@@ -37,6 +40,10 @@ int64_t epochSeconds(const FILETIME &time) {
 HANDLE asHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
+
+void stopAllReading() { gStopped.store(true); }
+
+bool readingStopped() { return gStopped.load(); }
 
 FileIdentity identityOf(const std::string &path) {
   // FILE_FLAG_BACKUP_SEMANTICS opens a folder too.
@@ -87,13 +94,18 @@ ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
                             size_t *got, std::string *error) {
   *got = 0;
   const HANDLE file = asHandle(handle_);
-  if (waitable_ && idleMilliseconds >= 0) {
-    // Windows has no poll for an anonymous pipe: ask what waits in it.
+  if (readingStopped()) return ReadResult::stopped;
+  if (waitable_) {
+    // Windows has no poll for an anonymous pipe: ask what waits in it,
+    // and whether the reading is stopped, every 10 ms.
     for (int waited = 0;; waited += 10) {
       DWORD waiting = 0;
       if (!PeekNamedPipe(file, nullptr, 0, nullptr, &waiting, nullptr)) break;
       if (waiting > 0) break;
-      if (waited >= idleMilliseconds) return ReadResult::idle;
+      if (readingStopped()) return ReadResult::stopped;
+      if (idleMilliseconds >= 0 && waited >= idleMilliseconds) {
+        return ReadResult::idle;
+      }
       Sleep(10);
     }
   }

@@ -6,6 +6,7 @@
 
 #include "reader/rows/trend_text.h"
 #include "reader/text/figure_text.h"
+#include "reader/text/outside_text.h"
 #include "reader/text/text_escape.h"
 
 Gates gatesOf(const ReadOptions &options) {
@@ -20,10 +21,7 @@ Gates gatesOf(const ReadOptions &options) {
 }
 
 std::string fileScope(const std::string &file) {
-  std::string text;
-  appendForTerminal(&text, file == "-" ? "standard input" : file,
-                    std::string::npos);
-  return text;
+  return terminalText(file == "-" ? "stdin" : file);
 }
 
 Verdict trendVerdict(const Trend &trend, const TrendRate &rate) {

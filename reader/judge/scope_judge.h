@@ -77,7 +77,7 @@ class ScopeJudge {
   std::optional<GateVerdict> below_;  // the first report below
 };
 
-// A file's name as a scope: "standard input" for "-", shown for a
+// A file's name as a scope: "stdin" for "-", shown for a
 // terminal.
 std::string fileScope(const std::string &file);
 

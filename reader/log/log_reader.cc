@@ -107,6 +107,8 @@ void LogReader::beginFile(const std::string &name) {
   reportsInFile_ = 0;
   partial_.clear();
   framed_ = false;
+  mayBeginInside_ = false;
+  inFragment_ = false;
 }
 
 void LogReader::feed(const char *data, size_t size) {
@@ -483,6 +485,23 @@ void LogReader::apply(const LineClass &kind, const char *text, size_t size) {
   }
   bool begins = false;
   const ReportState after = nextState(kind.kind, state_, &begins);
+  if (inFragment_ || (mayBeginInside_ && begins)) {
+    if (opensReport(kind.kind)) {
+      mayBeginInside_ = false;
+      inFragment_ = false;
+    } else {
+      // Named at its first line; a closing line ends it.
+      if (!inFragment_) {
+        complain(
+            "the reading began inside a report: its end, to its closing "
+            "line, is left out");
+      }
+      inFragment_ = kind.kind != LineClass::closing &&
+                    kind.kind != LineClass::nearClosing;
+      mayBeginInside_ = inFragment_;
+      return;
+    }
+  }
   if (begins && !opensReport(kind.kind)) beginLost(kind.kind);
   applyKind(kind, text, size);
   state_ = after;

@@ -207,6 +207,11 @@ class LogReader {
   explicit LogReader(LogSink *sink) : sink_(sink) {}
 
   void beginFile(const std::string &name);
+  // The file being read is a pipe or a terminal, taken up wherever its
+  // writer was (tail -f): a report's lines before its first opening line,
+  // up to a closing line, are the end of a report that began before the
+  // reading did, named once and left out, not a report lost.
+  void beginsAnywhere() { mayBeginInside_ = true; }
   // The file's lines from here on are framed (line_frame.h): each one's
   // text is read without its frame, a report takes its opening line's time,
   // and a note is named as the line's problem.
@@ -271,6 +276,8 @@ class LogReader {
   LogReport current_;
   bool framed_ = false;
   std::optional<LogTime> openingTime_;  // the framed opening line's
+  bool mayBeginInside_ = false;  // beginsAnywhere, before an opening line
+  bool inFragment_ = false;      // in the lines of a report begun before
 };
 
 #endif  // TARQUELLON_READER_LOG_LOG_READER_H_

@@ -1,6 +1,8 @@
 // report.cc: a report's status, place and figures.
 #include "reader/log/report.h"
 
+#include "reader/text/outside_text.h"
+
 const char *statusText(ReportStatus status) {
   switch (status) {
     case ReportStatus::whole:
@@ -16,7 +18,7 @@ const char *statusText(ReportStatus status) {
 }
 
 std::string linePlace(const std::string &file, uint64_t line) {
-  return (file == "-" ? std::string("stdin") : file) + ":" +
+  return (file == "-" ? std::string("stdin") : terminalText(file)) + ":" +
          std::to_string(line);
 }
 

@@ -24,8 +24,9 @@ TEST(RateOption, ReadsASizeAUnitOfTimeOrAReport) {
       {"10M/h", true, false, 10.0 * 1048576, ""},
       {"1.5G/d", true, false, 1.5 * 1073741824 / 24, ""},
       {"1K/min", true, false, 60.0 * 1024, ""},
-      {"100/s", true, false, 360000, ""},
-      {"0/h", true, false, 0, ""},
+      {"100B/s", true, false, 360000, ""},
+      {"100/s", false, false, 0, "'100': give a unit (100M); 100B for bytes"},
+      {"0B/h", true, false, 0, ""},
       {"1M/report", true, true, 1048576, ""},
       {"512KiB/report", true, true, 524288, ""},
       {"10M", false, false, 0, "'10M" + kRate},
@@ -35,10 +36,10 @@ TEST(RateOption, ReadsASizeAUnitOfTimeOrAReport) {
       {"10M/hour", false, false, 0, "'10M/hour" + kTime},
       {"10M/H", false, false, 0, "'10M/H" + kTime},
       {"10X/h", false, false, 0,
-       "'10X': the unit must be K, KiB, M, MiB, G, GiB, T or TiB (powers of "
-       "1024)"},
+       "'10X': the unit must be B, K, KiB, M, MiB, G, GiB, T or TiB (powers "
+       "of 1024)"},
       {"10M/h/h", false, false, 0,
-       "'10M/h': the unit must be K, KiB, M, MiB, G, GiB, T or TiB (powers "
+       "'10M/h': the unit must be B, K, KiB, M, MiB, G, GiB, T or TiB (powers "
        "of 1024)"},
       {"1T/d", true, false, 1099511627776.0 / 24, ""},
       {"-1M/h", false, false, 0,

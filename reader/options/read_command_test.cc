@@ -141,7 +141,8 @@ TEST(ReadCommand, AsksForHelpAndTheVersion) {
 
 TEST(ReadCommand, RejectsWhatItCannotUse) {
   const std::string kUnits =
-      "the unit must be K, KiB, M, MiB, G, GiB, T or TiB (powers of 1024)";
+      "the unit must be B, K, KiB, M, MiB, G, GiB, T or TiB (powers of "
+      "1024)";
   const std::string kPictureAlone =
       "--svg=- puts the picture where the table would be: not with "
       "--changes, --chart, --fits or another --format";
@@ -156,18 +157,20 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
       {{"--format=xml"}, "unknown format 'xml' (table, csv or json)"},
-      {{"--fits=0"}, "--fits: '0': the size must be a byte or more"},
+      {{"--fits=0B"}, "--fits: '0B': the size must be a byte or more"},
+      {{"--fail-below=200"},
+       "--fail-below: '200': give a unit (200M); 200B for bytes"},
       {{"--fits=lots"},
        "--fits: 'lots': a size is a number and a unit, such as 512M or 1.5G"},
       {{"--fail-below=1GB"}, "--fail-below: '1GB': " + kUnits},
       {{"--fail-below=1g"}, "--fail-below: '1g': " + kUnits},
       {{"--fail-below=1 G"}, "--fail-below: '1 G': " + kUnits},
-      {{"--fail-below=0.5"}, "--fail-below: '0.5': less than a byte"},
+      {{"--fail-below=0.5B"}, "--fail-below: '0.5B': less than a byte"},
       {{"--fail-below="},
        "--fail-below: '': a size is a number and a unit, such as 512M or "
        "1.5G"},
       {{"--svg="}, "--svg needs a file"},
-      {{"--forecast=0"}, "--forecast: '0': the size must be a byte or more"},
+      {{"--forecast=0M"}, "--forecast: '0M': the size must be a byte or more"},
       {{"--forecast=1TB"}, "--forecast: '1TB': " + kUnits},
       {{"--summary="}, "--summary needs a file"},
       {{"--html="}, "--html needs a file"},

@@ -3,7 +3,8 @@
 
 #include <cstddef>
 
-const char kSizeUnits[] = "K, KiB, M, MiB, G, GiB, T or TiB (powers of 1024)";
+const char kSizeUnits[] =
+    "B, K, KiB, M, MiB, G, GiB, T or TiB (powers of 1024)";
 
 namespace {
 
@@ -13,7 +14,7 @@ struct Unit {
 };
 
 constexpr Unit kUnits[] = {
-    {"", 1},
+    {"B", 1},
     {"K", uint64_t{1} << 10},
     {"KiB", uint64_t{1} << 10},
     {"M", uint64_t{1} << 20},
@@ -82,6 +83,12 @@ bool parseSize(const std::string &text, uint64_t *bytes, std::string *problem) {
     }
   }
   const std::string unitName = text.substr(at);
+  // A number alone is refused: 200 meant as bytes and 200 meant as MiB
+  // would both be taken without a word.
+  if (unitName.empty()) {
+    return refuse(text, "give a unit (" + text + "M); " + text + "B for bytes",
+                  problem);
+  }
   for (const Unit &unit : kUnits) {
     if (unitName != unit.name) continue;
     if (whole > UINT64_MAX / unit.bytes) {

@@ -8,9 +8,10 @@
 // The units a SIZE takes, as its errors name them.
 extern const char kSizeUnits[];
 
-// Reads text as a number of bytes, or of K/KiB, M/MiB, G/GiB or T/TiB
-// (powers of 1024, as the report's "Mb" is), with up to nine decimals
-// ("1.5G"). A part of a byte rounds up; a size above 0 and below one byte
+// Reads text as a number of bytes (B), or of K/KiB, M/MiB, G/GiB or
+// T/TiB (powers of 1024, as the report's "Mb" is), with up to nine
+// decimals ("1.5G"). The unit is never left out: "200" is refused. A part of a
+// byte rounds up; a size above 0 and below one byte
 // ("0.5") is refused. False for anything else, or more than 2^64 - 1, with
 // what is wrong in *problem ("'1GB': the unit must be ...").
 bool parseSize(const std::string &text, uint64_t *bytes,

@@ -130,7 +130,7 @@ TEST(JsonWriter, WritesEachReportsFigures) {
     const std::string shown =
         row(*jsonWriter({}), c.report, figuresOf(c.report, 0));
     EXPECT_EQ(shown, c.row + "\n");
-    EXPECT_NO_THROW(nlohmann::json::parse(shown));
+    EXPECT_TRUE(nlohmann::json::accept(shown));
   }
 }
 

@@ -2,29 +2,16 @@
 #include "reader/rows/summary.h"
 
 #include "reader/rows/row_writers.h"
+#include "reader/text/outside_text.h"
 #include "reader/text/person_size.h"
-#include "reader/text/text_escape.h"
-
-namespace {
-
-// A report's place as a terminal is to show it, as the table lists the
-// files: a file's name may hold bytes a terminal would act on.
-std::string shownPlace(const LogReport &report) {
-  std::string place = "report " + std::to_string(report.number) + " (";
-  appendForTerminal(&place, linePlace(report.file, report.line),
-                    std::string::npos);
-  place += ')';
-  return place;
-}
-
-}  // namespace
 
 void Summary::add(const LogReport &report, const ReportFigures &figures) {
   const uint64_t largest = figures.largestSize;
   ++reports_;
   if (reports_ == 1 || largest < lowest_) {
     lowest_ = largest;
-    lowestAt_ = shownPlace(report);
+    // Its file named as the table lists the files (reportPlace).
+    lowestAt_ = reportPlace(report);
   }
   const End end{largest, report.number, figures.time};
   if (reports_ == 1) first_ = end;
@@ -41,8 +28,8 @@ void Summary::add(const LogReport &report, const ReportFigures &figures) {
   if (report.limits.room && (!limited_ || figures.mappable < lowestRoom_)) {
     limited_ = true;
     lowestRoom_ = figures.mappable;
-    lowestRoomAt_ = shownPlace(report) + ", ";
-    appendForTerminal(&lowestRoomAt_, report.limits.names, std::string::npos);
+    lowestRoomAt_ =
+        reportPlace(report) + ", " + terminalText(report.limits.names);
   }
 }
 

@@ -217,7 +217,7 @@ class TableWriter : public RowWriter {
       appendDecimal(out, i + 1);
       *out += ": ";
       if (file == "-") {
-        *out += "standard input";
+        *out += "stdin";
       } else {
         appendForTerminal(out, file, std::string::npos);
       }

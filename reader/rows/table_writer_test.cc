@@ -67,7 +67,7 @@ TEST(TableWriter, WritesTheHeaderOverTheColumns) {
        "    fits status      label\n"},
       {"each file listed once above it, made safe for a terminal", files,
        "file 1: a.log\n"
-       "file 2: standard input\n"
+       "file 2: stdin\n"
        "file 3: \\x1B[2J.log\n"
        "file 4: \uFFFD.log\n"
        "file 5: a.log\n"

@@ -47,7 +47,7 @@ TEST(TrendText, ForecastAtItsEdges) {
     const char *inJson;  // forecast_in as JSON writes it
   };
   // 100 years of 365.25 days: 876,600 hours, against 876,000 of 365 days.
-  const double kHours = 876300;
+  const uint64_t kHours = 876300;
   const std::vector<Case> cases = {
       {"an hour after a report at .6 s",
        fallingTrend(kMiB, 11 * kMiB, 600000000), 10 * kMiB,

@@ -3,27 +3,28 @@
 
 #include <cstdint>
 
+#include "reader/text/outside_text.h"
 #include "reader/text/text_escape.h"
 
 namespace {
 
-// A workflow command's message: %, CR and LF as %25, %0D and %0A.
+// A workflow command's message: %, CR and LF as %25, %0D and %0A, as the
+// workflow reads them back; any other control, or character that moves the
+// text, as terminalText shows it, as the command is a line of a log.
 std::string commandData(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '%':
-        out += "%25";
-        break;
-      case '\r':
-        out += "%0D";
-        break;
-      case '\n':
-        out += "%0A";
-        break;
-      default:
-        out += c;
+  size_t plain = 0;  // text[plain, at) is not yet appended
+  for (size_t at = 0; at <= text.size(); ++at) {
+    const char *code = nullptr;
+    if (at < text.size()) {
+      if (text[at] == '%') code = "%25";
+      if (text[at] == '\r') code = "%0D";
+      if (text[at] == '\n') code = "%0A";
     }
+    if (code == nullptr && at < text.size()) continue;
+    out += terminalText(text.substr(plain, at - plain));
+    if (code != nullptr) out += code;
+    plain = at + 1;
   }
   return out;
 }
@@ -44,7 +45,7 @@ std::string commandProperty(std::string_view text) {
 }
 
 std::string caseName(const std::string &file) {
-  return file == "-" ? "standard input" : file;
+  return file == "-" ? "stdin" : file;
 }
 
 std::string caseName(const RunFigures &run) { return caseName(run.file); }
@@ -65,48 +66,7 @@ std::string annotation(const std::string &file, uint64_t line,
 
 }  // namespace
 
-std::string xmlEscaped(std::string_view text) {
-  std::string valid;
-  appendValidUtf8(&valid, text);
-  std::string out;
-  for (size_t at = 0; at < valid.size(); ++at) {
-    const char c = valid[at];
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '\t':
-        out += "&#9;";
-        break;
-      case '\n':
-        out += "&#10;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        if (byte < 0x20) {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
+std::string xmlEscaped(std::string_view text) { return xmlAttribute(text); }
 
 std::string junitXml(const std::vector<RunFigures> &runs,
                      const std::vector<GateVerdict> *regressions) {

@@ -28,7 +28,7 @@ TEST(Junit, CaseNamesAndErrorCounts) {
     const char *expected;
   };
   const Case cases[] = {
-      {"-", 2, 2, "name=\"standard input\" file=\"standard input\""},
+      {"-", 2, 2, "name=\"stdin\" file=\"stdin\""},
       {"cut.log", 5, 2, "message=\"3 of 5 reports are not whole\""},
   };
   for (const Case &c : cases) {

@@ -9,7 +9,7 @@
 
 #include "nlohmann/json.hpp"
 #include "reader/runs/gate_verdict.h"
-#include "reader/text/text_escape.h"
+#include "reader/text/outside_text.h"
 
 namespace {
 
@@ -100,15 +100,11 @@ constexpr const char *kGateMetric = "tarquellon_gate_verdict";
 // writers="other" for those past the most judged apart: a label no
 // writer's name can take.
 std::string seriesLabels(const RunFigures &run) {
-  std::string labels = "file=\"";
-  appendPrometheusLabelValue(&labels, run.file);
-  labels += '"';
+  std::string labels = "file=\"" + prometheusLabel(run.file) + '"';
   if (run.otherWriters) {
     labels += ",writers=\"other\"";
   } else if (!run.writer.empty()) {
-    labels += ",writer=\"";
-    appendPrometheusLabelValue(&labels, run.writer);
-    labels += '"';
+    labels += ",writer=\"" + prometheusLabel(run.writer) + '"';
   }
   return labels;
 }

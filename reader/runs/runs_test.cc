@@ -502,7 +502,7 @@ TEST(Runs, EdgeRunsInTheTableAndJson) {
        "-",
        rooms(10 * kMiB, 0, 3),
        0,
-       " standard input",
+       " stdin",
        " -\n",
        {{"file", "-"}}},
       {"no report",

@@ -14,6 +14,16 @@ bool isControl(uint32_t code) {
   return code < 0x20 || (code >= 0x7f && code < 0xa0);
 }
 
+// A character that ends a line where it is not a control (U+2028, U+2029)
+// or turns the text's direction around what follows it (the marks and the
+// embeddings, overrides and isolates), so that a name could show what it
+// does not hold.
+bool movesText(uint32_t code) {
+  return code == 0x2028 || code == 0x2029 || code == 0x200e || code == 0x200f ||
+         code == 0x61c || (code >= 0x202a && code <= 0x202e) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
 // One character as the terminal is to show it.
 void appendShown(std::string *out, std::string_view text, size_t at,
                  size_t length, uint32_t code) {
@@ -25,6 +35,10 @@ void appendShown(std::string *out, std::string_view text, size_t at,
     *out += "\\x";
     *out += kHex[code >> 4 & 15];
     *out += kHex[code & 15];
+  } else if (movesText(code)) {
+    *out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+      *out += kHex[code >> shift & 15];
   } else {
     out->append(text, at, length);
   }
@@ -32,7 +46,9 @@ void appendShown(std::string *out, std::string_view text, size_t at,
 
 // The columns a character takes as appendShown shows it.
 size_t widthOf(size_t length, uint32_t code) {
-  return length != 0 && isControl(code) ? 4 : 1;
+  if (length == 0) return 1;
+  if (isControl(code)) return 4;
+  return movesText(code) ? 6 : 1;
 }
 
 // Calls each(at, length, code) for every character of text: length 0 for
@@ -192,8 +208,10 @@ size_t appendTailForTerminal(std::string *out, std::string_view text,
 }
 
 bool allowedInXml(uint32_t code) {
+  // Surrogates are no code points of UTF-8: utf8Sequence takes none.
   return code == 0x9 || code == 0xa || code == 0xd ||
-         (code >= 0x20 && code < 0xfffe);
+         (code >= 0x20 && code < 0xfffe) ||
+         (code >= 0x10000 && code <= 0x10ffff);
 }
 
 std::string xmlText(const std::string &text) {

@@ -24,8 +24,10 @@ size_t utf8BadLength(std::string_view text, size_t at);
 void appendValidUtf8(std::string *out, std::string_view text);
 
 // text for a terminal, at most `most` characters: valid UTF-8, control
-// characters (C0, DEL and C1) as \xNN, and a text longer than `most` cut
-// to most - 1 characters and "…". Answers the characters appended.
+// characters (C0, DEL and C1) as \xNN, the line and paragraph separators
+// and the marks that turn text's direction (U+2028, U+202E, ...) as
+// \uNNNN, and a text longer than `most` cut to most - 1 characters and
+// "…". Answers the characters appended.
 size_t appendForTerminal(std::string *out, std::string_view text, size_t most);
 
 // The same cut from the front: "…" and the last most - 1 characters, for

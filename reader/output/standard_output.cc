@@ -1,6 +1,6 @@
 // standard_output.cc: a buffer of its own, emptied by fwrite to unbuffered
 // stdio.
-#include "reader/standard_output.h"
+#include "reader/output/standard_output.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // output_file_windows.h: the call an output file's pieces are written with
 // on Windows, which a test replaces to show what a write of nothing is
 // told as (WriteFile may answer success having written no byte).
-#ifndef TARQUELLON_READER_OUTPUT_FILE_WINDOWS_H_
-#define TARQUELLON_READER_OUTPUT_FILE_WINDOWS_H_
+#ifndef TARQUELLON_READER_OUTPUT_OUTPUT_FILE_WINDOWS_H_
+#define TARQUELLON_READER_OUTPUT_OUTPUT_FILE_WINDOWS_H_
 
 #include <windows.h>
 
@@ -13,4 +13,4 @@ using WriteFileCall = BOOL(WINAPI *)(HANDLE, LPCVOID, DWORD, LPDWORD,
 // answers the call before.
 WriteFileCall replaceOutputWriteFile(WriteFileCall call);
 
-#endif  // TARQUELLON_READER_OUTPUT_FILE_WINDOWS_H_
+#endif  // TARQUELLON_READER_OUTPUT_OUTPUT_FILE_WINDOWS_H_

@@ -1,6 +1,6 @@
 // standard_output.h: the rows on standard output, in large writes.
-#ifndef TARQUELLON_READER_STANDARD_OUTPUT_H_
-#define TARQUELLON_READER_STANDARD_OUTPUT_H_
+#ifndef TARQUELLON_READER_OUTPUT_STANDARD_OUTPUT_H_
+#define TARQUELLON_READER_OUTPUT_STANDARD_OUTPUT_H_
 
 #include <cstddef>
 #include <string>
@@ -42,4 +42,4 @@ class StandardOutput {
   int error_ = 0;
 };
 
-#endif  // TARQUELLON_READER_STANDARD_OUTPUT_H_
+#endif  // TARQUELLON_READER_OUTPUT_STANDARD_OUTPUT_H_

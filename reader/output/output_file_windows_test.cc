@@ -1,6 +1,6 @@
 // output_file_windows_test.cc: a write that answers success having written
 // nothing is told as a full disk, not as whatever error came before.
-#include "reader/output_file_windows.h"
+#include "reader/output/output_file_windows.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "reader/output_file.h"
+#include "reader/output/output_file.h"
 #include "reader/text/windows_error.h"
 
 namespace {

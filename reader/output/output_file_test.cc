@@ -1,6 +1,6 @@
 // output_file_test.cc: which files output may replace, and a file written
 // whole or not at all, on the system's own files.
-#include "reader/output_file.h"
+#include "reader/output/output_file.h"
 
 #include <unistd.h>
 
@@ -152,6 +152,68 @@ TEST(OutputFile, LeavesWhatWasThereAndNoTemporaryWhereItCannotWrite) {
       writeFileWhole((folder / "no" / "map.svg").string(), "<svg/>", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"map.svg"});
+  std::filesystem::remove_all(folder);
+}
+
+TEST(OutputFile, MakesItsTemporaryAtOpenAndLeavesNoneUnlessCommitted) {
+  const std::filesystem::path folder = newFolder();
+  const std::string path = (folder / "page.html").string();
+  std::string error;
+  {
+    // Open, the temporary is there; never committed, it is gone.
+    OutputFile file;
+    ASSERT_TRUE(file.open(path, &error)) << error;
+    EXPECT_EQ(namesIn(folder).size(), 1u);
+    EXPECT_NE(namesIn(folder), std::vector<std::string>{"page.html"});
+  }
+  EXPECT_TRUE(namesIn(folder).empty());
+  // A run ended at once removes what is open, and only that.
+  OutputFile committed;
+  OutputFile open;
+  ASSERT_TRUE(committed.open(path, &error)) << error;
+  ASSERT_TRUE(committed.commit("<!DOCTYPE html>", &error)) << error;
+  ASSERT_TRUE(open.open((folder / "map.svg").string(), &error)) << error;
+  EXPECT_EQ(namesIn(folder).size(), 2u);
+  // On Windows a file deleted while open goes once it is closed: as the
+  // process ends, or here.
+  removeOutputTemporaries();
+  open.discard();
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(contents(path), "<!DOCTYPE html>");
+  // A folder that is not there fails at open, not after the reading.
+  OutputFile nowhere;
+  EXPECT_FALSE(nowhere.open((folder / "no" / "x.svg").string(), &error));
+  EXPECT_FALSE(nowhere.isOpen());
+  std::filesystem::remove_all(folder);
+}
+
+// A file written again and again as the run goes on (the metrics): each
+// text whole in its place, no temporary left between, and a write that
+// failed followed by one that does not.
+TEST(OutputFile, RewritesTheFileItOpened) {
+  const std::filesystem::path folder = newFolder();
+  const std::string path = (folder / "live.prom").string();
+  std::string error;
+  OutputFile never;
+  EXPECT_FALSE(never.rewrite("# HELP tarquellon_x\n", &error));
+  OutputFile file;
+  ASSERT_TRUE(file.open(path, &error)) << error;
+  for (const std::string text : {"# HELP tarquellon_a\n", "# HELP b\n"}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(file.rewrite(text, &error)) << error;
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(contents(path), text);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"live.prom"});
+  }
+  // Its place taken by a folder, the rename fails; once the folder is
+  // gone, the next text is written.
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  EXPECT_FALSE(file.rewrite("# HELP c\n", &error));
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"live.prom"});
+  std::filesystem::remove(path);
+  ASSERT_TRUE(file.rewrite("# HELP d\n", &error)) << error;
+  EXPECT_EQ(contents(path), "# HELP d\n");
   std::filesystem::remove_all(folder);
 }
 

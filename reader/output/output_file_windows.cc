@@ -1,10 +1,11 @@
 // output_file_windows.cc: a temporary made with CREATE_NEW beside the file,
 // flushed, and moved over it with MoveFileEx.
-#include "reader/output_file_windows.h"
+#include "reader/output/output_file_windows.h"
 
 #include <windows.h>
 
-#include "reader/output_file.h"
+#include "reader/output/output_file.h"
+#include "reader/output/output_temporaries.h"
 #include "reader/text/windows_error.h"
 
 namespace {
@@ -15,9 +16,11 @@ HANDLE openTemporary(const std::string &path, std::string *temporary) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     *temporary = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
                  std::to_string(attempt);
+    // Shared for deletion alone: a run ended at once deletes it while it
+    // is open (removeOutputTemporaries).
     const HANDLE file =
-        CreateFileA(temporary->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileA(temporary->c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE ||
         (GetLastError() != ERROR_FILE_EXISTS &&
          GetLastError() != ERROR_ALREADY_EXISTS)) {
@@ -61,14 +64,40 @@ PathKind pathKindOf(const std::string &path) {
              : PathKind::regular;
 }
 
-bool writeFileWhole(const std::string &path, const std::string &text,
-                    std::string *error) {
-  std::string temporary;
-  const HANDLE file = openTemporary(path, &temporary);
+bool followLinks(const std::string &path, std::string *target, std::string *) {
+  *target = path;
+  return true;
+}
+
+void splitPath(const std::string &path, std::string *folder,
+               std::string *name) {
+  const size_t slash = path.find_last_of("/\\:");
+  *name = slash == std::string::npos ? path : path.substr(slash + 1);
+  *folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+void removeFileAtOnce(const char *name) { DeleteFileA(name); }
+
+bool OutputFile::open(const std::string &path, std::string *error) {
+  discard();
+  target_ = path;
+  const HANDLE file = openTemporary(target_, &temporary_);
   if (file == INVALID_HANDLE_VALUE) {
     *error = windowsErrorText(GetLastError());
     return false;
   }
+  handle_ = reinterpret_cast<intptr_t>(file);
+  slot_ = rememberTemporary(temporary_);
+  return true;
+}
+
+bool OutputFile::commit(const std::string &text, std::string *error) {
+  if (handle_ == -1) {
+    *error = windowsErrorText(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  handle_ = -1;
   bool written = writeAll(file, text) && FlushFileBuffers(file);
   DWORD reason = written ? 0 : GetLastError();
   if (!CloseHandle(file) && written) {
@@ -76,14 +105,25 @@ bool writeFileWhole(const std::string &path, const std::string &text,
     reason = GetLastError();
   }
   if (written &&
-      !MoveFileExA(temporary.c_str(), path.c_str(),
+      !MoveFileExA(temporary_.c_str(), target_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     written = false;
     reason = GetLastError();
   }
   if (!written) {
-    DeleteFileA(temporary.c_str());
+    DeleteFileA(temporary_.c_str());
     *error = windowsErrorText(reason);
   }
+  forgetTemporary(slot_);
+  slot_ = -1;
   return written;
+}
+
+void OutputFile::discard() {
+  if (handle_ == -1) return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+  DeleteFileA(temporary_.c_str());
+  forgetTemporary(slot_);
+  slot_ = -1;
 }

@@ -1,7 +1,19 @@
 // output_file.cc: which existing files the reader's output may replace.
-#include "reader/output_file.h"
+#include "reader/output/output_file.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "reader/output/output_temporaries.h"
 
 namespace {
+
+// The temporaries' names, each slot free, being filled, or held.
+constexpr int kSlots = 16;
+constexpr size_t kNameBytes = 4096;
+enum Slot : int { kFree, kFilling, kHeld };
+char gNames[kSlots][kNameBytes];
+std::atomic<int> gSlots[kSlots];
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -31,6 +43,47 @@ std::string_view firstTwoNames(std::string_view header) {
 }
 
 }  // namespace
+
+int rememberTemporary(const std::string &name) {
+  if (name.size() >= kNameBytes) return -1;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    int free = kFree;
+    if (!gSlots[slot].compare_exchange_strong(free, kFilling)) continue;
+    std::memcpy(gNames[slot], name.c_str(), name.size() + 1);
+    gSlots[slot].store(kHeld);
+    return slot;
+  }
+  return -1;
+}
+
+void forgetTemporary(int slot) {
+  if (slot >= 0) gSlots[slot].store(kFree);
+}
+
+void removeOutputTemporaries() {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (gSlots[slot].load() == kHeld) removeFileAtOnce(gNames[slot]);
+  }
+}
+
+bool OutputFile::rewrite(const std::string &text, std::string *error) {
+  if (!isOpen()) {
+    if (target_.empty()) {
+      *error = "never opened";
+      return false;
+    }
+    // The links were followed at the first open: the file is the same.
+    const std::string target = target_;
+    if (!open(target, error)) return false;
+  }
+  return commit(text, error);
+}
+
+bool writeFileWhole(const std::string &path, const std::string &text,
+                    std::string *error) {
+  OutputFile file;
+  return file.open(path, error) && file.commit(text, error);
+}
 
 const char *outputKindName(OutputKind kind) {
   switch (kind) {

@@ -1,9 +1,10 @@
-// byte_source_linux.cc: open, fstat, poll, read and pread.
+// byte_source_posix.cc: open, fstat, poll, read and pread.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +13,22 @@
 namespace {
 
 constexpr int kPipeBytes = 1 << 20;
+
+// The stop: set, and a byte written to a pipe that every wait for input
+// watches too, made before the first wait.
+std::atomic<bool> gStopped{false};
+std::atomic<int> gStopWrite{-1};
+
+// The pipe's end to watch, made once for the process: -1 where none can be.
+int stopPipe() {
+  static const int read = [] {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    gStopWrite.store(ends[1]);
+    return ends[0];
+  }();
+  return read;
+}
 
 FileIdentity identityFrom(const struct stat &status) {
   FileIdentity identity;
@@ -22,6 +39,17 @@ FileIdentity identityFrom(const struct stat &status) {
 }
 
 }  // namespace
+
+void stopAllReading() {
+  gStopped.store(true);
+  const int end = gStopWrite.load();
+  if (end >= 0) {
+    const char byte = 0;
+    (void)!::write(end, &byte, 1);
+  }
+}
+
+bool readingStopped() { return gStopped.load(); }
 
 FileIdentity identityOf(const std::string &path) {
   struct stat status {};
@@ -49,7 +77,9 @@ bool ByteSource::open(const std::string &path, std::string *error) {
     // takes in as much as the writer has written while the last read's
     // lines were read, up to a block's worth; where it cannot grow, it
     // is read as it is.
+#ifdef F_SETPIPE_SZ  // Linux's alone; elsewhere the pipe is as it is
     if (S_ISFIFO(status.st_mode)) (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+#endif
     identity_ = identityFrom(status);
     modifiedKnown_ = regular_;
     modified_ = static_cast<int64_t>(status.st_mtime);
@@ -62,13 +92,17 @@ ReadResult ByteSource::read(char *buffer, size_t size, int idleMilliseconds,
                             size_t *got, std::string *error) {
   *got = 0;
   const int fd = static_cast<int>(handle_);
-  if (waitable_ && idleMilliseconds >= 0) {
-    pollfd wanted{fd, POLLIN, 0};
+  if (waitable_) {
+    const int stop = stopPipe();
+    pollfd wanted[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
     int ready = 0;
-    while ((ready = ::poll(&wanted, 1, idleMilliseconds)) < 0 &&
+    while ((ready = ::poll(wanted, stop >= 0 ? 2 : 1, idleMilliseconds)) < 0 &&
            errno == EINTR) {
     }
+    if (readingStopped()) return ReadResult::stopped;
     if (ready == 0) return ReadResult::idle;
+  } else if (readingStopped()) {
+    return ReadResult::stopped;
   }
   ssize_t count = 0;
   while ((count = ::read(fd, buffer, size)) < 0 && errno == EINTR) {
