@@ -75,6 +75,21 @@ void SeriesTracker::report(const LogReport &report,
   series.judge.report(report, figures);
 }
 
+void SeriesTracker::reportAhead(const LogReport &report,
+                                const ReportFigures &figures) {
+  beforeAhead_ = Kept{byKey_, series_, byLog_};
+  this->report(report, figures);
+}
+
+void SeriesTracker::amendLast(const LogReport &report,
+                              const ReportFigures &figures) {
+  if (!beforeAhead_) return;
+  byKey_ = beforeAhead_->byKey;
+  series_ = beforeAhead_->series;
+  byLog_ = beforeAhead_->byLog;
+  this->report(report, figures);
+}
+
 void SeriesTracker::end(bool read) {
   ended_ = seriesSoFar();
   for (RunFigures &figures : ended_) {

@@ -30,6 +30,11 @@ class SeriesTracker {
   SeriesTracker &operator=(const SeriesTracker &) = delete;
 
   void report(const LogReport &report, const ReportFigures &figures);
+  // A report shown ahead from a pipe, which a late alert may still amend:
+  // as report(), what came before it kept.
+  void reportAhead(const LogReport &report, const ReportFigures &figures);
+  // The report given ahead, amended: weighed again in its place.
+  void amendLast(const LogReport &report, const ReportFigures &figures);
   // read: every file was opened and read to its end.
   void end(bool read);
 
@@ -58,6 +63,13 @@ class SeriesTracker {
   std::map<std::string, size_t> byKey_;  // into series_
   std::vector<Series> series_;
   std::vector<RunFigures> ended_;
+  // Before the report given ahead.
+  struct Kept {
+    std::map<std::string, size_t> byKey;
+    std::vector<Series> series;
+    bool byLog;
+  };
+  std::optional<Kept> beforeAhead_;
 };
 
 #endif  // TARQUELLON_READER_RUNS_SERIES_TRACKER_H_

@@ -219,4 +219,47 @@ TEST(SeriesTracker, TheWritersTheLogNames) {
   EXPECT_EQ(byPattern.seriesSoFar()[0].writer, "1");
 }
 
+TEST(SeriesTracker, AReportAmendedStandsInPlaceOfItself) {
+  const ReadOptions options = gated("pid=([0-9]+)");
+  // The amended report as the one weighed: the same as read once.
+  const auto give = [](SeriesTracker *tracker, const std::string &label,
+                       uint64_t roomMiB, int ahead) {
+    LogReport report;
+    report.number = 1;
+    report.file = "-";
+    report.label = label;
+    ReportFigures figures;
+    figures.largestSize = roomMiB * kMiB;
+    figures.mappable = figures.largestSize;
+    if (ahead == 1) {
+      tracker->reportAhead(report, figures);
+    } else if (ahead == 2) {
+      tracker->amendLast(report, figures);
+    } else {
+      tracker->report(report, figures);
+    }
+  };
+  SeriesTracker amended(options, "-");
+  give(&amended, "pid=1", 900, 0);
+  // Ahead as a new writer's, amended: its series made afresh, not twice.
+  give(&amended, "pid=2", 800, 1);
+  give(&amended, "pid=2", 300, 2);
+  give(&amended, "pid=1", 700, 1);
+  give(&amended, "pid=1", 200, 2);
+  SeriesTracker once(options, "-");
+  give(&once, "pid=1", 900, 0);
+  give(&once, "pid=2", 300, 0);
+  give(&once, "pid=1", 200, 0);
+  const std::vector<RunFigures> got = amended.seriesSoFar();
+  const std::vector<RunFigures> want = once.seriesSoFar();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(want[i].writer);
+    EXPECT_EQ(got[i].writer, want[i].writer);
+    EXPECT_EQ(got[i].reports, want[i].reports);
+    EXPECT_EQ(got[i].lastRoom, want[i].lastRoom);
+    EXPECT_EQ(got[i].lowestRoom, want[i].lowestRoom);
+  }
+}
+
 }  // namespace
