@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "reader/runs/junit.h"
 #include "reader/runs/metrics.h"
 #include "reader/runs/runs.h"
+#include "reader/runs/series_tracker.h"
 #include "reader/text/outside_text.h"
 
 #ifndef TARQUELLON_VERSION
@@ -75,9 +77,10 @@ void writeGates(const RunFigures &run) {
 
 // With a baseline, the picture and the page draw the runs against it, in
 // place of the reports'.
-// A report weighed into the runs: once, or ahead and then in place of
-// itself as late alerts amend it (Presenter::Weighing).
-void observeRun(RunTracker *runs, const LogReport &report,
+// A report weighed into the runs or the series: once, or ahead and then in
+// place of itself as late alerts amend it (Presenter::Weighing).
+template <typename Tracker>
+void observeRun(Tracker *runs, const LogReport &report,
                 const ReportFigures &figures, Presenter::Weighing weighing) {
   switch (weighing) {
     case Presenter::Weighing::once:
@@ -212,22 +215,26 @@ int main(int argc, char **argv) {
   RunTracker runs(options);
   if (comparisonDrawn(options)) runs.keepCurves();
   // Where runs are not asked for, the metrics are of every report read as
-  // one series, named by the files in the order given.
+  // one series, or of each writer's series, named by the files in the
+  // order given.
   const bool metrics = !options.metricsPath.empty();
-  RunTracker series(options);
-  if (metrics && !byRun) {
-    std::string names;
-    for (const std::string &path : command.files) {
-      names += (names.empty() ? "" : ", ") + path;
-    }
-    series.beginFile(names);
+  std::string names;
+  for (const std::string &path : command.files) {
+    names += (names.empty() ? "" : ", ") + path;
   }
-  RunTracker &tracked = byRun ? runs : series;
-  if (byRun || metrics) {
-    presenter.observe([&tracked](const LogReport &report,
-                                 const ReportFigures &figures,
-                                 Presenter::Weighing weighing) {
-      observeRun(&tracked, report, figures, weighing);
+  std::optional<SeriesTracker> series;
+  if (byRun) {
+    presenter.observe([&runs](const LogReport &report,
+                              const ReportFigures &figures,
+                              Presenter::Weighing weighing) {
+      observeRun(&runs, report, figures, weighing);
+    });
+  } else if (metrics) {
+    series.emplace(options, names);
+    presenter.observe([&series](const LogReport &report,
+                                const ReportFigures &figures,
+                                Presenter::Weighing weighing) {
+      observeRun(&*series, report, figures, weighing);
     });
   }
   LogReader reader(&presenter);
@@ -250,8 +257,10 @@ int main(int argc, char **argv) {
       if (presenter.weighings() == metricsAt || output.lost()) return;
       metricsAt = presenter.weighings();
       std::string error;
-      if (!files.metrics.rewrite(metricsText(tracked.runsSoFar(), gates),
-                                 &error) &&
+      if (!files.metrics.rewrite(
+              metricsText(byRun ? runs.runsSoFar() : series->seriesSoFar(),
+                          gates),
+              &error) &&
           !metricsLost) {
         metricsLost = true;
         output.flush();
@@ -281,7 +290,7 @@ int main(int argc, char **argv) {
                ": the reading ended there, and what was read is written\n");
   }
   presenter.finish();
-  if (metrics && !byRun) series.endFile(allRead);
+  if (series) series->end(allRead);
   std::vector<GateVerdict> regressions;
   std::vector<Comparison> comparisons;
   if (byRun) {
@@ -350,8 +359,10 @@ int main(int argc, char **argv) {
                    presenter.summaryCsv())) {
       filesWritten = false;
     }
-    if (metrics && !writeFile(&files.metrics, options.metricsPath,
-                              metricsText(tracked.runs(), gates))) {
+    if (metrics &&
+        !writeFile(
+            &files.metrics, options.metricsPath,
+            metricsText(byRun ? runs.runs() : series->series(), gates))) {
       filesWritten = false;
     }
   }

@@ -2,8 +2,8 @@
 # read_metrics.sh: tarquellon-read --metrics: the file checked by promtool
 # (Debian's prometheus, where it is installed), its values against the
 # JSON's, a run's labels escaped, the file replaced only over metrics, and
-# a pipe's metrics written again as its reports come; the guide's rules
-# checked by promtool too.
+# a pipe's metrics written again as its reports come, a series for each
+# writer with --writer; the guide's rules checked by promtool too.
 # Usage: read_metrics.sh --platform=linux|windows READER [RUNNER...]
 set -u
 rules=$(cd "$(dirname "$0")/../docs" && pwd)/prometheus-rules.yml
@@ -78,6 +78,54 @@ read_log --baseline=one.log --baseline=two.log --metrics=runs.prom soak.log
   fail "with a baseline, the candidate's runs alone: status ${status}:"$'\n'"$(cat runs.prom)"
 end_case
 
+case_name="a series for each writer, its own figures and verdicts"
+# Two writers in one log, their reports in turn: 111 loses 5 MiB a minute
+# from 2000 MiB, 222 stays at 1000 MiB.
+# writer_report PID STAMP SIZE
+writer_report() {
+  printf '%s pid=%s Checking for free address space...\n%s pid=%s   %d.000Mb available from 0x10000000 to 0x%08X\n%s pid=%s End of address space check\n' \
+    "$2" "$1" "$2" "$1" "$3" $((0x10000000 + $3 * 1048576)) "$2" "$1"
+}
+for i in $(seq 0 29); do
+  writer_report 111 "$(printf '2026-12-18 10:%02d:00 +0000' "${i}")" $((2000 - 5 * i))
+  writer_report 222 "$(printf '2026-12-18 10:%02d:30 +0000' "${i}")" 1000
+done >writers.log
+read_log --fail-below=1500M --fail-trend=100M/h --forecast=16M --writer='pid=([0-9]+)' \
+  --metrics=writers.prom writers.log
+[[ ${status} == 1 ]] || fail "status ${status}, not 1: $(cat err)"
+check_metrics writers.prom
+losing='{file="writers.log",writer="111"}'
+flat='{file="writers.log",writer="222"}'
+for want in "tarquellon_reports_total${losing} 30" "tarquellon_reports_total${flat} 30" \
+  "tarquellon_room_left_to_map_bytes${losing} $((1855 * 1048576))" \
+  "tarquellon_room_left_to_map_bytes${flat} $((1000 * 1048576))" \
+  "tarquellon_latest_report_timestamp_seconds${losing} 1797589740.0" \
+  "tarquellon_latest_report_timestamp_seconds${flat} 1797589770.0" \
+  "tarquellon_room_trend_bytes_per_second${flat} 0.0" \
+  'tarquellon_gate_verdict{file="writers.log",writer="111",gate="fail_below"} 0' \
+  'tarquellon_gate_verdict{file="writers.log",writer="111",gate="fail_trend"} 1' \
+  'tarquellon_gate_verdict{file="writers.log",writer="222",gate="fail_below"} 1' \
+  'tarquellon_gate_verdict{file="writers.log",writer="222",gate="fail_trend"} 0'; do
+  grep -qxF "${want}" writers.prom || fail "not ${want}:"$'\n'"$(cat writers.prom)"
+done
+# -300 MiB an hour, in bytes a second.
+grep -qE '^tarquellon_room_trend_bytes_per_second\{file="writers.log",writer="111"\} -87381\.3' writers.prom ||
+  fail "writer 111's trend: $(grep trend writers.prom)"
+# Two series and none of the whole read: each sample a writer's.
+[[ $(grep -c '^tarquellon_reports_total{' writers.prom) == 2 && -z $(grep '^tarquellon_[a-z_]*{file="writers.log"}' writers.prom) ]] ||
+  fail "not two writers' series:"$'\n'"$(cat writers.prom)"
+# The gates the metrics give are those standard error gives.
+grep -qF 'writer 111: room left to map lost faster than 100M/h' err &&
+  grep -qF 'report 1 (writers.log:4) has a largest free region of 1000.000 MiB, below 1500.000 MiB' err &&
+  [[ $(grep -c . err) == 2 ]] || fail "standard error: $(cat err)"
+# Without --writer, one series as before, without a writer.
+read_log --fail-trend=100M/h --metrics=writers.prom writers.log
+check_metrics writers.prom
+[[ $(grep -c '^tarquellon_reports_total{' writers.prom) == 1 ]] &&
+  grep -qxF 'tarquellon_reports_total{file="writers.log"} 60' writers.prom &&
+  ! grep -q 'writer=' writers.prom || fail "as one series:"$'\n'"$(cat writers.prom)"
+end_case
+
 case_name="written only over metrics, and only where a report was read"
 cp soak.log kept.log
 read_log --metrics=kept.log soak.log
@@ -125,6 +173,24 @@ if [[ ${platform} == linux ]]; then
   exec 3>&-
   wait "${live}"
   [[ $? == 0 ]] || fail "status: $(cat live.err)"
+  # Each writer's series, written again as its own reports come.
+  rm -f live.prom
+  "${reader}" --writer='pid=([0-9]+)' --metrics=live.prom <live.fifo >live.out 2>live.err &
+  live=$!
+  exec 3>live.fifo
+  sed -n 1,6p writers.log >&3
+  wait_sample 'tarquellon_reports_total{file="-",writer="222"}' 1 ||
+    fail "no writer's metrics after the first reports: $(cat live.err)"
+  check_metrics live.prom
+  sed -n 7,9p writers.log >&3
+  wait_sample 'tarquellon_reports_total{file="-",writer="111"}' 2 ||
+    fail "not written again after writer 111's second: $(cat live.prom)"
+  [[ $(sample live.prom 'tarquellon_room_left_to_map_bytes{file="-",writer="111"}') == $((1995 * 1048576)) &&
+    $(sample live.prom 'tarquellon_reports_total{file="-",writer="222"}') == 1 ]] ||
+    fail "the writers' figures so far: $(cat live.prom)"
+  exec 3>&-
+  wait "${live}"
+  [[ $? == 0 ]] || fail "status, writers: $(cat live.err)"
 else
   skip "a pipe read under Wine"
 fi

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "nlohmann/json.hpp"
 #include "reader/runs/gate_verdict.h"
@@ -95,6 +96,19 @@ const std::vector<Value> &metricValues() {
 
 constexpr const char *kGateMetric = "tarquellon_gate_verdict";
 
+// file="…", and writer="…" where the series is a writer's, or
+// writers="other" for those past the most judged apart: a label no
+// writer's name can take.
+std::string seriesLabels(const RunFigures &run) {
+  std::string labels = "file=\"" + prometheusLabel(run.file) + '"';
+  if (run.otherWriters) {
+    labels += ",writers=\"other\"";
+  } else if (!run.writer.empty()) {
+    labels += ",writer=\"" + prometheusLabel(run.writer) + '"';
+  }
+  return labels;
+}
+
 }  // namespace
 
 const std::vector<MetricName> &metricNames() {
@@ -131,15 +145,15 @@ const std::vector<MetricName> &metricNames() {
 
 std::string metricsText(const std::vector<RunFigures> &runs,
                         const MetricGates &gates) {
-  // Each run once, with its label set written out.
+  // Each series once, with its label set written out.
   std::vector<const RunFigures *> shown;
   std::vector<std::string> labels;
-  std::set<std::string> files;
+  std::set<std::string> written;
   for (const RunFigures &run : runs) {
-    if (!files.insert(run.file).second) continue;
-    const std::string label = "file=\"" + prometheusLabel(run.file) + '"';
+    std::string label = seriesLabels(run);
+    if (!written.insert(label).second) continue;
     shown.push_back(&run);
-    labels.push_back(label);
+    labels.push_back(std::move(label));
   }
   std::string out;
   const std::vector<MetricName> &names = metricNames();

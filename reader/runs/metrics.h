@@ -24,10 +24,13 @@ struct MetricName {
 // Every metric, in the order written: the guide lists them all.
 const std::vector<MetricName> &metricNames();
 
-// One sample a run for each metric that run has a value of, labelled with
-// its file (a name given twice is written once: the same run), each metric
-// under its HELP and TYPE lines. Sizes are bytes, rates bytes a second,
-// times seconds; a trend a report has no metric of its own.
+// One sample a run (or a writer's series) for each metric it has a value
+// of, labelled with its file and its writer where it has one, each metric
+// under its HELP and TYPE lines; labels that come out the same (a name
+// given twice, names apart only in bytes that are not UTF-8) are written
+// once, for the first: the format allows one sample a series. Sizes are
+// bytes, rates bytes a second, times seconds; a trend a report has no
+// metric of its own.
 std::string metricsText(const std::vector<RunFigures> &runs,
                         const MetricGates &gates);
 

@@ -1,6 +1,7 @@
-// metrics_test.cc: runs made here written as Prometheus' text format: the
-// samples each run has, their labels' escapes, the gates' verdicts, and
-// what a run without a time, without a report or named twice writes.
+// metrics_test.cc: runs and writers' series made here written as
+// Prometheus' text format: the samples each has, their labels' escapes,
+// the gates' verdicts, and what a run without a time, without a report or
+// named twice writes.
 #include "reader/runs/metrics.h"
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/judge/series_judge.h"
 #include "reader/runs/gate_verdict.h"
+#include "reader/runs/series_tracker.h"
 
 namespace {
 
@@ -237,6 +240,141 @@ TEST(Metrics, ARunBeingReadIsJudgedSoFar) {
   // The run is judged once, when it ends, not once more for each look.
   EXPECT_EQ(tracker.runsSoFar().back().gates.size(), 1u);
   EXPECT_TRUE(tracker.runs().back().gates.empty());
+}
+
+// Reports of writers in turn, one a minute each, into the tracker: each
+// {label, room in MiB}.
+void addWriters(SeriesTracker *tracker,
+                const std::vector<std::pair<std::string, uint64_t>> &reads) {
+  uint64_t number = 0;
+  for (const auto &[label, roomMiB] : reads) {
+    LogReport report;
+    report.number = ++number;
+    report.file = "app.log";
+    report.line = number * 3;
+    report.label = label;
+    ReportFigures figures;
+    figures.largestSize = roomMiB * kMiB;
+    figures.mappable = figures.largestSize;
+    figures.total = 2 * figures.largestSize;
+    LogTime time;
+    time.local = kStart + static_cast<int64_t>(number) * 30;
+    time.zone = LogTime::Zone::utc;
+    figures.time = time;
+    tracker->report(report, figures);
+  }
+  tracker->end(true);
+}
+
+TEST(Metrics, EachWritersSeriesWithItsOwnFiguresAndVerdicts) {
+  ReadOptions options;
+  options.forecast = 900 * kMiB;
+  options.failBelow = 950 * kMiB;
+  options.failTrend = TrendRate{"1M/h", false, 1.0 * kMiB};
+  options.writer = "pid=([0-9]+)";
+  SeriesTracker tracker(options, "app.log");
+  // Writer 111 loses 10 MiB a minute from 1000 MiB; 222 stays at 2000,
+  // their reports in turn.
+  std::vector<std::pair<std::string, uint64_t>> reads;
+  for (const Step &step : losing()) {
+    reads.emplace_back("pid=111", step.roomMiB);
+    reads.emplace_back("pid=222", 2000);
+  }
+  addWriters(&tracker, reads);
+  const std::string text =
+      metricsText(tracker.series(), MetricGates{true, true});
+  const std::string losing = "{file=\"app.log\",writer=\"111\"}";
+  const std::string flat = "{file=\"app.log\",writer=\"222\"}";
+  const auto gate = [](const std::string &writer, const std::string &name) {
+    return "tarquellon_gate_verdict{file=\"app.log\",writer=\"" + writer +
+           "\",gate=\"" + name + "\"}";
+  };
+  struct Case {
+    std::string series;
+    std::optional<std::string> value;
+  };
+  const std::vector<Case> cases = {
+      {"tarquellon_room_left_to_map_bytes" + losing,
+       std::to_string(910 * kMiB)},
+      {"tarquellon_room_left_to_map_bytes" + flat, std::to_string(2000 * kMiB)},
+      {"tarquellon_lowest_room_left_to_map_bytes" + losing,
+       std::to_string(910 * kMiB)},
+      {"tarquellon_total_listed_bytes" + flat, std::to_string(4000 * kMiB)},
+      // 10 MiB a minute, in bytes a second, and none: each its own trend.
+      {"tarquellon_room_trend_bytes_per_second" + losing,
+       "-174762.66666666666"},
+      {"tarquellon_room_trend_bytes_per_second" + flat, "0.0"},
+      {"tarquellon_reports_total" + losing, "10"},
+      {"tarquellon_reports_total" + flat, "10"},
+      {"tarquellon_latest_report_timestamp_seconds" + losing,
+       std::to_string(kStart + 19 * 30) + ".0"},
+      {"tarquellon_latest_report_timestamp_seconds" + flat,
+       std::to_string(kStart + 20 * 30) + ".0"},
+      {"tarquellon_time_to_forecast_size_seconds" + losing, "60.0"},
+      // No clear trend, no forecast.
+      {"tarquellon_time_to_forecast_size_seconds" + flat, std::nullopt},
+      {gate("111", "fail_below"), "1"},
+      {gate("111", "fail_trend"), "1"},
+      {gate("222", "fail_below"), "0"},
+      {gate("222", "fail_trend"), "0"},
+      // No series of the whole read beside the writers'.
+      {"tarquellon_reports_total{file=\"app.log\"}", std::nullopt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.series);
+    EXPECT_EQ(sample(text, c.series), c.value) << text;
+  }
+}
+
+TEST(Metrics, WritersLabelsEscapedEachOnceAndTheRestApart) {
+  ReadOptions options;
+  options.writer = "w=(.+)";
+  SeriesTracker tracker(options, "app.log");
+  std::vector<std::pair<std::string, uint64_t>> reads = {
+      {"w=say \"hi\"\\now", 100},
+      // Apart only in bytes that are not UTF-8: one label, the first's.
+      {"w=a\xff", 200},
+      {"w=a\xfe", 300},
+      {"no writer", 400},
+      // A writer named as the rest are: still a writer of its own.
+      {"w=other", 500},
+  };
+  for (size_t i = reads.size(); i < kMostWriters + 2; ++i) {
+    reads.emplace_back("w=" + std::to_string(i), 600);
+  }
+  addWriters(&tracker, reads);
+  const std::string text = metricsText(tracker.series(), MetricGates{});
+  struct Case {
+    std::string series;
+    std::optional<std::string> value;
+  };
+  const std::vector<Case> cases = {
+      {"tarquellon_reports_total{file=\"app.log\",writer=\"say "
+       "\\\"hi\\\"\\\\now\"}",
+       "1"},
+      {"tarquellon_room_left_to_map_bytes{file=\"app.log\",writer="
+       "\"a\xEF\xBF\xBD\"}",
+       std::to_string(200 * kMiB)},
+      {"tarquellon_room_left_to_map_bytes{file=\"app.log\"}",
+       std::to_string(400 * kMiB)},
+      {"tarquellon_room_left_to_map_bytes{file=\"app.log\",writer="
+       "\"other\"}",
+       std::to_string(500 * kMiB)},
+      // The two past the most, one series.
+      {"tarquellon_reports_total{file=\"app.log\",writers=\"other\"}", "2"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.series);
+    EXPECT_EQ(sample(text, c.series), c.value) << text;
+  }
+  // Every series once: as many samples of a metric as series written.
+  size_t samples = 0;
+  for (size_t at = text.find("\ntarquellon_reports_total{");
+       at != std::string::npos;
+       at = text.find("\ntarquellon_reports_total{", at + 1)) {
+    ++samples;
+  }
+  EXPECT_EQ(samples, tracker.series().size() - 1) << text;
 }
 
 }  // namespace

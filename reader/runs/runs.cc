@@ -171,24 +171,34 @@ void RunTracker::beginFile(const std::string &file) {
   judge_.emplace(gates_, fileScope(file));
 }
 
+void addToRun(RunFigures *run, const LogReport &report,
+              const ReportFigures &figures, bool keepCurve) {
+  const uint64_t room = figures.mappable;
+  if (run->reports == 0 || room < run->lowestRoom) {
+    run->lowestRoom = room;
+    run->lowestReport = run->reports + 1;  // within its file
+    run->lowestLine = report.line;
+  }
+  if (run->reports == 0) run->firstRoom = room;
+  run->lastRoom = room;
+  run->lastLine = report.line;
+  run->lastLargest = figures.largestSize;
+  run->lastTotal = figures.total;
+  run->lastTime = figures.time;
+  ++run->reports;
+  if (keepCurve) run->curve.add(run->reports, figures.time, room);
+  if (report.status == ReportStatus::whole) ++run->whole;
+}
+
+void closeRun(RunFigures *run, const ScopeJudge &judge, uint64_t forecastSize) {
+  run->trend = judge.trend();
+  run->forecast = forecastOf(run->trend, forecastSize);
+  if (run->reports > 0) run->gates = judge.finish();
+}
+
 void RunTracker::report(const LogReport &report, const ReportFigures &figures) {
   if (runs_.empty()) beginFile(report.file);
-  RunFigures &run = runs_.back();
-  const uint64_t room = figures.mappable;
-  if (run.reports == 0 || room < run.lowestRoom) {
-    run.lowestRoom = room;
-    run.lowestReport = run.reports + 1;  // within its file
-    run.lowestLine = report.line;
-  }
-  if (run.reports == 0) run.firstRoom = room;
-  run.lastRoom = room;
-  run.lastLine = report.line;
-  run.lastLargest = figures.largestSize;
-  run.lastTotal = figures.total;
-  run.lastTime = figures.time;
-  ++run.reports;
-  if (keepCurves_) run.curve.add(run.reports, figures.time, room);
-  if (report.status == ReportStatus::whole) ++run.whole;
+  addToRun(&runs_.back(), report, figures, keepCurves_);
   judge_->report(report, figures);
 }
 
@@ -215,11 +225,8 @@ void RunTracker::endFile(bool read) {
   beforeAhead_.reset();
 }
 
-// The run's trend, forecast and verdicts, from the reports read so far.
 void RunTracker::close(RunFigures *run) const {
-  run->trend = judge_->trend();
-  run->forecast = forecastOf(run->trend, gates_.forecastSize);
-  if (run->reports > 0) run->gates = judge_->finish();
+  closeRun(run, *judge_, gates_.forecastSize);
 }
 
 std::vector<RunFigures> RunTracker::runsSoFar() const {

@@ -43,6 +43,11 @@ struct RunCurve {
 
 struct RunFigures {
   std::string file;  // "-" for standard input
+  // Where --writer splits the reports into writers' series, the writer
+  // whose series it is: its name, "" for the reports that name none; or
+  // the writers past the most judged apart, as one series.
+  std::string writer;
+  bool otherWriters = false;
   bool read = true;  // opened and read to its end, with a report
   uint64_t reports = 0;
   uint64_t whole = 0;
@@ -71,6 +76,13 @@ struct RunFigures {
   // "pass", "fail", "unjudged", "not whole", "not read".
   std::string verdict() const;
 };
+
+// A report into the run's figures, and into its curve where kept.
+void addToRun(RunFigures *run, const LogReport &report,
+              const ReportFigures &figures, bool keepCurve);
+// The run's trend, forecast and verdicts, as the judge of its reports
+// finds them so far.
+void closeRun(RunFigures *run, const ScopeJudge &judge, uint64_t forecastSize);
 
 // Gathers one run for each file, as the reports come: only the run being
 // read keeps its points, each one read keeps its figures alone.
