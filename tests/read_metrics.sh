@@ -175,7 +175,7 @@ if [[ ${platform} == linux ]]; then
   [[ $? == 0 ]] || fail "status: $(cat live.err)"
   # Each writer's series, written again as its own reports come.
   rm -f live.prom
-  "${reader}" --writer='pid=([0-9]+)' --metrics=live.prom <live.fifo >live.out 2>live.err &
+  "${runner[@]}" "${reader}" --writer='pid=([0-9]+)' --metrics=live.prom <live.fifo >live.out 2>live.err &
   live=$!
   exec 3>live.fifo
   sed -n 1,6p writers.log >&3
