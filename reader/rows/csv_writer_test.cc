@@ -9,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "reader/rows/row_writers.h"
+#include "reader/rows/writer_test_util.h"
 #include "reader/time/log_time.h"
 
 namespace {
@@ -58,16 +59,6 @@ std::vector<std::string> readRecord(const std::string &record) {
   }
   ADD_FAILURE() << "no line end: " << record;
   return fields;
-}
-
-LogReport reportOf(std::vector<Region> regions, std::string label) {
-  LogReport report;
-  report.number = 1;
-  report.file = "log.txt";
-  report.line = 7;
-  report.label = std::move(label);
-  report.regions = std::move(regions);
-  return report;
 }
 
 std::string row(const RowOptions &options, const LogReport &report,

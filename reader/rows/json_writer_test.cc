@@ -10,20 +10,11 @@
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "reader/rows/row_writers.h"
+#include "reader/rows/writer_test_util.h"
 #include "reader/text/text_escape.h"
 #include "reader/time/log_time.h"
 
 namespace {
-
-LogReport reportOf(std::vector<Region> regions, std::string label) {
-  LogReport report;
-  report.number = 1;
-  report.file = "log.txt";
-  report.line = 7;
-  report.label = std::move(label);
-  report.regions = std::move(regions);
-  return report;
-}
 
 std::string row(const RowWriter &writer, const LogReport &report,
                 const ReportFigures &figures) {

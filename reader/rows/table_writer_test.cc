@@ -8,6 +8,7 @@
 
 #include "gtest/gtest.h"
 #include "reader/rows/row_writers.h"
+#include "reader/rows/writer_test_util.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ std::string row(const RowWriter &writer, const LogReport &report,
 
 std::string row(const RowWriter &writer, const LogReport &report) {
   return row(writer, report, figuresOf(report, 0));
-}
-
-LogReport reportOf(std::vector<Region> regions, std::string label) {
-  LogReport report;
-  report.number = 1;
-  report.file = "log.txt";
-  report.line = 7;
-  report.label = std::move(label);
-  report.regions = std::move(regions);
-  return report;
 }
 
 // Written twice, once for the header and once for a row, the columns meet
