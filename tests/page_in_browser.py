@@ -120,6 +120,24 @@ def write_log(name, lines, errors="strict"):
     return path
 
 
+def firefox_screenshot(test, url, name):
+    """The page at url as headless Firefox draws it, 1300 by 1500, saved in
+    WORKDIR as name; the test is skipped where there is no Firefox."""
+    firefox = shutil.which("firefox-esr") or shutil.which("firefox")
+    if firefox is None:
+        test.skipTest("no Firefox (Debian: firefox-esr)")
+    profile = os.path.join(WORKDIR, "firefox-profile")
+    shot = os.path.join(WORKDIR, name)
+    os.makedirs(profile, exist_ok=True)
+    if os.path.exists(shot):
+        os.remove(shot)
+    subprocess.run([firefox, "--headless", "--no-remote", "--profile", profile,
+                    "--window-size=1300,1500", "--screenshot", shot, url],
+                   check=True, capture_output=True, timeout=120,
+                   env={**os.environ, "HOME": profile})
+    return Image.open(shot).convert("RGB")
+
+
 class PageDriving:
     """A page opened in the shared browser, and what its tests do on it."""
 
@@ -417,19 +435,7 @@ class PageTest(TimelineChecks, unittest.TestCase):
         return pixels
 
     def test_firefox_draws_the_map_as_chromium_does(self):
-        firefox = shutil.which("firefox-esr") or shutil.which("firefox")
-        if firefox is None:
-            self.skipTest("no Firefox (Debian: firefox-esr)")
-        profile = os.path.join(WORKDIR, "firefox-profile")
-        shot = os.path.join(WORKDIR, "firefox.png")
-        os.makedirs(profile, exist_ok=True)
-        if os.path.exists(shot):
-            os.remove(shot)
-        subprocess.run([firefox, "--headless", "--no-remote", "--profile", profile,
-                        "--window-size=1300,1500", "--screenshot", shot, self.url],
-                       check=True, capture_output=True, timeout=120,
-                       env={**os.environ, "HOME": profile})
-        picture = Image.open(shot).convert("RGB")
+        picture = firefox_screenshot(self, self.url, "firefox.png")
         first = self.row_pixels(self.reports[0])
         middle = self.row_pixels(self.reports[len(self.reports) // 2])
 
@@ -890,19 +896,7 @@ class ComparisonPageTest(PageDriving, unittest.TestCase):
         self.assertEqual(self.driver.get_log("browser"), [])
 
     def test_firefox_draws_both_sides(self):
-        firefox = shutil.which("firefox-esr") or shutil.which("firefox")
-        if firefox is None:
-            self.skipTest("no Firefox (Debian: firefox-esr)")
-        profile = os.path.join(WORKDIR, "firefox-profile")
-        shot = os.path.join(WORKDIR, "firefox-compared.png")
-        os.makedirs(profile, exist_ok=True)
-        if os.path.exists(shot):
-            os.remove(shot)
-        subprocess.run([firefox, "--headless", "--no-remote", "--profile", profile,
-                        "--window-size=1300,1500", "--screenshot", shot, self.url],
-                       check=True, capture_output=True, timeout=120,
-                       env={**os.environ, "HOME": profile})
-        picture = Image.open(shot).convert("RGB")
+        picture = firefox_screenshot(self, self.url, "firefox-compared.png")
         colours = {picture.getpixel((x, y)) for x in range(0, 920, 2)
                    for y in range(0, 420, 2)}
         self.assertTrue(any(near(c, self.BASELINE, 8) for c in colours))
