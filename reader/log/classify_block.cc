@@ -1,8 +1,8 @@
 // classify_block.cc: a block's lines classified, and what they do to a
 // reader in each state it may find the block in.
-#include <cstring>
 
 #include "reader/log/classified_block.h"
+#include "reader/log/line_ends.h"
 #include "reader/log/log_reader.h"
 #include "reader/time/line_frame.h"
 #include "survey/report_words.h"
@@ -20,45 +20,60 @@ void reserveBlock(ClassifiedBlock *block, size_t textBytes) {
   block->reports.reserve(textBytes / kShortestReport + 1);
 }
 
+namespace {
+
+// Adds the line at data[0, length), the block's number-th, to the block's
+// lines unless it is the application's own.
+void classifyBlockLine(ClassifiedBlock *block, char *data, size_t length,
+                       uint64_t number) {
+  size_t size =
+      length <= LogReader::kLongestLine ? length : keepEnds(data, length);
+  if (size > 0 && data[size - 1] == '\r') --size;
+  FramedLine framed;
+  LineClass kind;
+  if (!block->framed) {
+    kind = classifyLine(data, size);
+  } else {
+    framed = unframeLine(data, size);
+    if (framed.note) {
+      kind.kind = LineClass::note;
+    } else {
+      kind = classifyLine(data + framed.at, size - framed.at);
+    }
+  }
+  if (kind.kind != LineClass::other) {
+    block->lines.push_back(
+        {static_cast<uint32_t>(number),
+         static_cast<uint32_t>(data + framed.at - block->text.data()),
+         static_cast<uint32_t>(size - framed.at), kind.kind,
+         static_cast<uint8_t>(framed.timeSize < 256 ? framed.timeSize : 0),
+         static_cast<uint8_t>(framed.writerSize < 256 ? framed.writerSize : 0),
+         kind.at, kind.parsed.milliMebibytes, kind.parsed.region});
+  }
+}
+
+}  // namespace
+
 void classifyBlock(ClassifiedBlock *block) {
   block->lines.clear();
   char *const begin = block->text.data();
-  char *data = begin;
-  size_t left = block->text.size();
+  const size_t size = block->text.size();
   uint64_t number = 0;
-  while (left > 0) {
-    const auto *newline = static_cast<char *>(std::memchr(data, '\n', left));
-    const size_t length =
-        newline == nullptr ? left : static_cast<size_t>(newline - data);
-    size_t size =
-        length <= LogReader::kLongestLine ? length : keepEnds(data, length);
-    if (size > 0 && data[size - 1] == '\r') --size;
-    FramedLine framed;
-    LineClass kind;
-    if (!block->framed) {
-      kind = classifyLine(data, size);
-    } else {
-      framed = unframeLine(data, size);
-      if (framed.note) {
-        kind.kind = LineClass::note;
-      } else {
-        kind = classifyLine(data + framed.at, size - framed.at);
-      }
+  size_t lineBegin = 0;
+  // A long line kept by its ends (keepEnds) moves only its own bytes: the
+  // line ends after it stay where they were found.
+  LineEnds ends(begin, size);
+  while (ends.next()) {
+    for (size_t i = 0; i < ends.count(); ++i) {
+      const size_t lineEnd = ends[i];
+      classifyBlockLine(block, begin + lineBegin, lineEnd - lineBegin,
+                        number++);
+      lineBegin = lineEnd + 1;
     }
-    if (kind.kind != LineClass::other) {
-      block->lines.push_back(
-          {static_cast<uint32_t>(number),
-           static_cast<uint32_t>(data + framed.at - begin),
-           static_cast<uint32_t>(size - framed.at), kind.kind,
-           static_cast<uint8_t>(framed.timeSize < 256 ? framed.timeSize : 0),
-           static_cast<uint8_t>(framed.writerSize < 256 ? framed.writerSize
-                                                        : 0),
-           kind.at, kind.parsed.milliMebibytes, kind.parsed.region});
-    }
-    ++number;
-    if (newline == nullptr) break;
-    data += length + 1;
-    left -= length + 1;
+  }
+  // The last line, without its line end.
+  if (lineBegin < size) {
+    classifyBlockLine(block, begin + lineBegin, size - lineBegin, number++);
   }
   block->lineCount = number;
   // What the block does to a reader in each state it may find it in: the

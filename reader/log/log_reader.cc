@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "reader/log/limit_alert.h"
+#include "reader/log/line_ends.h"
 #include "reader/log/line_forms.h"
 #include "reader/text/figure_text.h"
 #include "reader/time/line_frame.h"
@@ -81,26 +82,24 @@ void LogReader::beginFile(const std::string &name) {
 }
 
 void LogReader::feed(const char *data, size_t size) {
-  while (size > 0) {
-    const auto *newline =
-        static_cast<const char *>(std::memchr(data, '\n', size));
-    const size_t length =
-        newline == nullptr ? size : static_cast<size_t>(newline - data);
-    if (newline == nullptr) {
-      appendLinePart(data, length);
-      return;
+  size_t lineBegin = 0;
+  LineEnds ends(data, size);
+  while (ends.next()) {
+    for (size_t i = 0; i < ends.count(); ++i) {
+      const size_t lineEnd = ends[i];
+      const size_t length = lineEnd - lineBegin;
+      if (partial_.empty() && length <= kLongestLine) {
+        onLine(data + lineBegin, length);
+      } else {
+        appendLinePart(data + lineBegin, length);
+        onLine(partial_.data(), partial_.size());
+        partial_.clear();
+        partialCut_ = false;
+      }
+      lineBegin = lineEnd + 1;
     }
-    if (partial_.empty() && length <= kLongestLine) {
-      onLine(data, length);
-    } else {
-      appendLinePart(data, length);
-      onLine(partial_.data(), partial_.size());
-      partial_.clear();
-      partialCut_ = false;
-    }
-    data += length + 1;
-    size -= length + 1;
   }
+  if (lineBegin < size) appendLinePart(data + lineBegin, size - lineBegin);
 }
 
 void LogReader::appendLinePart(const char *data, size_t size) {
