@@ -10,11 +10,12 @@
 # against cat; the table on the file on 1, 2, 4, 8 and every processor's
 # thread, each beside one thread in turns, by wall and processor time, and
 # the default beside --threads=1 on logs from 10 KB to the whole, the
-# module's own 20,000 reports among them; the load average at the start
+# module's own 20,000 reports among them; the line ends alone, found by
+# one memchr a line and by the reader's scan; the load average at the start
 # and the end.
 # Usage: read_benchmark.sh READER MAKE_LOG [MEGABYTES [MODULE]]
 # (MODULE: tarquellon beside READER where not given; tarquellon_make_runs
-# beside MAKE_LOG)
+# and tarquellon_line_ends_benchmark beside MAKE_LOG)
 set -euo pipefail
 reader=$1
 make_log=$2
@@ -247,4 +248,7 @@ for log in 10k 1m own 16m 32m 64m big; do
   printf '%-34s %8s %8s %8s %8s %8s %8s\n' "${name}" "${aw}" "${ac}" "${bw}" "${bc}" "${rw}" "${rc}"
 done
 rm -f "${work}"/{10k,1m,own,16m,32m,64m}.log
+# The line ends alone, found by one memchr a line and by the scan.
+echo
+"$(dirname "${make_log}")/tarquellon_line_ends_benchmark" "${work}/big.log"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

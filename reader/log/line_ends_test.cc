@@ -75,6 +75,11 @@ std::vector<Case> cases() {
       {"at 16 and 32, the vectors' first bytes", endsAt(48, {16, 32})},
       {"at 17 and 33", endsAt(34, {17, 33})},
       {"in the tail after a vector", endsAt(20, {17, 19})},
+      {"at 63, 64 and 65, around a step of four vectors",
+       endsAt(130, {63, 64, 65, 127, 128})},
+      {"every byte a line end, over two steps", std::string(130, '\n')},
+      {"a step's line ends in its last vector only", endsAt(64, {48, 60, 63})},
+      {"a step and a vector, the last vector's first byte", endsAt(80, {64})},
       {"CR LF", "one\r\ntwo\r\n\r\nthree, a longer line\r\n\r"},
       {"NUL bytes around them", std::string("\0\n\0\0\n\0", 6) +
                                     std::string(20, '\0') + "\n" +
@@ -110,7 +115,7 @@ TEST(LineEnds, TheScanFindsWhatAPlainLoopFinds) {
 }
 
 TEST(LineEnds, EveryLineEndOnePlaceInATextOfEachSize) {
-  for (size_t size = 1; size <= 66; ++size) {
+  for (size_t size = 1; size <= 130; ++size) {
     for (size_t at = 0; at < size; ++at) {
       SCOPED_TRACE(std::to_string(size) + " bytes, the line end at " +
                    std::to_string(at));
