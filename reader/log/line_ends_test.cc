@@ -24,7 +24,7 @@ std::vector<size_t> plainLineEnds(const std::string &text) {
 // offset bytes past an aligned start (so that a read past its end shows
 // under the sanitizers, and a load that takes alignment for granted fails).
 std::vector<size_t> scannedLineEnds(const std::string &text, size_t offset) {
-  std::unique_ptr<char[]> bytes(new char[offset + text.size() + 1]);
+  std::unique_ptr<char[]> bytes(new char[offset + text.size()]);
   char *const copy = bytes.get() + offset;
   text.copy(copy, text.size());
   std::vector<uint32_t> room(text.size() + 1);
@@ -34,7 +34,7 @@ std::vector<size_t> scannedLineEnds(const std::string &text, size_t offset) {
 }
 
 std::vector<size_t> windowedLineEnds(const std::string &text) {
-  std::unique_ptr<char[]> bytes(new char[text.size() + 1]);
+  std::unique_ptr<char[]> bytes(new char[text.size()]);
   text.copy(bytes.get(), text.size());
   std::vector<size_t> found;
   LineEnds ends(bytes.get(), text.size());
