@@ -26,8 +26,8 @@ uint32_t *writeEnds(uint32_t at, uint64_t found, uint32_t *ends) {
 uint32_t *findLineEnds(const char *text, uint32_t size, uint32_t *ends) {
   const __m128i newline = _mm_set1_epi8('\n');
   uint32_t at = 0;
-  // Four vectors a step: lines are longer than a vector, so that most
-  // steps hold one line end, and one test a step is enough.
+  // Four vectors a step, their bits in one word: a log's lines are about
+  // as long as a step, so most steps hold one line end or none.
   for (; size - at >= 64; at += 64) {
     const uint64_t found = lineEndBits(text, at, newline) |
                            lineEndBits(text, at + 16, newline) << 16 |
