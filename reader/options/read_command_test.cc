@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/options/read_usage.h"
 
 namespace {
 
