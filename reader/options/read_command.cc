@@ -176,6 +176,10 @@ std::string checkRuns(const ReadOptions &options) {
     return "--format=csv: the runs and the comparison with the baseline each "
            "need a CSV of their own (--runs, or --baseline)";
   }
+  if (!options.writer.empty() && options.byRun()) {
+    return "--writer and --runs or --baseline do not go together: a run is "
+           "its file, judged whole, not by writer";
+  }
   if (options.failRegression && options.baselines.empty()) {
     return "--fail-regression needs a --baseline to compare with";
   }
