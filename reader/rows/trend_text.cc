@@ -54,7 +54,7 @@ std::string pointsText(const Trend &trend) {
          each;
 }
 
-// " across 3 d 0 h", the time from the earliest report weighed to the
+// " across 3 d 4 h", the time from the earliest report weighed to the
 // latest, where they have times and are more than one.
 std::string acrossText(const Trend &trend) {
   if (!trend.seconds || trend.reports < 2) return "";
