@@ -17,6 +17,7 @@
 #include "reader/log_input.h"
 #include "reader/named_inputs.h"
 #include "reader/options/read_command.h"
+#include "reader/options/read_usage.h"
 #include "reader/output/output_file.h"
 #include "reader/output/output_guard.h"
 #include "reader/output/standard_output.h"
