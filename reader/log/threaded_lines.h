@@ -91,7 +91,10 @@ class ThreadedLines {
   void finish();
   // Waits until no worker reads or reads in any block in flight, and drops
   // them and the block being filled, none given to the reader: for a file
-  // given up (its output lost), before its source is closed.
+  // given up (its output lost, or after what a worker threw), before its
+  // source is closed. What a worker's step throws (an allocation that
+  // failed) is thrown here on the reading thread by the call that comes
+  // to its block (readFrom, catchUp, finish, feed).
   void abandon();
 
  private:
@@ -208,7 +211,8 @@ class ThreadedLines {
   std::mutex mutex_;
   std::condition_variable jobDone_;
   bool stopping_ = false;
-  bool abandoning_ = false;  // abandon() waits for every block in flight
+  size_t busy_ = 0;          // the workers reading or assembling a block
+  bool abandoning_ = false;  // abandon() waits for them
 };
 
 #endif  // TARQUELLON_READER_LOG_THREADED_LINES_H_
