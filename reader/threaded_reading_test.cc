@@ -44,13 +44,30 @@ std::string presented(
     size_t laterBlockBytes = 0) {
   std::string text;
   {
+    // The rows written ahead are taken where they lie, as standard output
+    // takes them, and read only once the reader has had their block.
+    std::vector<std::pair<const char *, size_t>> held;
+    const auto release = [&] {
+      for (const auto &[data, size] : held) text.append(data, size);
+      held.clear();
+    };
     Presenter presenter(
-        options, [&](const std::string &out) { text += out; },
-        [&](const std::string &err) { text += "[err] " + err; });
+        options,
+        [&](const std::string &out) {
+          release();
+          text += out;
+        },
+        [&](const std::string &err) {
+          release();
+          text += "[err] " + err;
+        });
+    presenter.writeHeldTo(
+        [&](const char *data, size_t size) { held.emplace_back(data, size); });
     LogReader reader(&presenter);
     // One for every file, as a run keeps it, each file's blocks larger
     // than the one's before, as a file's are than a pipe's.
     ThreadedLines lines(&reader, threads == 0 ? 1 : threads, blockBytes);
+    lines.afterEachBlock(release);
     size_t fileBlockBytes = blockBytes;
     for (const auto &[name, log] : files) {
       presenter.beginFile(1797000000, true);
@@ -73,6 +90,7 @@ std::string presented(
               std::to_string(reader.reportsInFile()) + "]\n";
     }
     presenter.finish();
+    release();
   }
   return text;
 }

@@ -391,6 +391,7 @@ void ThreadedLines::takeOldest() {
   if (job->failure) std::rethrow_exception(job->failure);
   if (readError_.empty()) readError_ = job->readError;
   reader_->feedAssembled(job->block.get());
+  if (blockGiven_) blockGiven_();
   giveBack(job.get());
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,6 +90,12 @@ class ThreadedLines {
   // is read line by line on this thread, as with one thread, without
   // waking the others.
   void finish();
+  // Called on this thread each time the reader has had a block's reports,
+  // before the block's buffers are taken again: what the sink holds of
+  // them (the rows written ahead) is to be let go of.
+  void afterEachBlock(std::function<void()> given) {
+    blockGiven_ = std::move(given);
+  }
   // Waits until no worker reads or reads in any block in flight, and drops
   // them and the block being filled, none given to the reader: for a file
   // given up (its output lost, or after what a worker threw), before its
@@ -207,6 +214,7 @@ class ThreadedLines {
   ReportState nextState_;
   std::string readError_;
   std::vector<char> look_;  // a block's last bytes, read by readFrom()
+  std::function<void()> blockGiven_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable jobDone_;
