@@ -234,11 +234,14 @@ if [[ -x ${control} ]]; then
   echo
   echo "the control of the same shape (threads_control) on the file, each count beside its line by line in turns (medians of 7 pairs):"
   printf '%-22s %8s %8s %8s %8s %8s %8s\n' threads "wall s" "cpu s" "one wall" "one cpu" "÷ wall" "÷ cpu"
-  for threads in 1 2 4 8 "${processors}"; do
-    a_cmd=("${control}" "${work}/big.log" "${threads}")
+  # "8, whole": each report also kept whole in its block and read whole by
+  # the main thread, as the reader hands its reports over.
+  for threads in 1 2 4 8 "${processors}" "8 whole"; do
+    read -r -a how <<<"${threads}"
+    a_cmd=("${control}" "${work}/big.log" "${how[@]}")
     b_cmd=("${control}" "${work}/big.log" 0)
     read -r aw ac bw bc rw rc < <(paired 7)
-    printf '%-22s %8s %8s %8s %8s %8s %8s\n' "${threads}" "${aw}" "${ac}" "${bw}" "${bc}" "${rw}" "${rc}"
+    printf '%-22s %8s %8s %8s %8s %8s %8s\n' "${threads/ /, }" "${aw}" "${ac}" "${bw}" "${bc}" "${rw}" "${rc}"
   done
 fi
 # The default beside --threads=1 from 10 KB up: the threads only where

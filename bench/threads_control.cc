@@ -4,7 +4,10 @@
 // thread. Each region line's addresses and size are parsed, each report's
 // total and largest block found and one row written for it, as the
 // reader's table does, but with none of the reader's checks.
-// Usage: threads_control FILE THREADS (0: line by line on this thread)
+// Usage: threads_control FILE THREADS [whole]
+// (THREADS 0: line by line on this thread; whole: each report is also
+// kept whole in its block, its label and regions, and read whole by the
+// thread that takes the blocks, as the reader hands its reports over)
 // Line by line: 256 KiB reads, each line found with memchr and taken at
 // once. THREADS of them: blocks of about 256 KiB cut at a line end (its
 // last 4 KiB read here), each read with pread by a worker from a pool of
@@ -29,6 +32,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,6 +106,14 @@ Record classify(const char *text, uint32_t begin, uint32_t size) {
   return record;
 }
 
+bool handedWhole = false;
+
+// A report as a whole: its label and its regions.
+struct WholeReport {
+  std::string label;
+  std::vector<std::pair<uint64_t, uint64_t>> regions;
+};
+
 // A report's figures, kept for the figures of the whole read.
 struct Figures {
   uint64_t total = 0;
@@ -130,6 +142,7 @@ void addRegion(Figures *figures, uint64_t start, uint64_t end) {
 struct Read {
   uint64_t reports = 0;
   uint64_t lowest = UINT64_MAX;
+  uint64_t labelBytes = 0;
   void take(const Figures &figures) {
     ++reports;
     if (figures.largest < lowest) lowest = figures.largest;
@@ -203,6 +216,8 @@ struct Block {
   Figures head;
   bool headCloses = false;
   std::vector<Figures> reports;
+  std::vector<WholeReport> whole;  // handedWhole: each report's
+  size_t wholeCount = 0;
   std::string rows;
   bool endsOpen = false;
   Figures tail;
@@ -310,24 +325,39 @@ class Pool {
     block->head = Figures{};
     block->headCloses = false;
     block->reports.clear();
+    block->wholeCount = 0;
     block->rows.clear();
     bool inHead = true;
     bool open = false;
     Figures current;
+    WholeReport *whole = nullptr;
     for (const Record &record : block->records) {
       if (record.kind == 1) {
         inHead = false;
         current = Figures{};
         open = true;
+        if (handedWhole) {
+          if (block->wholeCount == block->whole.size()) {
+            block->whole.emplace_back();
+          }
+          whole = &block->whole[block->wholeCount];
+          whole->label.assign(text + record.begin, record.size / 2);
+          whole->regions.clear();
+        }
       } else if (record.kind == 2) {
         if (inHead) addRegion(&block->head, record.start, record.end);
         if (open) addRegion(&current, record.start, record.end);
+        if (open && whole != nullptr) {
+          whole->regions.emplace_back(record.start, record.end);
+        }
       } else if (record.kind == 3) {
         if (inHead) {
           block->headCloses = true;
           inHead = false;
         } else if (open) {
           block->reports.push_back(current);
+          if (whole != nullptr) ++block->wholeCount;
+          whole = nullptr;
           open = false;
         }
       }
@@ -379,7 +409,20 @@ int threaded(int fd, unsigned threads) {
         open = false;
       }
     }
-    for (const Figures &figures : block->reports) read.take(figures);
+    if (handedWhole) {
+      // Each report read again whole, as the reader's sink reads it.
+      for (size_t i = 0; i < block->wholeCount; ++i) {
+        const WholeReport &whole = block->whole[i];
+        Figures figures;
+        for (const auto &[start, end] : whole.regions) {
+          addRegion(&figures, start, end);
+        }
+        read.labelBytes += whole.label.size();
+        read.take(figures);
+      }
+    } else {
+      for (const Figures &figures : block->reports) read.take(figures);
+    }
     if (block->endsOpen) {
       straddling = block->tail;
       open = true;
@@ -420,19 +463,21 @@ int threaded(int fd, unsigned threads) {
     at += size;
   }
   while (pool.inFlight() > 0) takeOldest();
-  std::fprintf(stderr, "%llu reports, lowest largest %llu\n",
+  std::fprintf(stderr, "%llu reports, lowest largest %llu, labels %llu\n",
                static_cast<unsigned long long>(read.reports),
-               static_cast<unsigned long long>(read.lowest));
+               static_cast<unsigned long long>(read.lowest),
+               static_cast<unsigned long long>(read.labelBytes));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: threads_control FILE THREADS\n");
+  if (argc != 3 && !(argc == 4 && std::strcmp(argv[3], "whole") == 0)) {
+    std::fprintf(stderr, "usage: threads_control FILE THREADS [whole]\n");
     return 2;
   }
+  handedWhole = argc == 4;
   const int fd = ::open(argv[1], O_RDONLY);
   if (fd < 0) return 1;
   const auto threads = static_cast<unsigned>(std::atoi(argv[2]));
