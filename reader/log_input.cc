@@ -135,6 +135,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
   if (threaded_) {
     if (lines_ == nullptr) {
       lines_ = std::make_unique<ThreadedLines>(reader, threads_);
+      lines_->afterEachBlock([this] { output_->release(); });
     }
     lines_->beginFile(reader,
                       catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);

@@ -208,16 +208,21 @@ void Presenter::present(const LogReport &report, ReportFigures figures,
 void Presenter::writeRow(const LogReport &report, const ReportFigures &figures,
                          const WrittenAhead &written) {
   if (rows_ != nullptr) {
-    if (written.row) {
+    if (written.row && held_) {
+      held_(written.text->data() + written.rowAt, written.rowSize);
+    } else if (written.row) {
       row_.assign(*written.text, written.rowAt, written.rowSize);
+      out_(row_);
     } else {
       row_.clear();
       rows_->row(report, figures, &row_);
+      out_(row_);
     }
-    out_(row_);
   }
   if (options_.changes && written.changes) {
-    if (written.changesSize > 0) {
+    if (written.changesSize > 0 && held_) {
+      held_(written.text->data() + written.changesAt, written.changesSize);
+    } else if (written.changesSize > 0) {
       row_.assign(*written.text, written.changesAt, written.changesSize);
       out_(row_);
     }

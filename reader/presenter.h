@@ -89,6 +89,11 @@ class Presenter : public LogSink {
   using Observer =
       std::function<void(const LogReport &, const ReportFigures &, Weighing)>;
   void observe(Observer observer) { observer_ = std::move(observer); }
+  // Where the rows and changes written ahead go without a copy: text that
+  // stays where it lies until the reader is given the next block (else
+  // they are copied to out).
+  using HeldWriter = std::function<void(const char *, size_t)>;
+  void writeHeldTo(HeldWriter held) { held_ = std::move(held); }
 
   uint64_t reports() const { return reports_; }
   // How often a report was weighed: each report, and again for each late
@@ -152,6 +157,7 @@ class Presenter : public LogSink {
   Trend trend_;
   Forecast forecast_;
   Observer observer_;
+  HeldWriter held_;
   // The report shown ahead, weighed as it stood, and its time; and what
   // had been weighed before it, to weigh it again in its place once a late
   // alert amends it.

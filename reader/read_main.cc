@@ -213,6 +213,9 @@ int main(int argc, char **argv) {
         // Once output is lost, its loss is the one thing named.
         if (output.flush()) writeError(text);
       });
+  presenter.writeHeldTo([&output](const char *text, size_t size) {
+    output.writeHeld(text, size);
+  });
   RunTracker runs(options);
   if (comparisonDrawn(options)) runs.keepCurves();
   // Where runs are not asked for, the metrics are of every report read as
