@@ -74,6 +74,8 @@ const rows = data.map.rows.map(function (row) {
     report: row.report,
     first: row.first,
     count: row.count,
+    from: row.from,  // its stretch of time, where the reports came out of
+    to: row.to,      // time order; else undefined
     label: row.label,
     time: row.time,
     timeInLabel: row.timeInLabel,

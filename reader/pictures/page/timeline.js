@@ -263,7 +263,9 @@ function drawTimeline() {
       if (Math.abs(point[0] - x) < Math.abs(points[nearest][0] - x)) nearest = i;
     });
     const report = points[nearest][4];
+    const at = points[nearest][0];
     const i = rows.findIndex(function (row) {
+      if (row.from !== undefined) return at >= row.from && at <= row.to;
       return report >= row.first && report < row.first + row.count;
     });
     if (i >= 0) {
