@@ -46,9 +46,9 @@ drawn() {
 # time, and so do the rows' labels the picture shows.
 in_time_order() {
   local name=$1
-  grep -o '"time":"[^"]*"' "${name}.html" >times
-  [[ -s times ]] || fail "${name}: no row has a time"
-  LC_ALL=C sort -c times 2>/dev/null || fail "${name}: the page's rows go back in time"
+  grep -o '"time":"[^"]*"' "${name}.html" >row-times
+  [[ -s row-times ]] || fail "${name}: no row has a time"
+  LC_ALL=C sort -c row-times 2>/dev/null || fail "${name}: the page's rows go back in time"
   grep -o '"points":\[\[[^]]*\]\(,\[[^]]*\]\)*\]' "${name}.html" |
     grep -o '\[[0-9.e+]*,' | tr -d '[,' >points
   [[ -s points ]] || fail "${name}: no point on the timeline"
