@@ -273,19 +273,22 @@ void Presenter::weigh(const LogReport &report, const ReportFigures &figures,
   if (options_.chart) {
     const ChartPoint point{figures.largestSize, figures.total};
     chart_.add(report.number, point);
-    if (figures.time) timeChart_.add(figures.time->instant(), point);
+    if (figures.time) timeChart_.add(*figures.time, point);
   }
   const bool page = !options_.htmlPath.empty();
+  // The page's and the picture's buckets place a timed report by its time.
+  std::optional<double> at;
+  if (figures.time) at = figures.time->instantSeconds();
   if (page) {
     TimelinePoint point{report.number, std::nullopt, figures.largestSize,
                         figures.mappable, figures.total};
-    if (figures.time) point.time = figures.time->instantSeconds();
-    timeline_.add(report.number, point);
+    point.time = at;
+    timeline_.add(report.number, point, at);
   }
   // A row that its bucket would not keep (its largest block is no
   // smaller than the one kept) is counted, not made.
   const bool mapped = !options_.svgPath.empty() || page;
-  const MapRow *kept = mapped ? map_.nextMergesInto() : nullptr;
+  const MapRow *kept = mapped ? map_.nextMergesInto(at) : nullptr;
   if (kept != nullptr && !(figures.largestSize < kept->largest)) {
     map_.count();
   } else if (mapped) {
@@ -294,7 +297,7 @@ void Presenter::weigh(const LogReport &report, const ReportFigures &figures,
       row.hasBefore = true;
       row.before = mapSpans(before_.regions());
     }
-    map_.add(report.number, std::move(row));
+    map_.add(report.number, std::move(row), at);
   }
   if (options_.changes || page) before_.keep(report, figures.largestSize);
   if (observer_) observer_(report, figures, weighing);
@@ -346,9 +349,8 @@ void Presenter::writeClosing() {
   switch (options_.format) {
     case OutputFormat::table:
       if (options_.chart) {
-        out_(reports_ > 0 && !untimed_
-                 ? renderTimeChart(timeChart_, firstTime_, lastTime_)
-                 : renderChart(chart_));
+        out_(reports_ > 0 && !untimed_ ? renderTimeChart(timeChart_)
+                                       : renderChart(chart_));
       }
       out_(summary_.text());
       if (reports_ > 0) {

@@ -770,6 +770,51 @@ class ContainerTimePageTest(PageDriving, unittest.TestCase):
         self.assertEqual(heading, "Report 1, 2026-12-18T10:00:00.5Z")
 
 
+class OutOfTimeOrderPageTest(PageDriving, unittest.TestCase):
+    """A report a minute for 20 hours, the odd minutes' in one log and the
+    even minutes' in another, read one after the other: the page draws them
+    in time order, and a click on the timeline opens the row whose stretch
+    of time holds the point, although its reports' numbers are no run."""
+
+    @classmethod
+    def setUpClass(cls):
+        logs = []
+        for first in (1, 0):
+            lines = []
+            for minute in range(first, 1200, 2):
+                stamp = f"2026-12-18T{minute // 60:02d}:{minute % 60:02d}:00Z"
+                size = (3000 - minute) * (1 << 20)
+                lines += [f"{stamp} {OPENING}\n",
+                          f"{stamp} " + region_line(0x10000000, 0x10000000 + size),
+                          f"{stamp} {CLOSING}\n"]
+            logs.append(write_log(f"minutes-{first}.log", lines))
+        cls.open_page(logs[1], "out-of-time-order.html", logs[0])
+        cls.data = cls.driver.execute_script(
+            "return JSON.parse(document.getElementById('run-data').textContent)")
+
+    def test_the_rows_and_the_timeline_are_in_time_order(self):
+        rows = self.data["map"]["rows"]
+        points = self.data["timeline"]["points"]
+        self.assertEqual(sum(row["count"] for row in rows), 1200)
+        self.assertEqual([row["time"] for row in rows], sorted(row["time"] for row in rows))
+        self.assertEqual([p[0] for p in points], sorted(p[0] for p in points))
+        for before, after in zip(rows, rows[1:]):
+            self.assertLessEqual(before["from"], before["to"])
+            self.assertLess(before["to"], after["from"])
+
+    def test_clicking_the_timeline_opens_the_row_of_the_point(self):
+        points = self.data["timeline"]["points"]
+        rows = self.data["map"]["rows"]
+        for index in (0, 1, len(points) // 2, len(points) - 1):
+            at = points[index][0]
+            row = next(r for r in rows if r["from"] <= at <= r["to"])
+            with self.subTest(point=index):
+                self.point_at(self.page("timelineX(arguments[0])", index), 100, click=True,
+                              canvas="timeline")
+                heading = self.driver.find_element(By.CSS_SELECTOR, "#report h2").text
+                self.assertEqual(heading, f"Report {row['report']}")
+
+
 def soak_run(start_mib, loss_mib_an_hour, seed):
     """An hour's reports, one a minute, losing about loss_mib_an_hour, with
     a noise of its own for each seed (the same on every machine)."""

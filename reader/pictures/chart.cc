@@ -114,6 +114,16 @@ TimeChartBuckets timeChartBuckets(size_t columns) {
   return TimeChartBuckets(plotWidth(columns), keepLowest);
 }
 
+void TimeChartBuckets::add(const LogTime &time, const ChartPoint &point) {
+  add(time.instant(), point);
+  if (!earliest_ || time.instantSeconds() < earliest_->instantSeconds()) {
+    earliest_ = time;
+  }
+  if (!latest_ || !(time.instantSeconds() < latest_->instantSeconds())) {
+    latest_ = time;
+  }
+}
+
 std::string renderChart(const ChartBuckets &buckets) {
   std::vector<uint64_t> largest;
   std::vector<uint64_t> total;
@@ -153,4 +163,9 @@ std::string renderTimeChart(const TimeChartBuckets &buckets,
   text += std::string(kMargin, ' ') + isoTimeText(first) + " to " +
           isoTimeText(last) + "\n";
   return text;
+}
+
+std::string renderTimeChart(const TimeChartBuckets &buckets) {
+  if (!buckets.earliest()) return "no reports to chart\n";
+  return renderTimeChart(buckets, *buckets.earliest(), *buckets.latest());
 }

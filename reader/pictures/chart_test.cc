@@ -328,4 +328,43 @@ TEST(Chart, TimeAxisAndColumnsAtTheirEdges) {
   }
 }
 
+// The chart over time of reports that came out of time order: the same
+// columns as in order, from the earliest time to the latest, as the log
+// wrote them, whatever the order.
+TEST(Chart, OverTimeRunsFromTheEarliestReportToTheLatest) {
+  const uint64_t kMiB = 0x100000;
+  LogTime start;
+  start.local = 1797588000;
+  start.offsetMinutes = 60;
+  start.zone = LogTime::Zone::offset;
+  struct Case {
+    const char *name;
+    std::vector<int64_t> seconds;
+  };
+  const std::vector<Case> cases = {
+      {"in time order", {0, 60, 120, 86400, 86460, 86520}},
+      {"two files named newest first", {86400, 86460, 86520, 0, 60, 120}},
+      {"backwards", {86520, 86460, 86400, 120, 60, 0}},
+      {"the earliest and the latest in the middle",
+       {60, 86460, 0, 86520, 120, 86400}},
+  };
+  std::string inOrder;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeChartBuckets buckets = timeChartBuckets(25);
+    for (const int64_t second : c.seconds) {
+      const uint64_t mib = 1000 - static_cast<uint64_t>(second / 600);
+      buckets.add(timeAfter(start, second), ChartPoint{mib * kMiB, mib * kMiB});
+    }
+    const std::string chart = renderTimeChart(buckets);
+    EXPECT_NE(chart.find("2026-12-18T10:00:00+01:00 to "
+                         "2026-12-19T10:02:00+01:00\n"),
+              std::string::npos)
+        << chart;
+    if (inOrder.empty()) inOrder = chart;
+    EXPECT_EQ(chart, inOrder);
+  }
+  EXPECT_EQ(renderTimeChart(timeChartBuckets(25)), "no reports to chart\n");
+}
+
 }  // namespace

@@ -59,7 +59,10 @@ std::string timelineData(const PageFigures &figures,
   return data + "]}";
 }
 
-std::string mapData(const MapBuckets &map) {
+std::string mapData(const PageFigures &figures, const MapBuckets &map) {
+  // Where the reports came out of time order, a row's reports are no run
+  // of numbers: the timeline finds a row by its stretch of time.
+  const bool stretches = figures.timeAxis && map.reordered();
   std::string data = "{\"span\":" + std::to_string(map.span()) + ",\"top\":";
   const uint64_t top = addressTop(map);
   if (top == 0) {
@@ -77,7 +80,14 @@ std::string mapData(const MapBuckets &map) {
     first = false;
     data += "{\"report\":" + std::to_string(row.report) +
             ",\"first\":" + std::to_string(bucket.first) +
-            ",\"count\":" + std::to_string(bucket.count) + ",\"label\":";
+            ",\"count\":" + std::to_string(bucket.count);
+    if (stretches) {
+      data += ",\"from\":";
+      appendNumber(&data, bucket.earliest);
+      data += ",\"to\":";
+      appendNumber(&data, bucket.latest);
+    }
+    data += ",\"label\":";
     appendScriptJsonString(&data, row.label);
     data += ",\"time\":";
     if (row.time) {
@@ -167,7 +177,7 @@ TimelineBuckets timelineBuckets(size_t points) {
 std::string renderPage(const std::string &title, const PageFigures &figures,
                        const TimelineBuckets &timeline, const MapBuckets &map) {
   std::string data = "{\"timeline\":" + timelineData(figures, timeline) +
-                     ",\"map\":" + mapData(map) + ",\"threshold\":";
+                     ",\"map\":" + mapData(figures, map) + ",\"threshold\":";
   if (figures.threshold > 0) {
     data += std::to_string(figures.threshold);
   } else {

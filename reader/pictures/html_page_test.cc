@@ -209,4 +209,45 @@ TEST(HtmlPage, RowsAndFiguresCarryWhatTheReportsSaid) {
   }
 }
 
+// Rows that came out of time order say their stretch of time, by which the
+// timeline finds them, where the page's axis is time; in order, or on an
+// axis of reports, they say none.
+TEST(HtmlPage, RowsOutOfTimeOrderCarryTheirStretchOfTime) {
+  struct Case {
+    const char *name;
+    std::vector<double> times;
+    bool timeAxis;
+    size_t stretches;
+  };
+  const Case cases[] = {
+      {"in time order", {100, 200, 300}, true, 0},
+      {"newest first, on a time axis", {300, 100, 200}, true, 3},
+      {"newest first, on an axis of reports", {300, 100, 200}, false, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuckets map = mapBuckets(4);
+    TimelineBuckets timeline = timelineBuckets(4);
+    uint64_t number = 0;
+    for (const double at : c.times) {
+      ++number;
+      map.add(number, rowOf(number, {{0x10000000, 0x20000000}}), at);
+      timeline.add(number, TimelinePoint{number, at, 1, 1, 1}, at);
+    }
+    PageFigures figures;
+    figures.reports = number;
+    figures.timeAxis = c.timeAxis;
+    const std::string page = renderPage("log", figures, timeline, map);
+    EXPECT_EQ(count(page, "\"from\":"), c.stretches);
+    if (c.stretches > 0) {
+      EXPECT_NE(page.find("\"first\":2,\"count\":1,\"from\":100,\"to\":100,"),
+                std::string::npos);
+      EXPECT_NE(page.find("\"points\":[[100,1,1,1,2],[200,1,1,1,3],"
+                          "[300,1,1,1,1]]"),
+                std::string::npos)
+          << page.substr(page.find("\"points\""), 80);
+    }
+  }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// page_assets.h: the page's markup and script, from reader/pictures/page/, as
-// the build embeds them in the program.
+// page_assets.h: the page's markup and its scripts joined, from
+// reader/pictures/page/, as the build embeds them in the program.
 #ifndef TARQUELLON_READER_PICTURES_PAGE_ASSETS_H_
 #define TARQUELLON_READER_PICTURES_PAGE_ASSETS_H_
 
