@@ -98,13 +98,25 @@ damaged "five timed reports of a flat run pass" 0 "" \
   --fail-trend=100M/h flat5.log
 
 # --- Noise that reaches past the rate: room falls 60 MiB an hour, give or
-# take 320 MiB. The median is within 100M/h, the interval is not.
+# take 320 MiB. The median is within 100M/h, the interval is not; it is
+# within 1G/h.
 for ((i = 0; i < 60; i++)); do
   report "$(minute "${i}")" $((1500 - i + (i * 37 % 17 - 8) * 40))
 done >noisy.log
 damaged "noise past the rate: cannot tell" 2 \
   "tarquellon-read: --fail-trend=100M/h: cannot tell: the 95% interval reaches a loss faster than the rate: Trend of the room left to map: no clear trend over all 60 reports across 59 min (-60.00 MiB/h, 95%: -278.2 MiB to 195.3 MiB)" "" \
   --fail-trend=100M/h noisy.log
+damaged "noise well within 1G/h passes" 0 "" \
+  "Trend of the room left to map: no clear trend over all 60 reports across 59 min (-60.00 MiB/h, 95%: -278.2 MiB to 195.3 MiB)" \
+  --fail-trend=1G/h noisy.log
+# A loss of 300 MiB/h, give or take 640 MiB: past the rate, but the
+# interval reaches 0.
+for ((i = 0; i < 60; i++)); do
+  report "$(minute "${i}")" $((1500 - 5 * i + (i * 37 % 17 - 8) * 80))
+done >noisy-loss.log
+damaged "a loss past the rate whose interval reaches 0: cannot tell" 2 \
+  "tarquellon-read: --fail-trend=100M/h: cannot tell: lost faster than the rate, but the 95% interval reaches 0: Trend of the room left to map: no clear trend over all 60 reports across 59 min (-300.0 MiB/h, 95%: -736.4 MiB to 210.6 MiB)" "" \
+  --fail-trend=100M/h noisy-loss.log
 
 # --- A run that fell from 2574 MiB to 232 MiB over three days, one report
 # each 10 minutes, then flat for its last hour: by default the trend
