@@ -82,6 +82,17 @@ tarquellon-read: writer 111: room left to map lost faster than 100M/h: Trend of 
 tarquellon-read: writer 222: room left to map lost faster than 100M/h: Trend of the room left to map: -300.0 MiB/h over all 50 reports across 49 min (95%: -300.0 MiB to -300.0 MiB)" "" \
   --fail-trend=100M/h --writer='pid=([0-9]+)' behind.log
 
+# The same two writers without times: a rate a report is each writer's
+# own, 5 MiB a report, not 2.5 a report of the log.
+for ((i = 0; i < 60; i++)); do
+  report "" $((2000 - 5 * i)) pid=111
+  report "" $((1000 - 5 * i)) pid=222
+done >writers-untimed.log
+damaged "two writers without times, --writer: each loses 5 MiB a report of its own" 1 \
+  "tarquellon-read: writer 111: room left to map lost faster than 3M/report: Trend of the room left to map: -5.00 MiB/report over all 60 reports (95%: -5.00 MiB to -5.00 MiB)
+tarquellon-read: writer 222: room left to map lost faster than 3M/report: Trend of the room left to map: -5.00 MiB/report over all 60 reports (95%: -5.00 MiB to -5.00 MiB)" "" \
+  --fail-trend=3M/report --writer='pid=([0-9]+)' writers-untimed.log
+
 # --- Flat runs of three, four and five timed reports: fewer than five
 # points are never a pass.
 for count in 3 4 5; do
