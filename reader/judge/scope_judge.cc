@@ -48,7 +48,9 @@ const GateVerdict *ScopeJudge::report(const LogReport &report,
   lastLine_ = report.line;
   if (lastFile_ != report.file) lastFile_ = report.file;
   if (report.status == ReportStatus::whole) {
-    points_.add(TrendPoint{report.number, figures.time, figures.mappable});
+    // A rate a report is a rate a report of the scope's own: a writer's
+    // reports among another's are each one report apart.
+    points_.add(TrendPoint{reports_, figures.time, figures.mappable});
     if (figures.time) {
       if (lastTime_ && figures.time->before(*lastTime_)) ++stepsBack_;
       lastTime_ = figures.time;

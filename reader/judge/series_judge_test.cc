@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -120,6 +121,37 @@ TEST(SeriesJudge, JudgesEachWriterTheLogNames) {
   ScopeJudge all(gates, "");
   read(&byPattern, &all);
   EXPECT_EQ(byPattern.series(), 2u);
+}
+
+// A rate a report is a writer's own: two writers without times, their
+// reports in turn, each losing 5 MiB a report of its own, fail 3M/report
+// apart (taken a report of the whole read apart, each would lose 2.5).
+TEST(SeriesJudge, WeighsARateAReportInTheWritersOwnReports) {
+  Gates gates;
+  gates.failTrend = TrendRate{"3M/report", true, 3 * kMiB};
+  SeriesJudge split(gates, "pid=([0-9]+)");
+  uint64_t number = 0;
+  for (int i = 0; i < 20; ++i) {
+    for (const auto &[pid, start] : {std::pair{"111", 2000}, {"222", 1000}}) {
+      LogReport report;
+      report.number = ++number;
+      report.file = "app.log";
+      report.line = number * 3;
+      report.label = std::string("pid=") + pid;
+      ReportFigures figures;
+      figures.largestSize = static_cast<uint64_t>((start - 5.0 * i) * kMiB);
+      figures.mappable = figures.largestSize;
+      split.report(report, figures);
+    }
+  }
+  const std::vector<GateVerdict> verdicts = split.finish();
+  ASSERT_EQ(verdicts.size(), 2u);
+  for (const GateVerdict &verdict : verdicts) {
+    SCOPED_TRACE(verdict.reason);
+    EXPECT_EQ(verdict.verdict, Verdict::fail);
+    EXPECT_NE(verdict.reason.find(": -5.00 MiB/report over all 20 reports"),
+              std::string::npos);
+  }
 }
 
 TEST(SeriesJudge, TakesTheWriterFromTheLabelsStart) {

@@ -135,6 +135,9 @@ bool mangledRegionLine(std::string_view line) {
     }
   }
   if (!figures) return false;
+  // The words as runs of letters ("256.000Mbavailable" holds one), and as
+  // runs between blanks without what is not a letter at their ends, for a
+  // byte changed to one that is not a letter ("avai1able", "avai,able").
   for (size_t i = 0; i < line.size();) {
     if (!isLetter(line[i])) {
       ++i;
@@ -143,6 +146,22 @@ bool mangledRegionLine(std::string_view line) {
     size_t end = i;
     while (end < line.size() && isLetter(line[end])) ++end;
     if (nearAvailable(line.substr(i, end - i))) return true;
+    i = end;
+  }
+  for (size_t i = 0; i < line.size();) {
+    if (isBlankByte(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() &&
+           !isBlankByte(static_cast<unsigned char>(line[end]))) {
+      ++end;
+    }
+    std::string_view word = line.substr(i, end - i);
+    while (!word.empty() && !isLetter(word.front())) word.remove_prefix(1);
+    while (!word.empty() && !isLetter(word.back())) word.remove_suffix(1);
+    if (nearAvailable(word)) return true;
     i = end;
   }
   return false;

@@ -75,6 +75,34 @@ TEST(LineForms, NearWordsAreOneByteAway) {
   }
 }
 
+TEST(LineForms, AMangledRegionLineHasItsFiguresAndAWordNearAvailable) {
+  const std::vector<Case> cases = {
+      {"a letter changed", "  256.000Mb availeble from 0x30000000", true},
+      {"two letters swapped", "  256.000Mb avaliable from 0x30000000", true},
+      {"joined to the size", "  256.000Mbavailable from 0x30000000", true},
+      {"a digit for a letter", "  256.000Mb avai1able from 0x30000000", true},
+      {"a comma for a letter (a bit flipped)",
+       "  256.000Mb avai,able from 0x30000000", true},
+      {"a byte past ASCII for a letter (a bit flipped)",
+       "  256.000Mb ava\xE9lable from 0x30000000", true},
+      {"a letter as two bytes of UTF-8",
+       "  256.000Mb ava\xC3\xA9lable from 0x30000000", true},
+      {"the word in brackets", "  256.000Mb (avaliable) 0x30000000", true},
+      {"three letters changed", "  256.000Mb avaxlxblx from 0x30000000", false},
+      {"a digit and two letters changed",
+       "  256.000Mb av4i1ablx from 0x30000000", false},
+      {"a word of its own letters", "  256.000Mb availability 0x30000000",
+       false},
+      {"the word and no figures", "update available from mirror 3 to 0x10",
+       false},
+      {"a short address", "  cache avai1able at 0x3000", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mangledRegionLine(c.line), c.near);
+  }
+}
+
 TEST(LineForms, AnAlertCutShortIsSeen) {
   const std::string words = kStopsShortWords;
   const std::vector<Case> cases = {
