@@ -14,13 +14,23 @@
 #include "reader/log/log_reader.h"
 #include "reader/log/threaded_lines.h"
 #include "reader/output/standard_output.h"
-#include "reader/presenter.h"
 #include "reader/time/log_time.h"
 
 // The time on the system's clock at `at`, to the millisecond, in UTC, as
 // --time=arrival stamps a pipe's lines: a whole second and its fraction,
 // before 1970 too.
 LogTime clockTime(std::chrono::system_clock::time_point at);
+
+// What the input tells beside the lines it gives the reader: each file as
+// its reading begins.
+class FileSink {
+ public:
+  virtual ~FileSink() = default;
+  // The file whose reports come next, and a time none of its lines is
+  // later than (report_times.h): its modification time (modified), or the
+  // time it is read (a pipe's lines come as they are written).
+  virtual void beginFile(int64_t latest, bool modified) = 0;
+};
 
 // The input loop of a run. A file's lines are read in blocks on the
 // threads; so are a pipe's, each read's whole lines given to the reader
@@ -41,12 +51,12 @@ class LogInput {
   LogInput(const LogInput &) = delete;
   LogInput &operator=(const LogInput &) = delete;
 
-  // Reads the file at path ("-": standard input) into reader, whose sink
-  // is presenter, as it comes. False with a line on standard error where
+  // Reads the file at path ("-": standard input) into reader as it comes,
+  // telling files of it first. False with a line on standard error where
   // it cannot be read whole, or holds no report. byArrival: each line
   // timed as it comes (a pipe's alone).
   bool read(const std::string &path, bool byArrival, LogReader *reader,
-            Presenter *presenter);
+            FileSink *files);
 
   // Called where the file is a pipe or a terminal, after each read's rows
   // are shown and after each quiet wait, for what is kept up to date live.
@@ -55,6 +65,22 @@ class LogInput {
   }
 
  private:
+  struct File;  // the file being read, its decoder and where it stands
+
+  // The reads of a file: false once there is nothing more to read (its
+  // end, a stop, a failure, said in file). Plain text past what the
+  // decoder looks at, read at its offsets by the workers, a block each,
+  // up to the size the file had when it was opened:
+  bool readAtOffsets(File *file);
+  // else the next read() of the file or of the pipe's read ahead, into the
+  // threads' block where it is read in place, else through block_:
+  bool readNext(File *file);
+  // Where the next read() goes: the threads' block where plain text of a
+  // file is read in place, else block_.
+  char *readRoom(const File &file, size_t *room, bool *inPlace);
+  // The file read to its end or to where it failed, and what failed said:
+  // true where it was read whole and held a report.
+  bool endFile(File *file, const std::string &path);
   // The decoded text of the file being read, to the reader.
   void take(const char *text, size_t size);
 

@@ -17,6 +17,7 @@
 #include "reader/judge/series_judge.h"
 #include "reader/judge/verdict.h"
 #include "reader/log/log_reader.h"
+#include "reader/log_input.h"
 #include "reader/options/read_options.h"
 #include "reader/pictures/chart.h"
 #include "reader/pictures/html_page.h"
@@ -45,7 +46,7 @@ struct WrittenAhead {
 // reports. Memory stays flat: the chart and the picture keep a fixed number
 // of buckets, the trend its last kTrendReports reports and a slot for each
 // second of the hour before the latest time.
-class Presenter : public LogSink {
+class Presenter : public LogSink, public FileSink {
  public:
   using Writer = std::function<void(const std::string &)>;
 
@@ -53,7 +54,7 @@ class Presenter : public LogSink {
 
   // The file whose reports come next, and a time none of its lines is
   // later than (report_times.h).
-  void beginFile(int64_t latest, bool modified);
+  void beginFile(int64_t latest, bool modified) override;
   void report(const LogReport &report) override;
   // A report shown ahead from a pipe that fell quiet: its row (and
   // changes), and it is weighed (the gates, the summary, the pictures, the
