@@ -14,23 +14,13 @@
 #include "reader/log/log_reader.h"
 #include "reader/log/threaded_lines.h"
 #include "reader/output/standard_output.h"
+#include "reader/sinks/report_sink.h"
 #include "reader/time/log_time.h"
 
 // The time on the system's clock at `at`, to the millisecond, in UTC, as
 // --time=arrival stamps a pipe's lines: a whole second and its fraction,
 // before 1970 too.
 LogTime clockTime(std::chrono::system_clock::time_point at);
-
-// What the input tells beside the lines it gives the reader: each file as
-// its reading begins.
-class FileSink {
- public:
-  virtual ~FileSink() = default;
-  // The file whose reports come next, and a time none of its lines is
-  // later than (report_times.h): its modification time (modified), or the
-  // time it is read (a pipe's lines come as they are written).
-  virtual void beginFile(int64_t latest, bool modified) = 0;
-};
 
 // The input loop of a run. A file's lines are read in blocks on the
 // threads; so are a pipe's, each read's whole lines given to the reader
