@@ -78,6 +78,8 @@ void writeGates(const RunFigures &run) {
   }
 }
 
+// With a baseline, the picture and the page draw the runs against it, in
+// place of the reports'.
 bool comparisonDrawn(const ReadOptions &options) {
   return !options.baselines.empty() &&
          (!options.svgPath.empty() || !options.htmlPath.empty());
