@@ -24,21 +24,20 @@
 // nearer limit leaves where that is less, and so is the trend, over the
 // whole reports. Memory stays flat: the chart and the picture keep a
 // fixed number of buckets, the trend its last kTrendReports reports and a
-// slot for each second of the hour before the latest time.
+// slot for each second of the hour before the latest time. At the end
+// (ReportTee::finish): the table's closing lines, after the chart where one
+// was asked for, with the trend's, none where the picture takes the table's
+// place or runs are read; JSON's last object, of the trend; then the
+// gates' verdicts, on standard error, and last there the reports not
+// whole, by their places.
 class Presenter : public ReportTee {
  public:
   Presenter(const ReadOptions &options, TextOut out, TextOut err);
 
-  // The table's closing lines, after the chart where one was asked for,
-  // with the trend's, none where the picture takes the table's place or
-  // runs are read; JSON's last object, of the trend; then the trend's
-  // gate, on standard error, and last there the reports not whole, by
-  // their places: ReportTee::finish.
-
   // The trend as CSV, once finished.
   std::string summaryCsv() const;
-  // The picture, with title (the logs read) at its top: none drawn where
-  // a baseline's runs are drawn in its place.
+  // The picture, with title (the logs read) at its top: of no report
+  // where a baseline's runs are drawn in its place.
   std::string svg(const std::string &title) const { return map_.svg(title); }
   // The page to explore the run, with title (the logs read) at its top.
   std::string page(const std::string &title) const { return page_.page(title); }
