@@ -129,50 +129,10 @@ struct LogInput::File {
 bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
                     FileSink *files) {
   File file(this, reader);
-  ByteSource &source = file.source;
-  if (!source.open(path, &file.error)) {
-    writeError("tarquellon-read: cannot open " + shownName(path) + ": " +
-               file.error + "\n");
-    return false;
-  }
-  if (byArrival && source.regular()) {
-    writeError(
-        "tarquellon-read: --time=arrival times the lines of a pipe or "
-        "a terminal as they come: " +
-        shownName(path) +
-        " is a file, all there at once (stamp a log's lines as they "
-        "are written: see the README)\n");
-    return false;
-  }
-  static const bool terminal = standardOutputIsTerminal();  // once a run
-  output_->setLive(!source.regular() || terminal);
-  const bool live = !source.regular();
-  // A pipe's lines are written as they are read: none is later than now.
-  int64_t modified = 0;
-  const bool dated = source.modified(&modified);
-  files->beginFile(dated ? modified : static_cast<int64_t>(std::time(nullptr)),
-                   dated);
-  reader->beginFile(path);
-  if (!source.regular()) reader->beginsAnywhere();
-  reader_ = reader;
-  // A file too small for the threads to spare more time than they cost
-  // is read line by line, as with one thread.
-  const bool small = source.size(&file.bytes) && file.bytes < threadedFile_;
-  threaded_ = threads_ > 1 && !small;
-  file.catchUp = threaded_ && !source.regular();
-  if (threaded_) {
-    if (lines_ == nullptr) {
-      lines_ = std::make_unique<ThreadedLines>(reader, threads_);
-    }
-    lines_->beginFile(reader,
-                      file.catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
-  }
   file.byArrival = byArrival;
-  if (byArrival) file.containers.timeByArrival();
-  if (file.catchUp) {
-    file.ahead = std::make_unique<ReadAhead>(&source, block_.size());
-  }
-  file.atOffsets = threaded_ && !file.catchUp && source.readsAtOffsets();
+  if (!open(&file, path)) return false;
+  begin(&file, path, files);
+  const bool live = !file.source.regular();
   // A stop is the input's end (ReadResult::stopped): what was read before
   // it is read to its end, a report with no closing line yet cut off.
   while (file.decoded && !output_->lost()) {
@@ -193,6 +153,56 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
     return false;
   }
   return endFile(&file, path);
+}
+
+bool LogInput::open(File *file, const std::string &path) {
+  if (!file->source.open(path, &file->error)) {
+    writeError("tarquellon-read: cannot open " + shownName(path) + ": " +
+               file->error + "\n");
+    return false;
+  }
+  if (file->byArrival && file->source.regular()) {
+    writeError(
+        "tarquellon-read: --time=arrival times the lines of a pipe or "
+        "a terminal as they come: " +
+        shownName(path) +
+        " is a file, all there at once (stamp a log's lines as they "
+        "are written: see the README)\n");
+    return false;
+  }
+  return true;
+}
+
+void LogInput::begin(File *file, const std::string &path, FileSink *files) {
+  ByteSource &source = file->source;
+  LogReader *reader = file->reader;
+  static const bool terminal = standardOutputIsTerminal();  // once a run
+  output_->setLive(!source.regular() || terminal);
+  // A pipe's lines are written as they are read: none is later than now.
+  int64_t modified = 0;
+  const bool dated = source.modified(&modified);
+  files->beginFile(dated ? modified : static_cast<int64_t>(std::time(nullptr)),
+                   dated);
+  reader->beginFile(path);
+  if (!source.regular()) reader->beginsAnywhere();
+  reader_ = reader;
+  // A file too small for the threads to spare more time than they cost
+  // is read line by line, as with one thread.
+  const bool small = source.size(&file->bytes) && file->bytes < threadedFile_;
+  threaded_ = threads_ > 1 && !small;
+  file->catchUp = threaded_ && !source.regular();
+  if (threaded_) {
+    if (lines_ == nullptr) {
+      lines_ = std::make_unique<ThreadedLines>(reader, threads_);
+    }
+    lines_->beginFile(reader,
+                      file->catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
+  }
+  if (file->byArrival) file->containers.timeByArrival();
+  if (file->catchUp) {
+    file->ahead = std::make_unique<ReadAhead>(&source, block_.size());
+  }
+  file->atOffsets = threaded_ && !file->catchUp && source.readsAtOffsets();
 }
 
 bool LogInput::readAtOffsets(File *file) {

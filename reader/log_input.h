@@ -57,6 +57,13 @@ class LogInput {
  private:
   struct File;  // the file being read, its decoder and where it stands
 
+  // The file at path opened, or false with a line on standard error
+  // (as where --time=arrival names a file, all there at once).
+  bool open(File *file, const std::string &path);
+  // Its reading begun: the reader and files told of it, and how it is
+  // read chosen: line by line, or on the threads, a pipe's through its read
+  // ahead, a file's plain text at its offsets.
+  void begin(File *file, const std::string &path, FileSink *files);
   // The reads of a file: false once there is nothing more to read (its
   // end, a stop, a failure, said in file). Plain text past what the
   // decoder looks at, read at its offsets by the workers, a block each,
