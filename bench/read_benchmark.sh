@@ -10,11 +10,14 @@
 # against cat; the table on the file on 1, 2, 4, 8 and every processor's
 # thread, each beside one thread in turns, by wall and processor time, and
 # the default beside --threads=1 on logs from 10 KB to the whole, the
-# module's own 20,000 reports among them; the load average at the start
-# and the end.
+# module's own 20,000 reports among them, and a control of the same shape
+# apart from the reader on each count beside its own work line by line;
+# the line ends alone, found by one memchr a line and by the reader's scan;
+# the load average at the start and the end.
 # Usage: read_benchmark.sh READER MAKE_LOG [MEGABYTES [MODULE]]
-# (MODULE: tarquellon beside READER where not given; tarquellon_make_runs
-# beside MAKE_LOG)
+# (MODULE: tarquellon beside READER where not given; tarquellon_make_runs,
+# tarquellon_line_ends_benchmark and tarquellon_threads_control beside
+# MAKE_LOG)
 set -euo pipefail
 reader=$1
 make_log=$2
@@ -225,6 +228,24 @@ for threads in 2 4 8 "${processors}" default; do
   [[ ${threads} != default ]] || name="default (cpu goal 1.3)"
   printf '%-22s %8s %8s %8s %8s %8s %8s\n' "${name}" "${aw}" "${ac}" "${bw}" "${bc}" "${rw}" "${rc}"
 done
+# The control of the same shape, apart from the reader
+# (bench/threads_control.cc, beside MAKE_LOG): what the shape itself costs
+# in processor time on each count, beside its own work line by line.
+control=$(dirname "${make_log}")/tarquellon_threads_control
+if [[ -x ${control} ]]; then
+  echo
+  echo "the control of the same shape (threads_control) on the file, each count beside its line by line in turns (medians of 7 pairs):"
+  printf '%-22s %8s %8s %8s %8s %8s %8s\n' threads "wall s" "cpu s" "one wall" "one cpu" "÷ wall" "÷ cpu"
+  # "8, whole": each report also kept whole in its block and read whole by
+  # the main thread, as the reader hands its reports over.
+  for threads in 1 2 4 8 "${processors}" "8 whole"; do
+    read -r -a how <<<"${threads}"
+    a_cmd=("${control}" "${work}/big.log" "${how[@]}")
+    b_cmd=("${control}" "${work}/big.log" 0)
+    read -r aw ac bw bc rw rc < <(paired 7)
+    printf '%-22s %8s %8s %8s %8s %8s %8s\n' "${threads/ /, }" "${aw}" "${ac}" "${bw}" "${bc}" "${rw}" "${rc}"
+  done
+fi
 # The default beside --threads=1 from 10 KB up: the threads only where
 # they pay.
 "${module}" --fires=20000 >"${work}/own.log" 2>/dev/null || true
@@ -247,4 +268,7 @@ for log in 10k 1m own 16m 32m 64m big; do
   printf '%-34s %8s %8s %8s %8s %8s %8s\n' "${name}" "${aw}" "${ac}" "${bw}" "${bc}" "${rw}" "${rc}"
 done
 rm -f "${work}"/{10k,1m,own,16m,32m,64m}.log
+# The line ends alone, found by one memchr a line and by the scan.
+echo
+"$(dirname "${make_log}")/tarquellon_line_ends_benchmark" "${work}/big.log"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

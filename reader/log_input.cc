@@ -194,6 +194,7 @@ void LogInput::begin(File *file, const std::string &path, FileSink *files) {
   if (threaded_) {
     if (lines_ == nullptr) {
       lines_ = std::make_unique<ThreadedLines>(reader, threads_);
+      lines_->afterEachBlock([this] { output_->release(); });
     }
     lines_->beginFile(reader,
                       file->catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);

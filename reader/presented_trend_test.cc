@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "reader/figures/trend.h"
+#include "reader/log/log_reader.h"
 #include "reader/presenter.h"
 #include "reader/text/figure_text.h"
 
@@ -159,7 +160,8 @@ TEST(Trend, SaysWhatItFinds) {
   const std::vector<Case> cases = {
       {"a steady loss", steadyLoss(), 60, 100 * kMiB, true,
        "Trend of the room left to map: -180.0 MiB/h over all 60 reports "
-       "(95%: -180.0 MiB to -180.0 MiB); below 100.0 MiB in 6 h 47 min, at "
+       "across 59 min (95%: -180.0 MiB to -180.0 MiB); below 100.0 MiB in 6 "
+       "h 47 min, at "
        "2026-12-18T17:46:40"},
       {"without times, per report", steadyLoss(), 0, 100 * kMiB, true,
        "Trend of the room left to map: -3.00 MiB/report over all 60 reports "
@@ -176,20 +178,25 @@ TEST(Trend, SaysWhatItFinds) {
        "(95%: -3.00 MiB to -3.00 MiB)"},
       {"below the size already", steadyLoss(), 60, 1400 * kMiB, true,
        "Trend of the room left to map: -180.0 MiB/h over all 60 reports "
-       "(95%: -180.0 MiB to -180.0 MiB); below 1400 MiB already"},
+       "across 59 min (95%: -180.0 MiB to -180.0 MiB); below 1400 MiB "
+       "already"},
       {"rising", rising, 360, 100 * kMiB, true,
        "Trend of the room left to map: 20.00 MiB/h over all 10 reports "
-       "(95%: 20.00 MiB to 20.00 MiB); not below 100.0 MiB at this rate"},
+       "across 54 min (95%: 20.00 MiB to 20.00 MiB); not below 100.0 MiB at "
+       "this rate"},
       {"too slow to forecast", slow, 360, 16 * kMiB, true,
        "Trend of the room left to map: 0.00 MiB/h over all 10 reports "
-       "(95%: 0.00 MiB to 0.00 MiB); below 16.00 MiB in more than 100 years"},
+       "across 54 min (95%: 0.00 MiB to 0.00 MiB); below 16.00 MiB in more "
+       "than 100 years"},
       {"below the size in exactly an hour", hourly, 256, 1024393216, true,
        "Trend of the room left to map: -14.06 MiB/h over all 10 reports "
-       "(95%: -14.06 MiB to -14.06 MiB); below 976.9 MiB in 1 h, at "
+       "across 38 min 24 s (95%: -14.06 MiB to -14.06 MiB); below 976.9 MiB in "
+       "1 h, at "
        "2026-12-18T11:38:24"},
       {"a loss too small to show", tiny, 360, 16 * kMiB, true,
        "Trend of the room left to map: 0.00 MiB/h over all 10 reports "
-       "(95%: 0.00 MiB to 0.00 MiB); below 16.00 MiB in more than 100 years"},
+       "across 54 min (95%: 0.00 MiB to 0.00 MiB); below 16.00 MiB in more "
+       "than 100 years"},
       {"a flat run with noise", noise, 60, 100 * kMiB, false,
        "Trend of the room left to map: no clear trend over all 60 reports "},
       {"too few reports to bound it",
@@ -198,7 +205,7 @@ TEST(Trend, SaysWhatItFinds) {
        100 * kMiB,
        false,
        "Trend of the room left to map: no clear trend over all 3 reports "
-       "(-6000 MiB/h, 95% interval open: too few reports)"},
+       "across 2 min (-6000 MiB/h, 95% interval open: too few reports)"},
       {"one report",
        {900},
        60,
@@ -282,10 +289,12 @@ TEST(Trend, GatesOnItsRateAtTheBoundary) {
     EXPECT_EQ(gated.unjudged, c.verdict == Verdict::cannotTell);
     EXPECT_EQ(gated.err.empty(), c.verdict == pass) << gated.err;
   }
-  EXPECT_EQ(gate(steady, "14M/h").err,
-            "tarquellon-read: room left to map lost faster than 14M/h: Trend "
-            "of the room left to map: -14.06 MiB/h over all 10 reports (95%: "
-            "-14.06 MiB to -14.06 MiB)\n");
+  EXPECT_EQ(
+      gate(steady, "14M/h").err,
+      "tarquellon-read: room left to map lost faster than 14M/h: Trend "
+      "of the room left to map: -14.06 MiB/h over all 10 reports across 38 "
+      "min 24 s (95%: "
+      "-14.06 MiB to -14.06 MiB)\n");
   const std::string perReport =
       "tarquellon-read: room left to map lost faster than 1048575B/report: "
       "Trend of the room left to map: -1.00 MiB/report over all 10 reports";
@@ -317,13 +326,14 @@ TEST(Trend, IsNoPassWhereTooFewReportsToJudge) {
       "room left to map: ";
   const std::vector<Case> cases = {
       {"three reports", logOf({1500, 1000, 500}, 60), "100M/h",
-       judged + "no clear trend over all 3 reports (-29.30 GiB/h, 95% "
+       judged + "no clear trend over all 3 reports across 2 min (-29.30 "
+                "GiB/h, 95% "
                 "interval open: too few reports)\n"},
       {"one report", logOf({1500}, 60), "100M/h",
        judged + "too few reports to tell (1)\n"},
       {"ten in a second", oneSecond, "100M/h",
-       judged + "too few reports to tell (10 as 1 point, the lowest of each "
-                "1 s)\n"},
+       judged + "too few reports to tell (10 within 1 s as 1 point, the "
+                "lowest of each 1 s)\n"},
       {"four a report", logOf({1600, 1200, 800, 400}, 0), "1M/report",
        "tarquellon-read: --fail-trend=1M/report: too few reports to judge "
        "the trend by: Trend of the room left to map: no clear trend over all "

@@ -93,3 +93,8 @@ Presenter::Presenter(const ReadOptions &options, TextOut out, TextOut err)
 std::string Presenter::summaryCsv() const {
   return trendCsv(end().reports, end().trend, end().forecast);
 }
+
+void Presenter::writeHeldTo(const HeldOut &held) {
+  if (rows_ != nullptr) rows_->writeHeldTo(held);
+  if (changes_ != nullptr) changes_->writeHeldTo(held);
+}

@@ -42,6 +42,11 @@ class Presenter : public ReportTee {
   // The page to explore the run, with title (the logs read) at its top.
   std::string page(const std::string &title) const { return page_.page(title); }
 
+  // Where the rows and changes written ahead go without a copy: text that
+  // stays where it lies until the reader is given the next block (else
+  // they are copied to out).
+  void writeHeldTo(const HeldOut &held);
+
   // Each gate's verdict over the whole read (scope_judge.h), once
   // finished; none where runs are each judged on their own (runs.h).
   const std::vector<GateVerdict> &verdicts() const { return judge_.verdicts(); }

@@ -17,6 +17,7 @@
 #include "reader/log_input.h"
 #include "reader/named_inputs.h"
 #include "reader/options/read_command.h"
+#include "reader/options/read_usage.h"
 #include "reader/output/output_file.h"
 #include "reader/output/output_guard.h"
 #include "reader/output/standard_output.h"
@@ -179,6 +180,9 @@ int main(int argc, char **argv) {
         // Once output is lost, its loss is the one thing named.
         if (output.flush()) writeError(text);
       });
+  presenter.writeHeldTo([&output](const char *text, size_t size) {
+    output.writeHeld(text, size);
+  });
   RunTracker runs(options);
   if (comparisonDrawn(options)) runs.keepCurves();
   // Where runs are not asked for, the metrics are of every report read as

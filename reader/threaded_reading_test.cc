@@ -2,14 +2,17 @@
 // it reads line by line, whatever the threads, the block size and the
 // pieces it comes in.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/log/log_reader.h"
 #include "reader/log/log_reader_test_util.h"
 #include "reader/log/threaded_lines.h"
 #include "reader/presenter.h"
@@ -42,13 +45,30 @@ std::string presented(
     size_t laterBlockBytes = 0) {
   std::string text;
   {
+    // The rows written ahead are taken where they lie, as standard output
+    // takes them, and read only once the reader has had their block.
+    std::vector<std::pair<const char *, size_t>> held;
+    const auto release = [&] {
+      for (const auto &[data, size] : held) text.append(data, size);
+      held.clear();
+    };
     Presenter presenter(
-        options, [&](const std::string &out) { text += out; },
-        [&](const std::string &err) { text += "[err] " + err; });
+        options,
+        [&](const std::string &out) {
+          release();
+          text += out;
+        },
+        [&](const std::string &err) {
+          release();
+          text += "[err] " + err;
+        });
+    presenter.writeHeldTo(
+        [&](const char *data, size_t size) { held.emplace_back(data, size); });
     LogReader reader(&presenter);
     // One for every file, as a run keeps it, each file's blocks larger
     // than the one's before, as a file's are than a pipe's.
     ThreadedLines lines(&reader, threads == 0 ? 1 : threads, blockBytes);
+    lines.afterEachBlock(release);
     size_t fileBlockBytes = blockBytes;
     for (const auto &[name, log] : files) {
       presenter.beginFile(1797000000, true);
@@ -71,6 +91,7 @@ std::string presented(
               std::to_string(reader.reportsInFile()) + "]\n";
     }
     presenter.finish();
+    release();
   }
   return text;
 }
@@ -207,6 +228,9 @@ class StringText : public PositionedText {
   bool readAt(uint64_t offset, char *buffer, size_t size, size_t *got,
               std::string *error) const override {
     *got = 0;
+    if (offset <= throwAt && offset + size > throwAt && size > 4096) {
+      throw std::bad_alloc();
+    }
     if (offset + size > failAt && size > failOver) {
       *error = "planted failure";
       return false;
@@ -219,6 +243,9 @@ class StringText : public PositionedText {
   }
   uint64_t failAt = UINT64_MAX;
   size_t failOver = 0;
+  // A worker's read (the look at a block's end reads 4096 bytes at most)
+  // of the byte at throwAt throws, as a step of a worker may.
+  uint64_t throwAt = UINT64_MAX;
   size_t shown = std::string::npos;
 
  private:
@@ -357,6 +384,99 @@ TEST(ThreadedLines, NamesAFailedReadAtOffsets) {
       readAtOffsets(shrunk, log, 4, 4096, 0, log.size(), &error);
   EXPECT_EQ(error, "");
   EXPECT_FALSE(read.reports.empty());
+}
+
+// A sink whose reports' figures, worked out on the workers, throw from
+// the throwAt-th report on, as an allocation that fails there would.
+struct ThrowingSink : ReadLog {
+  struct Prepared : PreparedReports {
+    explicit Prepared(const ThrowingSink *of) : sink(of) {}
+    void clear() override {}
+    void add(const LogReport &) override {
+      if (sink->added.fetch_add(1) >= sink->throwAt) throw std::bad_alloc();
+    }
+    const ThrowingSink *sink;
+  };
+  std::unique_ptr<PreparedReports> preparedReports() const override {
+    return std::make_unique<Prepared>(this);
+  }
+  uint64_t throwAt = UINT64_MAX;
+  mutable std::atomic<uint64_t> added{0};
+};
+
+// What a worker's step throws (its read of a block, or its reports'
+// figures) is thrown on the thread that gives the reader the blocks, once
+// it comes to that block; a file given up before then, or after, is given
+// up at once, none of its blocks waited for forever; and the threads read
+// the next file whole.
+TEST(ThreadedLines, ThrowsWhatAWorkerThrew) {
+  if (std::getenv("TARQUELLON_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user 7.2 hangs when a program starts a thread";
+  }
+  const std::string report =
+      "Checking for free address space...\n"
+      "  256.000Mb available from 0x10000000 to 0x20000000\n"
+      "End of address space check\n";
+  std::string log;
+  while (log.size() < 400000) log += report;
+  const std::string small = everythingLog() + everythingLog() + everythingLog();
+  const std::string expected = everything(readLog(small));
+  constexpr size_t kBlock = 16384;  // more than the look at its end
+  constexpr unsigned kThreads = 8;
+  // Fewer blocks than may be in flight at once: none is taken back before
+  // the file is finished or given up.
+  constexpr uint64_t kFew = kBlock * 10;
+  static_assert(kFew < kBlock * kThreads * ThreadedLines::kBlocksPerThread);
+  struct Case {
+    const char *name;
+    uint64_t readThrowsAt;    // the worker's read of the block with it
+    uint64_t reportThrowsAt;  // the report's figures, from the Nth on
+    uint64_t readTo;          // how much is given to the threads
+    bool finished;            // the file finished, else given up
+  };
+  for (const Case &c : {
+           Case{"a block's read, given up", kBlock * 3, UINT64_MAX, kFew,
+                false},
+           Case{"a block's read, finished", kBlock * 3, UINT64_MAX, kFew, true},
+           Case{"a late block's read, finished", log.size() - kBlock,
+                UINT64_MAX, log.size(), true},
+           Case{"a block's read, many after it", kBlock * 3, UINT64_MAX,
+                log.size(), true},
+           Case{"a report's figures, given up", UINT64_MAX, 500, kFew, false},
+           Case{"a report's figures, finished", UINT64_MAX, 500, log.size(),
+                true},
+       }) {
+    SCOPED_TRACE(c.name);
+    ThrowingSink sink;
+    sink.throwAt = c.reportThrowsAt;
+    LogReader reader(&sink);
+    reader.beginFile("log.txt");
+    ThreadedLines lines(&reader, kThreads, kBlock);
+    lines.beginFile(&reader, kBlock);
+    StringText source(log);
+    source.throwAt = c.readThrowsAt;
+    if (c.finished) {
+      EXPECT_THROW(
+          {
+            lines.readFrom(source, 0, c.readTo);
+            lines.finish();
+          },
+          std::bad_alloc);
+    } else {
+      lines.readFrom(source, 0, c.readTo);
+    }
+    lines.abandon();
+    reader.abandonFile();
+
+    ReadLog next;
+    LogReader second(&next);
+    second.beginFile("log.txt");
+    lines.beginFile(&second, kBlock);
+    lines.feed(small.data(), small.size());
+    lines.finish();
+    second.endFile();
+    EXPECT_EQ(everything(next), expected);
+  }
 }
 
 // A file one byte shorter than it was when a block's last bytes are looked

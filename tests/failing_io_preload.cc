@@ -5,12 +5,17 @@
 // files' temporaries (the files opened with ".tmp-" in their names):
 // "write", each write() writes nothing and says no more (errno 0), which
 // no disk answers but the system allows; "close", close() fails with EIO
-// once the file is closed; "write+close", both.
+// once the file is closed; "write+close", both. TARQUELLON_FAIL_STDOUT
+// says what is done to writes to standard output: "short", every other one
+// is interrupted (EINTR) before it writes anything, and the others write
+// at most 1000 bytes of their first piece; "eio", every one fails with EIO
+// once 100,000 bytes are written.
 // Both names are defined here: neither may stand for the other.
 #undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +53,29 @@ bool readFails(long long offset, size_t size) {
   }
   errno = EIO;
   return true;
+}
+
+// What a write to standard output of size bytes does in its stead: -1
+// with errno, or how many bytes, at most size, to write.
+ssize_t standardOutputWrite(int fd, size_t size) {
+  static const char *const mode = std::getenv("TARQUELLON_FAIL_STDOUT");
+  static bool interrupt = false;
+  static size_t written = 0;
+  if (fd != 1 || mode == nullptr) return static_cast<ssize_t>(size);
+  if (std::strcmp(mode, "eio") == 0 && written >= 100000) {
+    errno = EIO;
+    return -1;
+  }
+  if (std::strcmp(mode, "short") == 0) {
+    interrupt = !interrupt;
+    if (interrupt) {
+      errno = EINTR;
+      return -1;
+    }
+    if (size > 1000) size = 1000;
+  }
+  written += size;
+  return static_cast<ssize_t>(size);
 }
 
 using Open = int (*)(const char *, int, ...);
@@ -107,7 +135,28 @@ ssize_t write(int fd, const void *data, size_t size) {
     errno = 0;
     return 0;
   }
-  return next<ssize_t (*)(int, const void *, size_t)>("write")(fd, data, size);
+  const ssize_t take = standardOutputWrite(fd, size);
+  if (take < 0) return -1;
+  return next<ssize_t (*)(int, const void *, size_t)>("write")(
+      fd, data, static_cast<size_t>(take));
+}
+
+ssize_t writev(int fd, const struct iovec *pieces, int count) {
+  using Writev = ssize_t (*)(int, const struct iovec *, int);
+  if (fd != 1 || count <= 0) return next<Writev>("writev")(fd, pieces, count);
+  size_t size = 0;
+  for (int i = 0; i < count; ++i) size += pieces[i].iov_len;
+  const ssize_t take = standardOutputWrite(fd, size);
+  if (take < 0) return -1;
+  if (static_cast<size_t>(take) == size) {
+    return next<Writev>("writev")(fd, pieces, count);
+  }
+  // Cut short: what is left of the first piece.
+  const size_t first = pieces[0].iov_len < static_cast<size_t>(take)
+                           ? pieces[0].iov_len
+                           : static_cast<size_t>(take);
+  return next<ssize_t (*)(int, const void *, size_t)>("write")(
+      fd, pieces[0].iov_base, first);
 }
 
 int close(int fd) {

@@ -124,6 +124,112 @@ for form in journal:pid cri:stdout; do
   end_case
 done
 
+# Damaged logs of several writers: every line accounted for, a report cut
+# short by another writer's lines never whole, whoever wrote what cut it.
+# jline PID SECONDS TEXT: a journal record ("" for no _PID); cline STREAM
+# SECONDS TEXT: a CRI line; region MIB: a region line of MIB.
+region() {
+  printf '  %d.000Mb available from 0x10000000 to 0x%X' "$1" $((0x10000000 + $1 * 1048576))
+}
+jline() {
+  printf '{"__REALTIME_TIMESTAMP":"%d000000",%s"MESSAGE":"%s"}\n' \
+    $((base + $2)) "${1:+\"_PID\":\"$1\",}" "$3"
+}
+cline() {
+  printf '2026-12-18T10:00:%02dZ %s F %s\n' "$2" "$1" "$3"
+}
+opening='Checking for free address space...'
+closing='End of address space check'
+alert='tarquellon: alert: The free address-space report stops short at 0x90000000: cannot read /proc/self/maps: Input/output error'
+{
+  jline 111 0 "${opening}"
+  jline 111 1 "$(region 2000)"
+  jline 222 2 "${opening}"
+  jline 222 3 "$(region 1000)"
+  jline 222 4 "${closing}"
+  jline 111 5 "$(region 100)"
+  jline 111 6 "${closing}"
+} >cut-journal.log
+{
+  printf 'pid=111 %s\n' "${opening}" "$(region 2000)"
+  printf 'pid=222 %s\n' "${opening}" "$(region 1000)" "${closing}"
+  printf 'pid=111 %s\n' "$(region 100)" "${closing}"
+} >cut-labels.log
+{
+  cline stdout 0 "${opening}"
+  cline stdout 1 "$(region 2000)"
+  cline stderr 2 "${opening}"
+  cline stderr 3 "$(region 1000)"
+  cline stderr 4 "${closing}"
+} >cut-cri.log
+{
+  jline 111 0 "${opening}"
+  jline 111 1 "$(region 2000)"
+  jline 111 2 "${closing}"
+  jline 222 3 "${opening}"
+  jline 222 4 "$(region 1000)"
+} >open-journal.log
+{
+  jline 111 0 "${opening}"
+  jline '' 1 "$(region 2000)"
+  jline 111 2 "${closing}"
+  jline '' 3 "${opening}"
+  jline '' 4 "$(region 1000)"
+  jline '' 5 "${closing}"
+  jline 111 6 "${opening}"
+  jline 111 7 "$(region 1900)"
+  jline 111 8 "${closing}"
+} >nopid-journal.log
+{
+  cline stdout 0 "${opening}"
+  cline stdout 1 "$(region 2000)"
+  cline stderr 2 'app: retrying'
+  cline stdout 3 "${closing}"
+  cline stderr 4 "${alert}"
+} >alert-cri.log
+cut_err() {
+  printf '%s\n' "tarquellon-read: report 1 ($1:1) cut off: no closing line before the next report, at line 3" \
+    "$1:6: a region line with no opening line before it: a report whose opening line is lost" \
+    "tarquellon-read: 2 reports not whole: $1:1 cut off, $1:6 damaged"
+}
+# Each case: its name, the log, the status, each report's line, regions and
+# status, standard error, and the options.
+damaged_writers() {
+  case_name="damaged writers' logs: $1"
+  read_log --format=csv "${@:6}" "$2"
+  local rows
+  rows=$(tail -n +2 out | cut -d, -f3,5,10 | paste -sd';' -)
+  [[ ${status} == "$3" ]] || fail "status ${status}: $(cat err)"
+  [[ ${rows} == "$4" ]] || fail "rows: ${rows}"
+  [[ $(cat err) == "$5" ]] || fail "standard error: $(cat err)"
+  end_case
+}
+damaged_writers "a journal's report of one _PID cut by another's" cut-journal.log 2 \
+  '1,1,cut off;3,1,whole;6,1,damaged' "$(cut_err cut-journal.log)"
+damaged_writers "a report of one --writer cut by another's" cut-labels.log 2 \
+  '1,1,cut off;3,1,whole;6,1,damaged' "$(cut_err cut-labels.log)" --writer='pid=([0-9]+)'
+damaged_writers "a container's stdout report cut by stderr's" cut-cri.log 2 \
+  '1,1,cut off;3,1,whole' \
+  "tarquellon-read: report 1 (cut-cri.log:1) cut off: no closing line before the next report, at line 3
+tarquellon-read: 1 report not whole: cut-cri.log:1 cut off"
+damaged_writers "one _PID's report left open at the end, after another's" open-journal.log 2 \
+  '1,1,whole;4,1,cut off' \
+  "tarquellon-read: report 2 (open-journal.log:4) cut off: the input ends before its closing line
+tarquellon-read: 1 report not whole: open-journal.log:4 cut off"
+# A record without _PID is its report's, whoever opened it; a report whose
+# opening has none is the series of no writer.
+damaged_writers "journal records without _PID among ones with it" nopid-journal.log 2 \
+  '1,1,whole;4,1,whole;7,1,whole' \
+  "tarquellon-read: writer pid 111: --fail-trend=100M/h: too few reports to judge the trend by: Trend of the room left to map: no clear trend over all 2 reports across 6 s (-58.59 GiB/h, 95% interval open: too few reports)
+tarquellon-read: no writer: --fail-trend=100M/h: too few reports to judge the trend by: Trend of the room left to map: too few reports to tell (1)" \
+  --fail-trend=100M/h
+# The host writes its alert on standard error, after the report on
+# standard output: it is the report's.
+damaged_writers "stderr's line inside stdout's report, and the host's alert after it" alert-cri.log 2 \
+  '1,1,stops short' \
+  "tarquellon-read: report 1 (alert-cri.log:1) stops short: The free address-space report stops short at 0x90000000: cannot read /proc/self/maps: Input/output error
+tarquellon-read: 1 report not whole: alert-cri.log:1 stops short"
+
 case_name="damaged JSON, named at its line, with one thread or many"
 # Doubled until the log is many blocks; a record cut short in a report.
 cp docker.log big.log

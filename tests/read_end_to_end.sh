@@ -181,14 +181,14 @@ case_name="the trend, with its forecast and its figures as CSV"
 trend_log 1024 20 8 >trend.log
 read_log --forecast=512M --summary=trend.csv trend.log
 expect 0 20
-[[ $(tail -1 out) == "Trend of the room left to map: -480.0 MiB/h over all 20 reports (95%: -480.0 MiB to -480.0 MiB); below 512.0 MiB in 45 min, at 2026-12-18T11:04:00" ]] ||
+[[ $(tail -1 out) == "Trend of the room left to map: -480.0 MiB/h over all 20 reports across 19 min (95%: -480.0 MiB to -480.0 MiB); below 512.0 MiB in 45 min, at 2026-12-18T11:04:00" ]] ||
   fail "trend line: $(tail -1 out)"
 sed -i 's/\r$//' trend.csv
 [[ $(head -1 trend.csv) == reports,trend_window,*,trend_unit,trend,*forecast_time,* &&
-  $(tail -1 trend.csv) == 20,all,20,1,20,hour,*,true,536870912,0.75,2026-12-18T11:04:00, ]] ||
+  $(tail -1 trend.csv) == 20,all,20,1140.0,1,20,hour,*,true,536870912,0.75,2026-12-18T11:04:00, ]] ||
   fail "trend.csv: $(cat trend.csv)"
 read_log --format=json --forecast=512M trend.log
-[[ $(tail -1 out) == '{"summary":true,"reports":20,'*'"forecast_time":"2026-12-18T11:04:00","forecast_report":null}' ]] ||
+[[ $(tail -1 out) == '{"summary":true,"reports":20,'*'"trend_reports":20,"trend_seconds":1140.0,'*'"forecast_time":"2026-12-18T11:04:00","forecast_report":null}' ]] ||
   fail "JSON: $(tail -1 out)"
 read_log --summary=trend.log trend.log
 [[ ${status} == 2 ]] && grep -q 'would write over the input trend.log' err ||
@@ -351,13 +351,13 @@ for ((i = 0; i <= 432; i++)); do
     "${t}" "${t}" "${size}" $((0x10000000 + size * 1048576)) "${t}"
 done >days.log
 read_log --fail-trend=10M/d days.log
-[[ ${status} == 1 ]] && grep -qF 'over all 433 reports (95%: ' err ||
+[[ ${status} == 1 ]] && grep -qF 'over all 433 reports across 3 d (95%: ' err ||
   fail "three days: status ${status}: $(cat err)"
 read_log --fail-trend=10M/d --window=1h days.log
-[[ ${status} == 0 ]] && grep -qF 'Trend of the room left to map: no clear trend over the last 1 h'"'"'s 7 reports' out ||
+[[ ${status} == 0 ]] && grep -qF 'Trend of the room left to map: no clear trend over the last 1 h'"'"'s 7 reports across 1 h (' out ||
   fail "the last hour: status ${status}: $(cat out err)"
 read_log --fail-trend=10M/d --window=7 days.log
-[[ ${status} == 0 ]] && grep -qF 'over the last 7 reports' out ||
+[[ ${status} == 0 ]] && grep -qF 'over the last 7 reports across 1 h (' out ||
   fail "the last 7 reports: status ${status}: $(cat out err)"
 read_log --window=1y days.log
 [[ ${status} == 2 ]] && grep -qF -- "--window: '1y': a window is" err ||

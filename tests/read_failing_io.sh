@@ -54,4 +54,29 @@ for bad in $((size - 200000)) $((size / 2)) $((size - 10)); do
 done
 end_case
 
+case_name="standard output's writes cut short, interrupted or failing"
+# A log of several blocks of rows, each block's written in one gathering
+# write on the threads, and copied through a buffer on one thread.
+for threads in 1 4; do
+  for form in table csv; do
+    "${reader}" --threads="${threads}" --format="${form}" fixture.log \
+      >whole.out 2>/dev/null </dev/null
+    TARQUELLON_FAIL_STDOUT=short LD_PRELOAD=${preload} \
+      "${reader}" --threads="${threads}" --format="${form}" fixture.log \
+      >short.out 2>err </dev/null
+    status=$?
+    [[ ${status} == 0 ]] || fail "${threads} threads, ${form}, cut short: status ${status}: $(tail -c 300 err)"
+    cmp -s whole.out short.out ||
+      fail "${threads} threads, ${form}: the output cut short differs"
+    (($(stat -c %s whole.out) > 1000000)) || fail "too little output to cut"
+    TARQUELLON_FAIL_STDOUT=eio LD_PRELOAD=${preload} \
+      "${reader}" --threads="${threads}" --format="${form}" fixture.log \
+      >failed.out 2>err </dev/null
+    status=$?
+    [[ ${status} == 2 ]] && [[ $(cat err) == "tarquellon-read: cannot write standard output: Input/output error" ]] ||
+      fail "${threads} threads, ${form}, failing: status ${status}: $(head -c 300 err)"
+  done
+done
+end_case
+
 finish

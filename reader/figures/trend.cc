@@ -57,6 +57,13 @@ Trend fitStretches(const TimeStretches &stretches, const TrendPoint &latest) {
     y.push_back(static_cast<double>(stretch->room));
   }
   trend.firstReport = first != nullptr ? first->firstReport : latest.report;
+  trend.seconds = 0.0;
+  if (first != nullptr) {
+    trend.seconds = static_cast<double>(end - first->firstSecond) +
+                    (static_cast<double>(latest.time->nanoseconds) -
+                     static_cast<double>(first->firstNanoseconds)) /
+                        1e9;
+  }
   trend.points = x.size();
   trend.stretchSeconds = stretches.width();
   trend.fit = theilSen(x, y);
@@ -64,6 +71,32 @@ Trend fitStretches(const TimeStretches &stretches, const TrendPoint &latest) {
   trend.fit.low *= kHour;
   trend.fit.high *= kHour;
   return trend;
+}
+
+// From one time to a later one, in seconds, whole seconds counted exactly.
+double secondsBetween(const LogTime &from, const LogTime &to) {
+  return static_cast<double>(to.instant() - from.instant()) +
+         (static_cast<double>(to.nanoseconds) -
+          static_cast<double>(from.nanoseconds)) /
+             1e9;
+}
+
+// From the earliest point's time to the latest's; none where one has no
+// time.
+std::optional<double> secondsAcross(const std::vector<TrendPoint> &points) {
+  const TrendPoint *earliest = nullptr;
+  const TrendPoint *latest = nullptr;
+  for (const TrendPoint &point : points) {
+    if (!point.time) return std::nullopt;
+    if (earliest == nullptr || point.time->before(*earliest->time)) {
+      earliest = &point;
+    }
+    if (latest == nullptr || latest->time->before(*point.time)) {
+      latest = &point;
+    }
+  }
+  if (earliest == nullptr) return std::nullopt;
+  return secondsBetween(*earliest->time, *latest->time);
 }
 
 }  // namespace
@@ -106,6 +139,14 @@ void TrendPoints::add(const TrendPoint &point) {
   ++added_;
   last_ = point;
   if (!point.time) untimed_ = true;
+  if (!untimed_) {
+    if (!earliest_time_ || point.time->before(*earliest_time_)) {
+      earliest_time_ = point.time;
+    }
+    if (!latest_time_ || latest_time_->before(*point.time)) {
+      latest_time_ = point.time;
+    }
+  }
   if (window_.reports != 0) {
     if (ring_.size() < window_.reports) {
       ring_.push_back(point);
@@ -167,7 +208,11 @@ Trend TrendPoints::fitPerReport() const {
     for (const auto &bucket : order_.buckets()) lowest.push_back(bucket.item);
     trend.stretchReports = order_.span();
     trend.firstReport = order_.buckets().front().first;
+    if (!untimed_) {
+      trend.seconds = secondsBetween(*earliest_time_, *latest_time_);
+    }
   } else {
+    trend.seconds = secondsAcross(ring_);
     // The ring from its oldest, in stretches of as many reports as leave
     // no more than kTrendPoints.
     const size_t held = ring_.size();

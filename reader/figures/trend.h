@@ -55,6 +55,9 @@ struct Trend {
   uint64_t lastReport = 0;
   uint64_t lastRoom = 0;            // the last report's room left to map
   std::optional<LogTime> lastTime;  // where timed
+  // The time from the earliest report weighed to the latest, in seconds;
+  // none where one of them has no time.
+  std::optional<double> seconds;
   // Bytes a unit, over x in units from the last report.
   TheilSenFit fit;
 };
@@ -114,6 +117,9 @@ class TrendPoints {
   // Every report, in the order read.
   Buckets<ReportLowest, KeepReportLowest> order_;
   TrendPoint last_;  // the last read
+  // The earliest and latest time read, while every report has one.
+  std::optional<LogTime> earliest_time_;
+  std::optional<LogTime> latest_time_;
   // The window of reports: the last window_.reports, oldest at next_.
   std::vector<TrendPoint> ring_;
   size_t next_ = 0;

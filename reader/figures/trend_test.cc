@@ -84,6 +84,16 @@ TEST(TrendPoints, FitsOverEveryReportOrTheWindowAskedFor) {
     EXPECT_EQ(trend.points, c.points);
     EXPECT_EQ(trend.firstReport, c.first);
     EXPECT_EQ(trend.lastReport, c.reports);
+    // The time from the first report weighed to the last, where timed.
+    const auto across = [&c](size_t weighed) {
+      return static_cast<double>(weighed - 1) * static_cast<double>(c.interval);
+    };
+    if (c.interval != 0) {
+      ASSERT_TRUE(trend.seconds);
+      EXPECT_DOUBLE_EQ(*trend.seconds, across(c.inWindow));
+    } else {
+      EXPECT_FALSE(trend.seconds);
+    }
     // Each stretch's lowest room is its last report's: on the same line.
     const double perReport = -static_cast<double>(kMiB);
     if (c.reports > 1) {
@@ -104,6 +114,12 @@ TEST(TrendPoints, FitsOverEveryReportOrTheWindowAskedFor) {
                                                       : 0);
     if (c.reports > 1) {
       EXPECT_DOUBLE_EQ(perReports.fit.slope, perReport);
+    }
+    if (c.interval != 0) {
+      ASSERT_TRUE(perReports.seconds);
+      EXPECT_DOUBLE_EQ(*perReports.seconds, across(perReports.reports));
+    } else {
+      EXPECT_FALSE(perReports.seconds);
     }
   }
 }
@@ -139,11 +155,13 @@ TEST(TrendPoints, KeepsTheLowestRoomOfEachStretchAndTheLatestReport) {
   // latest in time, of two at that time the one of lower room; the first,
   // the earliest.
   TrendPoints points;
-  const auto add = [&points](uint64_t report, int64_t second,
-                             uint32_t nanoseconds, uint64_t room) {
+  TrendPoints lastHundred(TrendWindow{0, 100});
+  const auto add = [&](uint64_t report, int64_t second, uint32_t nanoseconds,
+                       uint64_t room) {
     LogTime time = at(kStart + second);
     time.nanoseconds = nanoseconds;
     points.add(TrendPoint{report, time, room * kMiB});
+    lastHundred.add(TrendPoint{report, time, room * kMiB});
   };
   add(1, 10, 900000000, 500);
   add(2, 10, 0, 400);
@@ -163,17 +181,33 @@ TEST(TrendPoints, KeepsTheLowestRoomOfEachStretchAndTheLatestReport) {
   // 700 MiB at 0 s and 400 at 10 s, from 10.9 s.
   const double slope = -300.0 * kMiB / 10 * 3600;
   EXPECT_NEAR(trend.fit.slope, slope, -slope * 1e-9);
+  // From the earliest report, the sixth, to the latest, in time or per
+  // report alike.
+  for (const Trend &each :
+       {trend, points.fit(TrendUnit::report), lastHundred.fit(TrendUnit::hour),
+        lastHundred.fit(TrendUnit::report)}) {
+    ASSERT_TRUE(each.seconds);
+    EXPECT_NEAR(*each.seconds, 10.9, 1e-9);
+  }
 }
 
 TEST(TrendPoints, IsPerReportOnceAReportHasNoTime) {
   TrendPoints points;
+  // The last 100 reports cover a time once the one without leaves them.
+  TrendPoints lastHundred(TrendWindow{0, 100});
   for (uint64_t i = 1; i <= 120; ++i) {
     TrendPoint point{i, at(kStart + static_cast<int64_t>(i) * 60), i * kMiB};
     if (i == 20) point.time.reset();
     points.add(point);
+    lastHundred.add(point);
     EXPECT_EQ(points.timed(), i < 20) << i;
+    EXPECT_EQ(lastHundred.fit(TrendUnit::hour).seconds.has_value(),
+              i < 20 || i > 119)
+        << i;
   }
+  EXPECT_DOUBLE_EQ(*lastHundred.fit(TrendUnit::hour).seconds, 99 * 60.0);
   EXPECT_EQ(points.fit(TrendUnit::hour).unit, TrendUnit::report);
+  EXPECT_FALSE(points.fit(TrendUnit::hour).seconds);
   EXPECT_EQ(points.added(), 120u);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "reader/log/limit_alert.h"
+#include "reader/log/line_ends.h"
 #include "reader/log/line_forms.h"
 #include "reader/text/figure_text.h"
 #include "reader/time/line_frame.h"
@@ -37,10 +38,6 @@ constexpr size_t kCutMarkSize = sizeof kCutMark - 1;
 constexpr size_t kKeptBack =
     LogReader::kLongestLine - kKeptFront - kCutMarkSize;
 
-bool opensReport(LineClass::Kind kind) {
-  return kind == LineClass::opening || kind == LineClass::nearOpening;
-}
-
 bool isAlert(LineClass::Kind kind) {
   return kind == LineClass::stopsShort || kind == LineClass::limits ||
          kind == LineClass::cutAlert;
@@ -71,38 +68,6 @@ size_t keepEnds(char *line, size_t size) {
   return LogReader::kLongestLine;
 }
 
-ReportState nextState(LineClass::Kind kind, ReportState state, bool *begins) {
-  switch (kind) {
-    case LineClass::other:
-    case LineClass::note:
-    case LineClass::mangledRegion:
-      *begins = false;
-      return state;
-    case LineClass::opening:
-    case LineClass::nearOpening:
-      *begins = true;
-      return ReportState::open;
-    case LineClass::closing:
-    case LineClass::nearClosing:
-      *begins = state != ReportState::open;
-      return ReportState::closed;
-    case LineClass::region:
-    case LineClass::badRegion:
-    case LineClass::strayRegion:
-      *begins = state != ReportState::open;
-      return ReportState::open;
-    case LineClass::stopsShort:
-    case LineClass::limits:
-    case LineClass::cutAlert:
-      // An alert comes after its report's closing line: one with no report
-      // before it makes one, closed.
-      *begins = state == ReportState::none;
-      return *begins ? ReportState::closed : state;
-  }
-  *begins = false;
-  return state;
-}
-
 void LogReader::beginFile(const std::string &name) {
   file_ = name;
   // Every report begun from here on is this file's: named once, not at
@@ -117,26 +82,24 @@ void LogReader::beginFile(const std::string &name) {
 }
 
 void LogReader::feed(const char *data, size_t size) {
-  while (size > 0) {
-    const auto *newline =
-        static_cast<const char *>(std::memchr(data, '\n', size));
-    const size_t length =
-        newline == nullptr ? size : static_cast<size_t>(newline - data);
-    if (newline == nullptr) {
-      appendLinePart(data, length);
-      return;
+  size_t lineBegin = 0;
+  LineEnds ends(data, size);
+  while (ends.next()) {
+    for (size_t i = 0; i < ends.count(); ++i) {
+      const size_t lineEnd = ends[i];
+      const size_t length = lineEnd - lineBegin;
+      if (partial_.empty() && length <= kLongestLine) {
+        onLine(data + lineBegin, length);
+      } else {
+        appendLinePart(data + lineBegin, length);
+        onLine(partial_.data(), partial_.size());
+        partial_.clear();
+        partialCut_ = false;
+      }
+      lineBegin = lineEnd + 1;
     }
-    if (partial_.empty() && length <= kLongestLine) {
-      onLine(data, length);
-    } else {
-      appendLinePart(data, length);
-      onLine(partial_.data(), partial_.size());
-      partial_.clear();
-      partialCut_ = false;
-    }
-    data += length + 1;
-    size -= length + 1;
   }
+  if (lineBegin < size) appendLinePart(data + lineBegin, size - lineBegin);
 }
 
 void LogReader::appendLinePart(const char *data, size_t size) {
@@ -194,277 +157,6 @@ void LogReader::idle() {
   if (!holdsClosedReport()) return;
   shown_ = true;
   sink_->shown(current_);
-}
-
-LineClass classifyLine(const char *text, size_t size) {
-  LineClass kind;
-  const std::string_view line(text, size);
-  if (parseRegionLine(text, size, &kind.parsed)) {
-    // Two region lines run together, or one with the report's words
-    // before it, are no region line: the first would be taken as a label.
-    const std::string_view before = line.substr(0, kind.parsed.prefixSize);
-    if (before.find(kRegionMarker) != std::string_view::npos ||
-        before.find(kOpeningWords) != std::string_view::npos ||
-        before.find(kClosingWords) != std::string_view::npos) {
-      kind.kind = LineClass::strayRegion;
-      return kind;
-    }
-    kind.kind = regionLineAgrees(kind.parsed) ? LineClass::region
-                                              : LineClass::badRegion;
-    return kind;
-  }
-  size_t at = line.find(kOpeningWords);
-  const size_t closingAt = line.find(kClosingWords);
-  if (at != std::string_view::npos) {
-    // Nothing may follow the words (a CR is taken off before).
-    kind.kind = at + sizeof kOpeningWords - 1 == size &&
-                        line.find(kRegionMarker) == std::string_view::npos
-                    ? LineClass::opening
-                    : LineClass::nearOpening;
-    kind.at = static_cast<uint32_t>(at);
-  } else if (closingAt != std::string_view::npos) {
-    kind.kind = closingAt + sizeof kClosingWords - 1 == size &&
-                        line.find(kRegionMarker) == std::string_view::npos
-                    ? LineClass::closing
-                    : LineClass::nearClosing;
-  } else if ((at = line.find(kStopsShortWords)) != std::string_view::npos) {
-    kind.kind = LineClass::stopsShort;
-    kind.at = static_cast<uint32_t>(at);
-    if (cutAlert(line.substr(at))) kind.kind = LineClass::cutAlert;
-  } else if (NearerLimits limits; readNearerLimits(line, &limits)) {
-    kind.kind = LineClass::limits;
-  } else if (line.find(kRegionMarker) != std::string_view::npos ||
-             nearRegionLine(line)) {
-    kind.kind = LineClass::strayRegion;
-  } else if (nearWords(line, kOpeningWords, &at)) {
-    kind.kind = LineClass::nearOpening;
-    kind.at = static_cast<uint32_t>(at);
-  } else if (nearWords(line, kClosingWords, &at)) {
-    kind.kind = LineClass::nearClosing;
-  } else if (cutAlert(line)) {
-    kind.kind = LineClass::cutAlert;
-  } else if (mangledRegionLine(line)) {
-    kind.kind = LineClass::mangledRegion;
-  }
-  return kind;
-}
-
-void reserveBlock(ClassifiedBlock *block, size_t textBytes) {
-  // Every line that is not the application's own holds the region line's
-  // words at least, and a line end; a report's opening words.
-  constexpr size_t kShortestLine = sizeof kRegionMarker;
-  constexpr size_t kShortestReport = sizeof kOpeningWords;
-  block->text.reserve(textBytes);
-  const size_t lines = textBytes / kShortestLine + 1;
-  block->lines.reserve(lines);
-  // A line gives at most one report or one problem.
-  block->events.reserve(lines);
-  block->reports.reserve(textBytes / kShortestReport + 1);
-}
-
-void classifyBlock(ClassifiedBlock *block) {
-  block->lines.clear();
-  char *const begin = block->text.data();
-  char *data = begin;
-  size_t left = block->text.size();
-  uint64_t number = 0;
-  while (left > 0) {
-    const auto *newline = static_cast<char *>(std::memchr(data, '\n', left));
-    const size_t length =
-        newline == nullptr ? left : static_cast<size_t>(newline - data);
-    size_t size =
-        length <= LogReader::kLongestLine ? length : keepEnds(data, length);
-    if (size > 0 && data[size - 1] == '\r') --size;
-    FramedLine framed;
-    LineClass kind;
-    if (!block->framed) {
-      kind = classifyLine(data, size);
-    } else {
-      framed = unframeLine(data, size);
-      if (framed.note) {
-        kind.kind = LineClass::note;
-      } else {
-        kind = classifyLine(data + framed.at, size - framed.at);
-      }
-    }
-    if (kind.kind != LineClass::other) {
-      block->lines.push_back(
-          {static_cast<uint32_t>(number),
-           static_cast<uint32_t>(data + framed.at - begin),
-           static_cast<uint32_t>(size - framed.at), kind.kind,
-           static_cast<uint8_t>(framed.timeSize < 256 ? framed.timeSize : 0),
-           static_cast<uint8_t>(framed.writerSize < 256 ? framed.writerSize
-                                                        : 0),
-           kind.at, kind.parsed.milliMebibytes, kind.parsed.region});
-    }
-    ++number;
-    if (newline == nullptr) break;
-    data += length + 1;
-    left -= length + 1;
-  }
-  block->lineCount = number;
-  // What the block does to a reader in each state it may find it in: the
-  // three readings agree from the first region, opening or closing line
-  // on (mostly the block's first), and are one from there.
-  ReportState states[3] = {ReportState::none, ReportState::open,
-                           ReportState::closed};
-  uint64_t begun[3] = {};
-  bool headDone = false;
-  const std::vector<ClassifiedBlock::Line> &lines = block->lines;
-  size_t i = 0;
-  const auto agree = [&states] {
-    return states[0] == states[1] && states[1] == states[2];
-  };
-  for (; i < lines.size() && !agree(); ++i) {
-    if (!headDone && opensReport(lines[i].kind)) {
-      for (int from = 0; from < 3; ++from) block->headBegun[from] = begun[from];
-      headDone = true;
-    }
-    for (int from = 0; from < 3; ++from) {
-      bool begins = false;
-      states[from] = nextState(lines[i].kind, states[from], &begins);
-      begun[from] += begins;
-    }
-  }
-  uint64_t more = 0;
-  ReportState state = states[0];
-  for (; i < lines.size(); ++i) {
-    const LineClass::Kind kind = lines[i].kind;
-    if (kind == LineClass::region && state == ReportState::open) continue;
-    if (!headDone && opensReport(kind)) {
-      for (int from = 0; from < 3; ++from) {
-        block->headBegun[from] = begun[from] + more;
-      }
-      headDone = true;
-    }
-    bool begins = false;
-    state = nextState(kind, state, &begins);
-    more += begins;
-  }
-  const bool agreed = agree();
-  for (int from = 0; from < 3; ++from) {
-    if (!headDone) block->headBegun[from] = begun[from] + more;
-    block->begun[from] = begun[from] + more;
-    block->after[from] = agreed ? state : states[from];
-  }
-}
-
-void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
-                           uint64_t first) {
-  for (size_t i = from; i < to; ++i) {
-    const ClassifiedBlock::Line &line = block.lines[i];
-    lineNumber_ = first + line.number + 1;
-    LineClass kind;
-    kind.kind = line.kind;
-    kind.at = line.at;
-    kind.parsed = RegionLine{line.milliMebibytes, line.region, 0};
-    if (opensReport(line.kind) && line.timeSize > 0) {
-      // TIME [RS WRITER] US TEXT
-      const char *separator = block.text.data() + line.begin - 1;
-      const char *writer = separator - line.writerSize;
-      const char *time =
-          (line.writerSize > 0 ? writer - 1 : separator) - line.timeSize;
-      openingTime_ = frameTime(time, line.timeSize);
-      openingWriter_.assign(writer, line.writerSize);
-    }
-    apply(kind, block.text.data() + line.begin, line.size);
-  }
-}
-
-namespace {
-
-// Keeps what a reader of one block gives, in its order, in the block.
-class BlockSink : public LogSink {
- public:
-  explicit BlockSink(ClassifiedBlock *block) : block_(block) {}
-
-  void report(const LogReport &report) override {
-    ClassifiedBlock &block = *block_;
-    if (block.reportCount == block.reports.size()) block.reports.emplace_back();
-    LogReport &kept = block.reports[block.reportCount];
-    kept.number = report.number;
-    if (kept.file != report.file) kept.file = report.file;
-    kept.line = report.line;
-    kept.label = report.label;
-    kept.status = report.status;
-    kept.reason = report.reason;
-    kept.regions = report.regions;
-    kept.limits = report.limits;
-    kept.lineTime = report.lineTime;
-    if (kept.writer != report.writer) kept.writer = report.writer;
-    if (block.prepared != nullptr) block.prepared->add(kept);
-    block.events.push_back({true, block.reportCount++});
-  }
-  void problem(const std::string &where, const std::string &what) override {
-    ClassifiedBlock &block = *block_;
-    if (block.problemCount == block.problems.size())
-      block.problems.emplace_back();
-    block.problems[block.problemCount] = {where, what};
-    block.events.push_back({false, block.problemCount++});
-  }
-
- private:
-  ClassifiedBlock *block_;
-};
-
-}  // namespace
-
-void assembleBlock(ClassifiedBlock *block, const std::string &file,
-                   uint64_t firstLine, uint64_t firstReport) {
-  block->events.clear();
-  block->reportCount = 0;
-  block->problemCount = 0;
-  if (block->prepared != nullptr) block->prepared->clear();
-  size_t head = 0;
-  while (head < block->lines.size() && !opensReport(block->lines[head].kind)) {
-    ++head;
-  }
-  block->head = head;
-  block->fromHead = 0;
-  if (head == block->lines.size()) return;
-  // From an opening line on, what came before changes nothing but the
-  // numbers.
-  BlockSink sink(block);
-  LogReader reader(&sink);
-  reader.file_ = file;
-  reader.current_.file = file;
-  reader.reports_ = firstReport;
-  reader.applyLines(*block, head, block->lines.size(), firstLine);
-  block->tailState = reader.state_;
-  block->fromHead = reader.reports_ - firstReport;
-  std::swap(block->tail, reader.current_);
-}
-
-void LogReader::feedAssembled(ClassifiedBlock *block) {
-  const uint64_t first = lineNumber_;
-  applyLines(*block, 0, block->head, first);
-  if (block->head < block->lines.size()) {
-    // The block's first opening line ends the report before it, as
-    // onOpening would.
-    lineNumber_ = first + block->lines[block->head].number + 1;
-    if (state_ == ReportState::open) {
-      mark(ReportStatus::cutOff,
-           "no closing line before the next report, at line " +
-               std::to_string(lineNumber_));
-    }
-    if (state_ != ReportState::none) finishReport();
-    for (const ClassifiedBlock::Event &event : block->events) {
-      if (!event.report) {
-        const auto &[where, what] = block->problems[event.index];
-        sink_->problem(where, what);
-      } else if (block->prepared != nullptr) {
-        sink_->report(block->reports[event.index], *block->prepared,
-                      event.index);
-      } else {
-        sink_->report(block->reports[event.index]);
-      }
-    }
-    std::swap(current_, block->tail);
-    state_ = block->tailState;
-    reports_ += block->fromHead;
-    reportsInFile_ += block->fromHead;
-  }
-  lineNumber_ = first + block->lineCount;
 }
 
 void LogReader::onLine(const char *text, size_t size) {

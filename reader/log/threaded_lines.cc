@@ -67,6 +67,7 @@ void ThreadedLines::work(size_t index) {
       job->worker = index;
       job->block = ownBlock(index);
     }
+    ++busy_;
     lock.unlock();
     try {
       if (assemble) {
@@ -81,14 +82,19 @@ void ThreadedLines::work(size_t index) {
       job->failure = std::current_exception();
     }
     lock.lock();
-    if (assemble || job->failure) {
+    --busy_;
+    if (abandoning_) {
+      // The file is given up: nothing more is sent to be assembled, and the
+      // reading thread waits only for the last step running to end.
+      if (busy_ == 0) jobDone_.notify_one();
+    } else if (assemble || job->failure) {
+      // A block whose lines were not told leaves those after it never
+      // based: the reading thread throws what it threw once it comes to
+      // it, and gives the rest up.
       job->done = true;
-      // The reading thread waits only for the oldest block, or for all of
-      // them when it gives a file up: a wake-up for any other would find
-      // it waiting still.
-      if (abandoning_ || job == inFlight_.front().get()) {
-        jobDone_.notify_one();
-      }
+      // The reading thread waits only for the oldest block: a wake-up for
+      // any other would find it waiting still.
+      if (job == inFlight_.front().get()) jobDone_.notify_one();
     } else {
       job->classified = true;
       release();
@@ -256,15 +262,16 @@ void ThreadedLines::finish() {
 
 void ThreadedLines::abandon() {
   {
-    // Every block in flight comes to be done without the reader: each is
-    // based once the ones before it are classified.
+    // No block in flight is begun from here on, and those being read or
+    // assembled are waited for: a block after one that failed is never
+    // based, so never done.
     std::unique_lock<std::mutex> lock(mutex_);
     abandoning_ = true;
-    jobDone_.wait(lock, [this] {
-      return std::all_of(
-          inFlight_.begin(), inFlight_.end(),
-          [](const std::unique_ptr<Job> &job) { return job->done; });
-    });
+    waiting_.clear();
+    for (const std::unique_ptr<Worker> &worker : crew_) {
+      worker->assembling.clear();
+    }
+    jobDone_.wait(lock, [this] { return busy_ == 0; });
     abandoning_ = false;
   }
   for (std::unique_ptr<Job> &job : inFlight_) giveBack(job.get());
@@ -384,6 +391,7 @@ void ThreadedLines::takeOldest() {
   if (job->failure) std::rethrow_exception(job->failure);
   if (readError_.empty()) readError_ = job->readError;
   reader_->feedAssembled(job->block.get());
+  if (blockGiven_) blockGiven_();
   giveBack(job.get());
 }
 

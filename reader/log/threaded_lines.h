@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,9 +90,18 @@ class ThreadedLines {
   // is read line by line on this thread, as with one thread, without
   // waking the others.
   void finish();
+  // Called on this thread each time the reader has had a block's reports,
+  // before the block's buffers are taken again: what the sink holds of
+  // them (the rows written ahead) is to be let go of.
+  void afterEachBlock(std::function<void()> given) {
+    blockGiven_ = std::move(given);
+  }
   // Waits until no worker reads or reads in any block in flight, and drops
   // them and the block being filled, none given to the reader: for a file
-  // given up (its output lost), before its source is closed.
+  // given up (its output lost, or after what a worker threw), before its
+  // source is closed. What a worker's step throws (an allocation that
+  // failed) is thrown here on the reading thread by the call that comes
+  // to its block (readFrom, catchUp, finish, feed).
   void abandon();
 
  private:
@@ -204,11 +214,13 @@ class ThreadedLines {
   ReportState nextState_;
   std::string readError_;
   std::vector<char> look_;  // a block's last bytes, read by readFrom()
+  std::function<void()> blockGiven_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable jobDone_;
   bool stopping_ = false;
-  bool abandoning_ = false;  // abandon() waits for every block in flight
+  size_t busy_ = 0;          // the workers reading or assembling a block
+  bool abandoning_ = false;  // abandon() waits for them
 };
 
 #endif  // TARQUELLON_READER_LOG_THREADED_LINES_H_

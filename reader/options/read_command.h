@@ -32,12 +32,4 @@ struct ReadCommand {
 ReadCommand parseReadCommand(int argc, const char *const *argv,
                              const char *columns);
 
-// The text of --help.
-std::string readUsage();
-
-// What is said once on standard error where no FILE was named and standard
-// input is a terminal, which would otherwise wait in silence; endKeys: the
-// keys that end the input there ("Ctrl-D").
-std::string terminalInputNotice(const std::string &endKeys);
-
 #endif  // TARQUELLON_READER_OPTIONS_READ_COMMAND_H_

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/options/read_usage.h"
 
 namespace {
 
@@ -15,11 +16,12 @@ ReadCommand parse(const std::vector<const char *> &arguments,
 }
 
 TEST(ReadCommand, ReadsOptionsAndFiles) {
-  const ReadCommand command = parse(
-      {"--format=json", "--fits=16M", "--fail-below=1.5G", "--forecast=64M",
-       "--fail-trend=10M/h", "--svg=map.svg", "--summary=trend.csv",
-       "--html=run.html", "--time=arrival", "a.log", "-", "--", "--odd-name"},
-      "120");
+  const ReadCommand command =
+      parse({"--format=json", "--fits=16M", "--fail-below=1.5G",
+             "--forecast=64M", "--fail-trend=10M/h", "--svg=map.svg",
+             "--summary=trend.csv", "--html=run.html", "--time=arrival",
+             "--writer=pid=([0-9]+)", "a.log", "-", "--", "--odd-name"},
+            "120");
   ASSERT_EQ(command.action, ReadAction::read) << command.error;
   EXPECT_EQ(command.options.format, OutputFormat::json);
   EXPECT_EQ(command.options.fits, 16u << 20);
@@ -31,6 +33,7 @@ TEST(ReadCommand, ReadsOptionsAndFiles) {
   EXPECT_EQ(command.options.summaryPath, "trend.csv");
   EXPECT_EQ(command.options.htmlPath, "run.html");
   EXPECT_TRUE(command.timeByArrival);
+  EXPECT_EQ(command.options.writer, "pid=([0-9]+)");
   EXPECT_FALSE(parse({"--time=arrival", "--time=log"}).timeByArrival);
   EXPECT_EQ(command.files,
             (std::vector<std::string>{"a.log", "-", "--odd-name"}));
@@ -149,6 +152,9 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
   const std::string kOwnFile =
       "--svg, --html, --summary, --junit and --metrics each need a file of "
       "their own";
+  const std::string kWriterByRun =
+      "--writer and --runs or --baseline do not go together: a run is its "
+      "file, judged whole, not by writer";
   struct Case {
     std::vector<const char *> arguments;
     std::string error;
@@ -240,6 +246,8 @@ TEST(ReadCommand, RejectsWhatItCannotUse) {
       {{"--runs", "--baseline=b.log", "--format=csv"},
        "--format=csv: the runs and the comparison with the baseline each "
        "need a CSV of their own (--runs, or --baseline)"},
+      {{"--writer=pid=([0-9]+)", "--runs"}, kWriterByRun},
+      {{"--baseline=b.log", "--writer=pid=([0-9]+)"}, kWriterByRun},
       {{"--format=json", "--chart"},
        "--changes and --chart go with the table only"},
   };

@@ -1,5 +1,5 @@
-// standard_output.cc: a buffer of its own, emptied by fwrite to unbuffered
-// stdio.
+// standard_output.cc: a buffer of its own and pieces held where they lie,
+// written out together.
 #include "reader/output/standard_output.h"
 
 #include <cerrno>
@@ -11,33 +11,51 @@ char StandardOutput::buffer_[kBufferBytes];
 StandardOutput::StandardOutput() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
 void StandardOutput::write(const std::string &text) {
-  if (lost_) return;
   const char *data = text.data();
   size_t size = text.size();
-  while (size > kBufferBytes - used_) {
+  while (size > 0 && !lost_) {
+    char *const at = buffer_ + used_;
+    if (used_ == kBufferBytes || (pieces_ == kMostPieces && !followsOn(at))) {
+      drain();
+      continue;
+    }
     const size_t room = kBufferBytes - used_;
-    std::memcpy(buffer_ + used_, data, room);
-    used_ += room;
-    data += room;
-    size -= room;
-    if (!drain()) return;
+    const size_t take = size < room ? size : room;
+    std::memcpy(at, data, take);
+    used_ += take;
+    add(at, take);
+    data += take;
+    size -= take;
   }
-  std::memcpy(buffer_ + used_, data, size);
-  used_ += size;
+}
+
+void StandardOutput::writeHeld(const char *data, size_t size) {
+  if (lost_ || size == 0) return;
+  if (pieces_ == kMostPieces && !followsOn(data) && !drain()) return;
+  add(data, size);
+}
+
+void StandardOutput::add(const char *data, size_t size) {
+  if (followsOn(data)) {
+    piece_[pieces_ - 1].size += size;
+  } else {
+    piece_[pieces_++] = {data, size};
+  }
 }
 
 bool StandardOutput::flush() {
-  if (!lost_ && drain() && std::fflush(stdout) != 0) lose();
+  if (drain() && std::fflush(stdout) != 0) {
+    lost_ = true;
+    error_ = errno;
+  }
   return !lost_;
 }
 
 bool StandardOutput::drain() {
-  if (used_ > 0 && std::fwrite(buffer_, 1, used_, stdout) != used_) lose();
+  if (!lost_ && pieces_ > 0 && !writePieces(piece_, pieces_, &error_)) {
+    lost_ = true;
+  }
+  pieces_ = 0;
   used_ = 0;
   return !lost_;
-}
-
-void StandardOutput::lose() {
-  lost_ = true;
-  error_ = errno;
 }

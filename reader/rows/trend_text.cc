@@ -54,10 +54,18 @@ std::string pointsText(const Trend &trend) {
          each;
 }
 
+// " across 3 d 4 h", the time from the earliest report weighed to the
+// latest, where they have times and are more than one.
+std::string acrossText(const Trend &trend) {
+  if (!trend.seconds || trend.reports < 2) return "";
+  if (*trend.seconds < 1) return " within 1 s";
+  return " across " + durationText(*trend.seconds);
+}
+
 std::string windowText(const Trend &trend, bool wholeOnly) {
   const std::string reports = std::to_string(trend.reports) +
                               (wholeOnly ? " whole reports" : " reports") +
-                              pointsText(trend);
+                              acrossText(trend) + pointsText(trend);
   switch (trend.span) {
     case TrendSpan::all:
       return "all " + reports;
@@ -97,6 +105,7 @@ Fields fieldsOf(uint64_t reports, const Trend &trend,
       {"reports", std::to_string(reports)},
       {"trend_window", std::string("\"") + spanName(trend.span) + "\""},
       {"trend_reports", std::to_string(trend.reports)},
+      {"trend_seconds", trend.seconds ? number(*trend.seconds) : "null"},
       {"trend_first_report",
        trend.reports > 0 ? std::to_string(trend.firstReport) : "null"},
       {"trend_last_report",
@@ -163,7 +172,7 @@ std::string trendLine(const Trend &trend, const Forecast &forecast,
   if (fit.slopes == 0) {
     return text + "too few " + (wholeOnly ? "whole " : "") +
            "reports to tell (" + std::to_string(trend.reports) +
-           pointsText(trend) + ")";
+           acrossText(trend) + pointsText(trend) + ")";
   }
   const std::string rate = rateText(fit.slope, trend.unit);
   const std::string interval = fit.bounded

@@ -4,6 +4,7 @@
 #include "reader/rows/trend_text.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,93 @@ TEST(TrendText, TheLineSaysWhereOnlyWholeReportsCount) {
     trend.fit.slopes = c.slopes;
     const std::string line = trendLine(trend, Forecast(), c.wholeOnly);
     EXPECT_NE(line.find(c.words), std::string::npos) << line;
+  }
+}
+
+// What the line says it weighed: the window, the reports, the time they
+// cover where they have times, and the points where reports share them;
+// the same in the JSON's trend_seconds.
+TEST(TrendText, TheLineSaysWhatItWeighed) {
+  struct Case {
+    const char *name;
+    TrendSpan span;
+    TrendUnit unit;
+    size_t reports;
+    size_t points;
+    std::optional<double> seconds;
+    size_t slopes;
+    bool wholeOnly;
+    const char *words;  // from "over" or "too few" to the interval
+    const char *secondsJson;
+  };
+  const std::optional<double> untimed;
+  const Case cases[] = {
+      {"all, untimed", TrendSpan::all, TrendUnit::report, 433, 433, untimed, 9,
+       false, "over all 433 reports (", "null"},
+      {"all, three days", TrendSpan::all, TrendUnit::hour, 433, 433,
+       3 * 86400.0, 9, false, "over all 433 reports across 3 d (", "259200.0"},
+      {"all, as fewer points", TrendSpan::all, TrendUnit::hour, 3601, 361,
+       3600.0, 9, false,
+       "over all 3601 reports across 1 h as 361 points, the lowest of each "
+       "10 s (",
+       "3600.0"},
+      {"the last N, timed", TrendSpan::lastReports, TrendUnit::hour, 50, 50,
+       15000.0, 9, false, "over the last 50 reports across 4 h 10 min (",
+       "15000.0"},
+      {"the last N, untimed, as fewer points", TrendSpan::lastReports,
+       TrendUnit::report, 5000, 1000, untimed, 9, false,
+       "over the last 5000 reports as 1000 points, the lowest of each 5 "
+       "reports (",
+       "null"},
+      {"the last hour", TrendSpan::lastTime, TrendUnit::hour, 61, 61, 3570.0, 9,
+       false, "over the last 1 h's 61 reports across 59 min 30 s (", "3570.0"},
+      {"per report, timed", TrendSpan::all, TrendUnit::report, 60, 60, 7200.0,
+       9, false, "over all 60 reports across 2 h (", "7200.0"},
+      {"whole ones", TrendSpan::all, TrendUnit::hour, 10, 10, 9 * 3600.0, 9,
+       true, "over all 10 whole reports across 9 h (", "32400.0"},
+      {"a second exactly", TrendSpan::all, TrendUnit::hour, 2, 2, 1.0, 1, false,
+       "over all 2 reports across 1 s (", "1.0"},
+      {"less than a second, one point", TrendSpan::all, TrendUnit::hour, 10, 1,
+       0.9, 0, false,
+       "too few reports to tell (10 within 1 s as 1 point, the lowest of "
+       "each 1 s)",
+       "0.9"},
+      {"one report, timed", TrendSpan::all, TrendUnit::hour, 1, 1, 0.0, 0,
+       false, "too few reports to tell (1)", "0.0"},
+      {"two at one time", TrendSpan::all, TrendUnit::report, 2, 2, 0.0, 1,
+       false, "over all 2 reports within 1 s (", "0.0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Trend trend;
+    trend.span = c.span;
+    trend.unit = c.unit;
+    trend.windowSeconds = 3600;
+    trend.reports = c.reports;
+    trend.points = c.points;
+    trend.stretchSeconds = 10;
+    trend.stretchReports = 5;
+    if (c.points == 1) trend.stretchSeconds = 1;
+    trend.seconds = c.seconds;
+    trend.fit.slopes = c.slopes;
+    trend.fit.slope = -kMiB;
+    trend.fit.bounded = c.slopes > 1;
+    trend.fit.low = -2.0 * kMiB;
+    trend.fit.high = -0.5 * kMiB;
+    const std::string line = trendLine(trend, Forecast(), c.wholeOnly);
+    const std::string words = c.words;
+    const size_t at = line.find(words);
+    ASSERT_NE(at, std::string::npos) << line;
+    // Nothing else said of the window: the words run to the rate's
+    // interval, or end the line.
+    EXPECT_TRUE(words.back() == '(' || at + words.size() == line.size())
+        << line;
+    std::string json;
+    appendTrendJson(&json, c.reports, trend, Forecast());
+    EXPECT_EQ(nlohmann::json::parse(json)["trend_seconds"],
+              nlohmann::json::parse(c.secondsJson));
+    const std::string csv = trendCsv(c.reports, trend, Forecast());
+    EXPECT_NE(csv.find("trend_reports,trend_seconds,"), std::string::npos);
   }
 }
 

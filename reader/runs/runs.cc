@@ -83,6 +83,8 @@ Json runJson(const RunFigures &run) {
   const TheilSenFit &fit = run.trend.fit;
   object["trend_unit"] = unitName(run.trend.unit);
   object["trend_reports"] = run.trend.reports;
+  object["trend_seconds"] =
+      run.trend.seconds ? Json(*run.trend.seconds) : Json(nullptr);
   object["trend_slope"] = fit.slopes > 0 ? Json(fit.slope) : Json(nullptr);
   object["trend_low"] = fit.bounded ? Json(fit.low) : Json(nullptr);
   object["trend_high"] = fit.bounded ? Json(fit.high) : Json(nullptr);

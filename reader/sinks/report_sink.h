@@ -18,6 +18,9 @@
 
 // Where a sink writes its text: standard output or standard error.
 using TextOut = std::function<void(const std::string &)>;
+// Where text that stays where it lies until the reader is given the next
+// block (what was written ahead of a block) goes without a copy.
+using HeldOut = std::function<void(const char *, size_t)>;
 
 // What the input tells beside the lines it gives the reader: each file as
 // its reading begins.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "reader/figures/report_times.h"
-#include "reader/log/log_reader.h"
+#include "reader/log/log_sink.h"
 #include "reader/sinks/judge_sink.h"
 #include "reader/sinks/report_sink.h"
 #include "reader/time/log_time.h"

@@ -21,11 +21,17 @@ class TextAhead : public SinkAhead {
     items_.clear();
     text_.clear();
   }
-  // The index-th report's text, where it was written: into row.
-  bool take(size_t index, std::string *row) const {
+  // The index-th report's text, where it was written: to held as it
+  // lies, else into row.
+  bool take(size_t index, const HeldOut &held, std::string *row) const {
     const Written &item = items_[index];
-    if (item.written) row->assign(text_, item.at, item.size);
-    return item.written;
+    if (!item.written) return false;
+    if (held) {
+      if (item.size > 0) held(text_.data() + item.at, item.size);
+    } else {
+      row->assign(text_, item.at, item.size);
+    }
+    return true;
   }
 
  protected:
@@ -94,9 +100,10 @@ void RowSink::report(const SunkReport &sunk) {
   row_.clear();
   if (sunk.weighing == Weighing::amended) {
     rows_->amendedRow(sunk.report, sunk.figures, &row_);
-  } else if (sunk.ahead == nullptr ||
-             !static_cast<const RowsAhead *>(sunk.ahead)
-                  ->take(sunk.index, &row_)) {
+  } else if (sunk.ahead != nullptr && static_cast<const RowsAhead *>(sunk.ahead)
+                                          ->take(sunk.index, held_, &row_)) {
+    if (held_) return;
+  } else {
     rows_->row(sunk.report, sunk.figures, &row_);
   }
   out_(row_);
@@ -118,8 +125,10 @@ void ChangesSink::report(const SunkReport &sunk) {
 
 void ChangesSink::write(const SunkReport &sunk, const ReportChanges &before) {
   const auto *ahead = static_cast<const ChangesAhead *>(sunk.ahead);
-  if (ahead == nullptr || !ahead->take(sunk.index, &text_)) {
-    text_.clear();
+  text_.clear();
+  if (ahead != nullptr && ahead->take(sunk.index, held_, &text_)) {
+    if (held_) return;
+  } else {
     const ChangeText out{&text_, [this](std::string *text) {
                            out_(*text);
                            text->clear();

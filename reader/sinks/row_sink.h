@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "reader/rows/changes.h"
 #include "reader/rows/row_writers.h"
@@ -21,6 +22,9 @@ class RowSink : public ReportSink {
   // The header, at once.
   RowSink(MakeWriter make, TextOut out);
 
+  // The rows written ahead to held, as they lie, in place of out.
+  void writeHeldTo(HeldOut held) { held_ = std::move(held); }
+
   std::unique_ptr<SinkAhead> ahead() const override;
   void report(const SunkReport &report) override;
 
@@ -28,6 +32,7 @@ class RowSink : public ReportSink {
   MakeWriter make_;
   std::unique_ptr<RowWriter> rows_;
   TextOut out_;
+  HeldOut held_;
   std::string row_;  // kept to spare an allocation a row
 };
 
@@ -39,6 +44,8 @@ class ChangesSink : public ReportSink {
  public:
   // placed: each change names its report's place (ReportChanges).
   ChangesSink(bool placed, TextOut out);
+  // The changes written ahead to held, as they lie, in place of out.
+  void writeHeldTo(HeldOut held) { held_ = std::move(held); }
 
   std::unique_ptr<SinkAhead> ahead() const override;
   void report(const SunkReport &report) override;
@@ -48,6 +55,7 @@ class ChangesSink : public ReportSink {
 
   bool placed_;
   TextOut out_;
+  HeldOut held_;
   AmendableState<ReportChanges> before_;  // the report before
   std::string text_;
 };
