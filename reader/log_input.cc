@@ -91,145 +91,58 @@ void LogInput::take(const char *text, size_t size) {
   }
 }
 
-bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
-                    Presenter *presenter) {
+struct LogInput::File {
+  File(LogInput *input, LogReader *logReader)
+      : reader(logReader),
+        containers(
+            [input](const char *in, size_t size) { input->take(in, size); },
+            [logReader] { logReader->setFramed(true); }),
+        decoder(
+            [this](const char *in, size_t size) { containers.feed(in, size); }),
+        positioned(&source) {}
+
+  // The decoder and the containers pass what comes next through as it is,
+  // so that it may be read in place.
+  bool passesThrough() const {
+    return decoder.passesThrough() && containers.passesThrough();
+  }
+
+  LogReader *reader;
   ByteSource source;
-  std::string error;
-  if (!source.open(path, &error)) {
-    writeError("tarquellon-read: cannot open " + shownName(path) + ": " +
-               error + "\n");
-    return false;
-  }
-  if (byArrival && source.regular()) {
-    writeError(
-        "tarquellon-read: --time=arrival times the lines of a pipe or "
-        "a terminal as they come: " +
-        shownName(path) +
-        " is a file, all there at once (stamp a log's lines as they "
-        "are written: see the README)\n");
-    return false;
-  }
-  static const bool terminal = standardOutputIsTerminal();  // once a run
-  output_->setLive(!source.regular() || terminal);
-  const bool live = !source.regular();
-  const auto readDone = [this, live] {
-    output_->readDone();
-    if (live && afterRead_) afterRead_();
-  };
-  // A pipe's lines are written as they are read: none is later than now.
-  int64_t modified = 0;
-  const bool dated = source.modified(&modified);
-  presenter->beginFile(
-      dated ? modified : static_cast<int64_t>(std::time(nullptr)), dated);
-  reader->beginFile(path);
-  if (!source.regular()) reader->beginsAnywhere();
-  reader_ = reader;
-  // A file too small for the threads to spare more time than they cost
-  // is read line by line, as with one thread. A pipe's reads are
-  // given to the reader one by one, unless the next read is there already
-  // with a block's worth.
-  uint64_t bytes = 0;
-  const bool small = source.size(&bytes) && bytes < threadedFile_;
-  threaded_ = threads_ > 1 && !small;
-  const bool catchUp = threaded_ && !source.regular();
-  if (threaded_) {
-    if (lines_ == nullptr) {
-      lines_ = std::make_unique<ThreadedLines>(reader, threads_);
-      lines_->afterEachBlock([this] { output_->release(); });
-    }
-    lines_->beginFile(reader,
-                      catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
-  }
-  ContainerLines containers(
-      [this](const char *text, size_t size) { take(text, size); },
-      [reader] { reader->setFramed(true); });
-  if (byArrival) containers.timeByArrival();
-  LogDecoder decoder([&containers](const char *text, size_t size) {
-    containers.feed(text, size);
-  });
-  std::unique_ptr<ReadAhead> ahead;
-  if (catchUp) ahead = std::make_unique<ReadAhead>(&source, block_.size());
+  ContainerLines containers;
+  LogDecoder decoder;
+  const FileText positioned;  // its bytes at their offsets, for the workers
+  bool byArrival = false;
+  uint64_t bytes = 0;  // the size it had when opened, where it has one
+  // A pipe read on the threads: its reads given to the reader one by one,
+  // unless the next read is there already with a block's worth.
+  bool catchUp = false;
+  std::unique_ptr<ReadAhead> ahead;  // a pipe's, where it catches up
+  bool atOffsets = false;  // read at its offsets by the workers, for now
+  uint64_t consumed = 0;   // the bytes of the file taken so far
+  bool moved = false;      // read() is to read on from consumed
   bool decoded = true;
   bool failed = false;
-  // A file's plain text past what the decoder looks at is read by the
-  // workers, each its own block, up to the size it had when it was
-  // opened; then on from there by read(), as it may have grown.
-  const FileText fileText(&source);
-  bool atOffsets = threaded_ && !catchUp && source.readsAtOffsets();
-  uint64_t consumed = 0;  // the bytes of the file taken so far
-  bool moved = false;     // read() is to read on from consumed
+  std::string error;  // where failed
+};
+
+bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
+                    FileSink *files) {
+  File file(this, reader);
+  file.byArrival = byArrival;
+  if (!open(&file, path)) return false;
+  begin(&file, path, files);
+  const bool live = !file.source.regular();
   // A stop is the input's end (ReadResult::stopped): what was read before
   // it is read to its end, a report with no closing line yet cut off.
-  while (decoded && !output_->lost()) {
-    if (atOffsets && consumed >= kLookedAt && decoder.passesThrough() &&
-        containers.passesThrough()) {
-      if (readingStopped()) break;
-      const uint64_t to =
-          bytes - consumed > kReadAtOnce ? consumed + kReadAtOnce : bytes;
-      const uint64_t reached = consumed < bytes
-                                   ? lines_->readFrom(fileText, consumed, to)
-                                   : consumed;
-      if (!lines_->readError().empty()) {
-        error = lines_->readError();
-        failed = true;
-        break;
-      }
-      if (reached == consumed) {
-        atOffsets = false;
-        if (moved && !source.seek(consumed, &error)) {
-          failed = true;
-          break;
-        }
-      }
-      moved = moved || reached > consumed;
-      consumed = reached;
-      readDone();
-      continue;
-    }
-    size_t got = 0;
-    const int idle = reader->holdsClosedReport() ? kIdleMilliseconds : -1;
-    char *into = block_.data();
-    size_t room = block_.size();
-    bool inPlace = false;
-    if (threaded_ && !catchUp && decoder.passesThrough() &&
-        containers.passesThrough()) {
-      size_t space = 0;
-      char *at = lines_->space(&space);
-      if (space > 0) {
-        into = at;
-        room = space < room ? space : room;
-        inPlace = true;
-      }
-    }
-    const char *text = into;
-    const ReadResult result = ahead
-                                  ? ahead->next(idle, &text, &got, &error)
-                                  : source.read(into, room, idle, &got, &error);
-    if (result == ReadResult::idle) {
-      reader->idle();
-      readDone();
-      continue;
-    }
-    if (result == ReadResult::end || result == ReadResult::stopped) break;
-    if (result == ReadResult::failed) {
-      failed = true;
-      break;
-    }
-    if (byArrival) {
-      containers.arrived(clockTime(ahead ? ahead->arrival()
-                                         : std::chrono::system_clock::now()));
-    }
-    consumed += got;
-    inPlace_ = inPlace ? text : nullptr;
-    inPlaceSize_ = got;
-    decoded = decoder.feed(text, got);
-    inPlace_ = nullptr;
-    // While the writer is a whole read ahead, the blocks are read as a
-    // file's are, with no wait between reads; the rows wait at most for
-    // the blocks in flight, and are all shown once the writer falls
-    // behind.
-    if (catchUp && !ahead->backlogged(kPipeBlock)) lines_->catchUp();
-    readDone();
+  while (file.decoded && !output_->lost()) {
+    const bool more =
+        file.atOffsets && file.consumed >= kLookedAt && file.passesThrough()
+            ? readAtOffsets(&file)
+            : readNext(&file);
+    if (!more) break;
+    output_->readDone();
+    if (live && afterRead_) afterRead_();
   }
   if (output_->lost()) {
     // Nothing more is read: the line that straddles the last read is not
@@ -239,8 +152,148 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
     reader->abandonFile();
     return false;
   }
-  if (decoded && !failed) decoded = decoder.finish();
-  containers.finish();
+  return endFile(&file, path);
+}
+
+bool LogInput::open(File *file, const std::string &path) {
+  if (!file->source.open(path, &file->error)) {
+    writeError("tarquellon-read: cannot open " + shownName(path) + ": " +
+               file->error + "\n");
+    return false;
+  }
+  if (file->byArrival && file->source.regular()) {
+    writeError(
+        "tarquellon-read: --time=arrival times the lines of a pipe or "
+        "a terminal as they come: " +
+        shownName(path) +
+        " is a file, all there at once (stamp a log's lines as they "
+        "are written: see the README)\n");
+    return false;
+  }
+  return true;
+}
+
+void LogInput::begin(File *file, const std::string &path, FileSink *files) {
+  ByteSource &source = file->source;
+  LogReader *reader = file->reader;
+  static const bool terminal = standardOutputIsTerminal();  // once a run
+  output_->setLive(!source.regular() || terminal);
+  // A pipe's lines are written as they are read: none is later than now.
+  int64_t modified = 0;
+  const bool dated = source.modified(&modified);
+  files->beginFile(dated ? modified : static_cast<int64_t>(std::time(nullptr)),
+                   dated);
+  reader->beginFile(path);
+  if (!source.regular()) reader->beginsAnywhere();
+  reader_ = reader;
+  // A file too small for the threads to spare more time than they cost
+  // is read line by line, as with one thread.
+  const bool small = source.size(&file->bytes) && file->bytes < threadedFile_;
+  threaded_ = threads_ > 1 && !small;
+  file->catchUp = threaded_ && !source.regular();
+  if (threaded_) {
+    if (lines_ == nullptr) {
+      lines_ = std::make_unique<ThreadedLines>(reader, threads_);
+      lines_->afterEachBlock([this] { output_->release(); });
+    }
+    lines_->beginFile(reader,
+                      file->catchUp ? kPipeBlock : ThreadedLines::kBlockBytes);
+  }
+  if (file->byArrival) file->containers.timeByArrival();
+  if (file->catchUp) {
+    file->ahead = std::make_unique<ReadAhead>(&source, block_.size());
+  }
+  file->atOffsets = threaded_ && !file->catchUp && source.readsAtOffsets();
+}
+
+bool LogInput::readAtOffsets(File *file) {
+  if (readingStopped()) return false;
+  const uint64_t bytes = file->bytes;
+  const uint64_t consumed = file->consumed;
+  const uint64_t to =
+      bytes - consumed > kReadAtOnce ? consumed + kReadAtOnce : bytes;
+  const uint64_t reached =
+      consumed < bytes ? lines_->readFrom(file->positioned, consumed, to)
+                       : consumed;
+  if (!lines_->readError().empty()) {
+    file->error = lines_->readError();
+    file->failed = true;
+    return false;
+  }
+  // Read on by read() from where the workers stopped, as the file may
+  // have grown.
+  if (reached == consumed) {
+    file->atOffsets = false;
+    if (file->moved && !file->source.seek(consumed, &file->error)) {
+      file->failed = true;
+      return false;
+    }
+  }
+  file->moved = file->moved || reached > consumed;
+  file->consumed = reached;
+  return true;
+}
+
+char *LogInput::readRoom(const File &file, size_t *room, bool *inPlace) {
+  *room = block_.size();
+  *inPlace = false;
+  if (threaded_ && !file.catchUp && file.passesThrough()) {
+    size_t space = 0;
+    char *at = lines_->space(&space);
+    if (space > 0) {
+      *room = space < *room ? space : *room;
+      *inPlace = true;
+      return at;
+    }
+  }
+  return block_.data();
+}
+
+bool LogInput::readNext(File *file) {
+  LogReader *reader = file->reader;
+  size_t got = 0;
+  const int idle = reader->holdsClosedReport() ? kIdleMilliseconds : -1;
+  size_t room = 0;
+  bool inPlace = false;
+  char *into = readRoom(*file, &room, &inPlace);
+  const char *text = into;
+  const ReadResult result =
+      file->ahead ? file->ahead->next(idle, &text, &got, &file->error)
+                  : file->source.read(into, room, idle, &got, &file->error);
+  if (result == ReadResult::idle) {
+    reader->idle();
+    return true;
+  }
+  if (result == ReadResult::end || result == ReadResult::stopped) return false;
+  if (result == ReadResult::failed) {
+    file->failed = true;
+    return false;
+  }
+  if (file->byArrival) {
+    file->containers.arrived(clockTime(file->ahead
+                                           ? file->ahead->arrival()
+                                           : std::chrono::system_clock::now()));
+  }
+  file->consumed += got;
+  inPlace_ = inPlace ? text : nullptr;
+  inPlaceSize_ = got;
+  file->decoded = file->decoder.feed(text, got);
+  inPlace_ = nullptr;
+  // While the writer is a whole read ahead, the blocks are read as a
+  // file's are, with no wait between reads; the rows wait at most for
+  // the blocks in flight, and are all shown once the writer falls
+  // behind.
+  if (file->catchUp && !file->ahead->backlogged(kPipeBlock)) lines_->catchUp();
+  return true;
+}
+
+bool LogInput::endFile(File *file, const std::string &path) {
+  LogReader *reader = file->reader;
+  bool decoded = file->decoded;
+  bool failed = file->failed;
+  std::string &error = file->error;
+  if (decoded && !failed) decoded = file->decoder.finish();
+  file->containers.finish();
   if (threaded_) {
     lines_->finish();
     if (!failed && !lines_->readError().empty()) {
@@ -254,7 +307,7 @@ bool LogInput::read(const std::string &path, bool byArrival, LogReader *reader,
                error + "\n");
   } else if (!decoded) {
     writeError("tarquellon-read: cannot read " + shownName(path) + ": " +
-               decoder.problem() + "\n");
+               file->decoder.problem() + "\n");
   } else if (reader->reportsInFile() == 0) {
     writeError("tarquellon-read: " + shownName(path) + " holds no report\n");
   }

@@ -14,7 +14,7 @@
 #include "reader/log/log_reader.h"
 #include "reader/log/threaded_lines.h"
 #include "reader/output/standard_output.h"
-#include "reader/presenter.h"
+#include "reader/sinks/report_sink.h"
 #include "reader/time/log_time.h"
 
 // The time on the system's clock at `at`, to the millisecond, in UTC, as
@@ -41,12 +41,12 @@ class LogInput {
   LogInput(const LogInput &) = delete;
   LogInput &operator=(const LogInput &) = delete;
 
-  // Reads the file at path ("-": standard input) into reader, whose sink
-  // is presenter, as it comes. False with a line on standard error where
+  // Reads the file at path ("-": standard input) into reader as it comes,
+  // telling files of it first. False with a line on standard error where
   // it cannot be read whole, or holds no report. byArrival: each line
   // timed as it comes (a pipe's alone).
   bool read(const std::string &path, bool byArrival, LogReader *reader,
-            Presenter *presenter);
+            FileSink *files);
 
   // Called where the file is a pipe or a terminal, after each read's rows
   // are shown and after each quiet wait, for what is kept up to date live.
@@ -55,6 +55,29 @@ class LogInput {
   }
 
  private:
+  struct File;  // the file being read, its decoder and where it stands
+
+  // The file at path opened, or false with a line on standard error
+  // (as where --time=arrival names a file, all there at once).
+  bool open(File *file, const std::string &path);
+  // Its reading begun: the reader and files told of it, and how it is
+  // read chosen: line by line, or on the threads, a pipe's through its read
+  // ahead, a file's plain text at its offsets.
+  void begin(File *file, const std::string &path, FileSink *files);
+  // The reads of a file: false once there is nothing more to read (its
+  // end, a stop, a failure, said in file). Plain text past what the
+  // decoder looks at, read at its offsets by the workers, a block each,
+  // up to the size the file had when it was opened:
+  bool readAtOffsets(File *file);
+  // else the next read() of the file or of the pipe's read ahead, into the
+  // threads' block where it is read in place, else through block_:
+  bool readNext(File *file);
+  // Where the next read() goes: the threads' block where plain text of a
+  // file is read in place, else block_.
+  char *readRoom(const File &file, size_t *room, bool *inPlace);
+  // The file read to its end or to where it failed, and what failed said:
+  // true where it was read whole and held a report.
+  bool endFile(File *file, const std::string &path);
   // The decoded text of the file being read, to the reader.
   void take(const char *text, size_t size);
 

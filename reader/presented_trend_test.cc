@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "reader/figures/trend.h"
+#include "reader/log/log_reader.h"
 #include "reader/presenter.h"
 #include "reader/text/figure_text.h"
 

@@ -12,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
+#include "reader/log/log_reader.h"
 #include "reader/log/log_reader_test_util.h"
 
 namespace {

@@ -29,6 +29,9 @@
 #include "reader/runs/metrics.h"
 #include "reader/runs/runs.h"
 #include "reader/runs/series_tracker.h"
+#include "reader/sinks/not_whole_sink.h"
+#include "reader/sinks/report_tee.h"
+#include "reader/sinks/tracker_sink.h"
 #include "reader/text/outside_text.h"
 
 #ifndef TARQUELLON_VERSION
@@ -78,81 +81,46 @@ void writeGates(const RunFigures &run) {
 
 // With a baseline, the picture and the page draw the runs against it, in
 // place of the reports'.
-// A report weighed into the runs or the series: once, or ahead and then in
-// place of itself as late alerts amend it (Presenter::Weighing).
-template <typename Tracker>
-void observeRun(Tracker *runs, const LogReport &report,
-                const ReportFigures &figures, Presenter::Weighing weighing) {
-  switch (weighing) {
-    case Presenter::Weighing::once:
-      runs->report(report, figures);
-      return;
-    case Presenter::Weighing::ahead:
-      runs->reportAhead(report, figures);
-      return;
-    case Presenter::Weighing::amended:
-      runs->amendLast(report, figures);
-      return;
-  }
-}
-
 bool comparisonDrawn(const ReadOptions &options) {
   return !options.baselines.empty() &&
          (!options.svgPath.empty() || !options.htmlPath.empty());
-}
-
-// The options the presenter of the reports takes.
-ReadOptions presentedOptions(const ReadOptions &options) {
-  ReadOptions presented =
-      options.byRun() ? optionsBesideRuns(options) : options;
-  if (!options.baselines.empty()) {
-    presented.svgPath.clear();
-    presented.htmlPath.clear();
-  }
-  return presented;
 }
 
 // The baseline's runs, read as the candidate's are but apart from them, on
 // the same threads: no rows, no gates, no files written. False where one
 // could not be read.
 bool readBaseline(const ReadOptions &options, LogInput *input,
-                  StandardOutput *output, std::vector<RunFigures> *runs,
+                  StandardOutput *output, std::vector<RunFigures> *baselineRuns,
                   bool *anyNotWhole) {
   const bool drawn = comparisonDrawn(options);
-  ReadOptions quiet = optionsBesideRuns(options);
-  quiet.runs = true;
-  quiet.svgPath.clear();
-  quiet.htmlPath.clear();
-  quiet.summaryPath.clear();
-  quiet.metricsPath.clear();
-  quiet.showFiles = false;
-  quiet.files.clear();
-  Presenter presenter(
-      quiet, [](const std::string &) {},
-      [output](const std::string &text) {
-        output->flush();
-        writeError(text);
-      });
-  RunTracker tracker(quiet);
+  // Each report to the runs alone, weighed but not judged; what is not
+  // whole, and the problems, told on standard error.
+  const TextOut err = [output](const std::string &text) {
+    output->flush();
+    writeError(text);
+  };
+  ReportTee tee(options.fits, /*byRun=*/true, err);
+  NotWholeSink notWhole(err);
+  tee.add(&notWhole);
+  Gates weighed = gatesOf(options);
+  weighed.failBelow = 0;
+  weighed.failTrend.reset();
+  RunTracker tracker(weighed);
   if (drawn) tracker.keepCurves();
-  presenter.observe([&tracker](const LogReport &report,
-                               const ReportFigures &figures,
-                               Presenter::Weighing weighing) {
-    observeRun(&tracker, report, figures, weighing);
-  });
-  LogReader reader(&presenter);
+  TrackerSink<RunTracker> runs(&tracker);
+  tee.add(&runs);
+  LogReader reader(&tee);
   bool allRead = true;
   for (const std::string &path : options.baselines) {
     if (output->lost() || readingStopped()) break;
     tracker.beginFile(path);
-    const bool read =
-        input->read(path, /*byArrival=*/false, &reader, &presenter);
+    const bool read = input->read(path, /*byArrival=*/false, &reader, &tee);
     tracker.endFile(read);
     allRead = allRead && read;
   }
-  presenter.finish();
-  *runs = tracker.runs();
-  *anyNotWhole = presenter.anyNotWhole();
+  tee.finish();
+  *baselineRuns = tracker.runs();
+  *anyNotWhole = tee.anyNotWhole();
   return allRead;
 }
 
@@ -207,8 +175,7 @@ int main(int argc, char **argv) {
   StandardOutput output;
   const bool byRun = options.byRun();
   Presenter presenter(
-      presentedOptions(options),
-      [&output](const std::string &text) { output.write(text); },
+      options, [&output](const std::string &text) { output.write(text); },
       [&output](const std::string &text) {
         // Once output is lost, its loss is the one thing named.
         if (output.flush()) writeError(text);
@@ -227,19 +194,14 @@ int main(int argc, char **argv) {
     names += (names.empty() ? "" : ", ") + path;
   }
   std::optional<SeriesTracker> series;
+  TrackerSink<RunTracker> runsSink(&runs);
+  std::optional<TrackerSink<SeriesTracker>> seriesSink;
   if (byRun) {
-    presenter.observe([&runs](const LogReport &report,
-                              const ReportFigures &figures,
-                              Presenter::Weighing weighing) {
-      observeRun(&runs, report, figures, weighing);
-    });
+    presenter.add(&runsSink);
   } else if (metrics) {
     series.emplace(options, names);
-    presenter.observe([&series](const LogReport &report,
-                                const ReportFigures &figures,
-                                Presenter::Weighing weighing) {
-      observeRun(&*series, report, figures, weighing);
-    });
+    seriesSink.emplace(&*series);
+    presenter.add(&*seriesSink);
   }
   LogReader reader(&presenter);
   // The threads are started once for the run, the baseline's files too.

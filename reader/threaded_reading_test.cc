@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "reader/log/log_reader.h"
 #include "reader/log/log_reader_test_util.h"
 #include "reader/log/threaded_lines.h"
 #include "reader/presenter.h"

@@ -164,7 +164,10 @@ std::vector<CurvePoint> RunCurve::all() const {
   return shown;
 }
 
-RunTracker::RunTracker(const ReadOptions &options) : gates_(gatesOf(options)) {}
+RunTracker::RunTracker(const ReadOptions &options)
+    : RunTracker(gatesOf(options)) {}
+
+RunTracker::RunTracker(const Gates &gates) : gates_(gates) {}
 
 void RunTracker::beginFile(const std::string &file) {
   RunFigures run;

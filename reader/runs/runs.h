@@ -89,8 +89,9 @@ void closeRun(RunFigures *run, const ScopeJudge &judge, uint64_t forecastSize);
 class RunTracker {
  public:
   // gates: failBelow, failTrend and the forecast's size as the options
-  // give them.
+  // give them, or as given.
   explicit RunTracker(const ReadOptions &options);
+  explicit RunTracker(const Gates &gates);
   RunTracker(const RunTracker &) = delete;
   RunTracker &operator=(const RunTracker &) = delete;
 
