@@ -177,7 +177,7 @@ tarquellon-read: room left to map lost faster than 1M/report: Trend of the room 
 # --- A baseline of one, two and three runs a side (make_runs.cc: an hour's
 # reports each; the candidate's room 21% below the baseline's, its trend
 # 400% worse; the near candidate within 1% of it): too few runs to test a
-# change past the percent is never a pass.
+# change is never a pass, whichever side of the percent it is on.
 "${runner[@]}" "${make_runs}" 2000 100 2 5 1 base1.log base2.log base3.log &&
   "${runner[@]}" "${make_runs}" 2000 500 2 5 11 slow1.log slow2.log slow3.log &&
   "${runner[@]}" "${make_runs}" 2000 100 2 5 21 near1.log near2.log ||
@@ -199,7 +199,15 @@ damaged "a baseline of three runs a side" 2 \
   "$(too_few '1897.000 MiB -> 1499.000 MiB' '1897.000 MiB -> 1499.000 MiB' '-101.8 MiB/h -> -500.9 MiB/h' 3)" "" \
   --baseline=base1.log --baseline=base2.log --baseline=base3.log --fail-regression=10 \
   slow1.log slow2.log slow3.log
-damaged "a baseline of two runs a side, the candidate near it" 0 "" \
+damaged "a baseline of one run a side, the candidate near it" 2 \
+  "tarquellon-read: --fail-regression=10%: the lowest room is worse than the baseline's by no more than 10% (1902.000 MiB -> 1897.000 MiB), but the runs are too few to tell it from noise (1 and 1; a side needs 4)
+tarquellon-read: --fail-regression=10%: the room at the end is worse than the baseline's by no more than 10% (1904.000 MiB -> 1897.000 MiB), but the runs are too few to tell it from noise (1 and 1; a side needs 4)" \
+  "  trend: -100.0 MiB/h -> -99.61 MiB/h (+0.4%), ~ (95% intervals overlap); runs 1 and 1" \
+  --baseline=base1.log --fail-regression=10 near1.log
+damaged "a baseline of two runs a side, the candidate near it" 2 \
+  "tarquellon-read: --fail-regression=10%: the lowest room is worse than the baseline's by no more than 10% (1899.500 MiB -> 1897.500 MiB), but the runs are too few to tell it from noise (2 and 2; a side needs 4)
+tarquellon-read: --fail-regression=10%: the room at the end is worse than the baseline's by no more than 10% (1900.500 MiB -> 1899.000 MiB), but the runs are too few to tell it from noise (2 and 2; a side needs 4)
+tarquellon-read: --fail-regression=10%: the trend is no worse than the baseline's (-101.3 MiB/h -> -100.6 MiB/h), but the runs are too few to tell it from noise (2 and 2; a side needs 4)" \
   "  lowest room: 1899.500 MiB -> 1897.500 MiB (-0.1%), ~ (too few runs); runs 2 and 2" \
   --baseline=base1.log --baseline=base2.log --fail-regression=10 near1.log near2.log
 

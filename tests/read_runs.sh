@@ -88,6 +88,20 @@ for runs in 2 3; do
   [[ $(xmllint --xpath 'count(//testcase[@name="against the baseline"]/error)' few.xml) -ge 1 ]] ||
     fail "${runs} runs a side in JUnit XML: $(cat few.xml)"
 done
+# Losing as much with 1 to 3 runs a side: no evidence either way, so no
+# pass, and an error for each figure so judged in JUnit XML (the trend
+# with one a side is tested by its intervals); with 4 a side, a pass.
+for runs in 1 2 3; do
+  read_log "${baseline[@]:0:runs}" --fail-regression=10 --junit=near.xml \
+    $(printf 'near%d.log ' $(seq "${runs}"))
+  [[ ${status} == 2 ]] &&
+    grep -q "^tarquellon-read: --fail-regression=10%: the lowest room is .*, but the runs are too few to tell it from noise (${runs} and ${runs}; a side needs 4)$" err ||
+    fail "losing as much, ${runs} runs a side: status ${status}: $(cat err)"
+  errors=$((runs == 1 ? 2 : 3))
+  [[ $(xmllint --xpath 'count(//testcase[@name="against the baseline"]/error)' near.xml) == "${errors}" &&
+    $(xmllint --xpath 'count(//testcase[@name="against the baseline"]/failure)' near.xml) == 0 ]] ||
+    fail "losing as much, ${runs} runs a side, in JUnit XML: $(cat near.xml)"
+done
 read_log "${baseline[@]}" --fail-regression=10 near1.log near2.log near3.log near4.log
 [[ ${status} == 0 ]] || fail "losing as much: status ${status}, not 0: $(cat err)"
 grep -qE '^  trend: .*, ~ \(p=0\.[0-9]+\); runs 4 and 4$' out ||

@@ -42,6 +42,26 @@ GateVerdict regressionVerdict(const Comparison &c, double percent) {
   }
   const std::string values = comparedValueText(c, c.baseline) + " -> " +
                              comparedValueText(c, c.candidate);
+  // Too few runs a side to tell any change from noise: neither side of the
+  // percent is evidence, so no verdict but cannot tell.
+  if (c.test == Comparison::Test::tooFew) {
+    std::string change = "is no worse than the baseline's";
+    if (c.worse && c.worsePercent > percent) {
+      change =
+          "is worse than the baseline's by more than " + limitText(percent);
+    } else if (c.worse) {
+      change =
+          "is worse than the baseline's by no more than " + limitText(percent);
+    }
+    verdict.verdict = Verdict::cannotTell;
+    verdict.reason = "--fail-regression=" + limitText(percent) + ": the " +
+                     figure + " " + change + " (" + values +
+                     "), but the runs are too few to tell it from noise (" +
+                     std::to_string(c.baselineRuns) + " and " +
+                     std::to_string(c.candidateRuns) + "; a side needs " +
+                     std::to_string(kLeastRankTestRuns) + ")";
+    return verdict;
+  }
   if (c.regressed(percent)) {
     std::string by = percentText(-c.worsePercent);
     if (std::isinf(c.worsePercent)) by = "more than any share of 0";
@@ -49,20 +69,6 @@ GateVerdict regressionVerdict(const Comparison &c, double percent) {
     verdict.reason = "the " + figure + " is worse than the baseline's by " +
                      (by.front() == '-' ? by.substr(1) : by) + " (more than " +
                      limitText(percent) + "): " + values + ", " + noiseText(c);
-    return verdict;
-  }
-  // Too few runs to test: no pass unless the change is within the percent,
-  // which no test could make a regression.
-  if (c.test == Comparison::Test::tooFew && c.worse &&
-      c.worsePercent > percent) {
-    verdict.verdict = Verdict::cannotTell;
-    verdict.reason = "--fail-regression=" + limitText(percent) + ": the " +
-                     figure + " is worse than the baseline's by more than " +
-                     limitText(percent) + " (" + values +
-                     "), but the runs are too few to tell it from noise (" +
-                     std::to_string(c.baselineRuns) + " and " +
-                     std::to_string(c.candidateRuns) + "; a side needs " +
-                     std::to_string(kLeastRankTestRuns) + ")";
     return verdict;
   }
   verdict.reason = "the " + figure + " is not worse than the baseline's by " +

@@ -44,10 +44,10 @@ struct Comparison {
   bool regressed(double percent) const;
 };
 
-// One verdict a figure: fail where it is worse by more than percent and
-// more than noise; cannot tell where a side has no run of it, the trends
-// are in different units, or the runs are too few to test a change of
-// more than percent; else pass.
+// One verdict a figure: cannot tell where a side has no run of it, the
+// trends are in different units, or the runs are too few to test it,
+// whatever its change; else fail where it is worse by more than percent
+// and more than noise, and pass.
 std::vector<GateVerdict> regressionVerdicts(
     const std::vector<Comparison> &comparisons, double percent);
 

@@ -711,6 +711,9 @@ TEST(Baseline, SidesAtTheirEdges) {
   cut.read = false;  // a gzip cut short: its figures are not counted
   cut.lowestRoom = 1;
   cutBaseline.push_back(cut);
+  // Three read and one not: too few to test, however many were named.
+  std::vector<RunFigures> threeRead = flatSide("b", 3, 0);
+  threeRead.push_back(cut);
   const std::vector<Case> cases = {
       {"no candidate run",
        flatSide("b", 4, 0),
@@ -726,6 +729,22 @@ TEST(Baseline, SidesAtTheirEdges) {
       {"a baseline run not read", cutBaseline, flatSide("c", 4, 0),
        Comparison::Figure::lowestRoom, 4, 4, false, 0.0,
        "(+0.0%), ~ (p=1.000); runs 4 and 4", Verdict::pass, ""},
+      // Medians of 2001.5 MiB (4 runs) and 2001 MiB (3 runs).
+      {"four and three runs, within 10%", flatSide("b", 4, 0),
+       flatSide("c", 3, 0), Comparison::Figure::lowestRoom, 4, 3, true,
+       (2001.0 - 2001.5) / 2001.5 * 100,
+       "(-0.0%), ~ (too few runs); runs 4 and 3", Verdict::cannotTell, ""},
+      {"three and four runs, better", flatSide("b", 3, 0), flatSide("c", 4, 0),
+       Comparison::Figure::endRoom, 3, 4, false,
+       (2001.5 - 2001.0) / 2001.0 * 100,
+       "(+0.0%), ~ (too few runs); runs 3 and 4", Verdict::cannotTell, ""},
+      {"three of four baseline runs read", threeRead, flatSide("c", 4, 0),
+       Comparison::Figure::lowestRoom, 3, 4, false,
+       (2001.5 - 2001.0) / 2001.0 * 100, "~ (too few runs); runs 3 and 4",
+       Verdict::cannotTell, ""},
+      {"one run a side, the same", flatSide("b", 1, 0), flatSide("c", 1, 0),
+       Comparison::Figure::lowestRoom, 1, 1, false, 0.0,
+       "~ (too few runs); runs 1 and 1", Verdict::cannotTell, ""},
       {"equal medians", flatSide("b", 4, 64), flatSide("c", 4, 64),
        Comparison::Figure::trend, 4, 4, false, 0.0, "(+0.0%)", Verdict::pass,
        ""},
