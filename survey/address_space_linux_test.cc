@@ -1090,13 +1090,18 @@ TEST(LinuxSurveyLimits, ReadsThisMachinesCommitFiles) {
   ASSERT_TRUE(readDecimalFile("/proc/sys/vm/overcommit_memory", &mode));
   for (const char *field : {"CommitLimit", "Committed_AS"}) {
     SCOPED_TRACE(field);
+    // Committed_AS moves as the machine's processes map and unmap: it is
+    // read between two of the test's own readings, with room for what
+    // moves between them on a busy machine (a wrong field or unit is off
+    // by gibibytes or by a factor of 1024).
+    const uintmax_t before = meminfoBytes(field);
     uintmax_t bytes = 0;
     EXPECT_TRUE(readStatusKibibytes("/proc/meminfo", field, &bytes));
-    // Committed_AS moves as the machine's processes map and unmap.
-    const uintmax_t expected = meminfoBytes(field);
-    const uintmax_t drift = std::string(field) == "CommitLimit" ? 0 : 64 * kMiB;
-    EXPECT_LE(bytes, expected + drift);
-    EXPECT_GE(bytes + drift, expected);
+    const uintmax_t after = meminfoBytes(field);
+    const uintmax_t drift =
+        std::string(field) == "CommitLimit" ? 0 : 256 * kMiB;
+    EXPECT_LE(bytes, std::max(before, after) + drift);
+    EXPECT_GE(bytes + drift, std::min(before, after));
   }
   MappingLimits limits = kNoMappingLimits;
   readMappingLimits(kProcessLimitFiles, &limits);
