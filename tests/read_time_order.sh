@@ -2,7 +2,8 @@
 # read_time_order.sh: timed logs read out of time order (files named newest
 # first or in any other order, a log whose lines go back) are drawn in time
 # order by the chart, the picture and the page, as when they are read in
-# order; untimed logs are drawn in the order they are read.
+# order, and the summary's and a run's first and last are the earliest and
+# latest; untimed logs are drawn and summed up in the order they are read.
 # Usage: read_time_order.sh --platform=linux|windows READER [RUNNER...]
 set -u
 source "$(dirname "$0")/test_harness.sh"
@@ -96,6 +97,31 @@ for size in 3 400; do
   done
   cd .. || exit 1
 done
+
+# The summary's first and last, and a run's, are the earliest and latest
+# reports however the logs are named or their lines go: day 18's first
+# (1200 MiB) to day 20's last (998 MiB).
+case_name="the summary's first to last, timed logs named newest first"
+rm -rf ends && mkdir ends && cd ends || exit 1
+for day in 18 19 20; do write_log "${day}.log" "${day}" 3; done
+cat 19.log 18.log 20.log >back.log
+read_log 20.log 19.log 18.log
+grep -qx 'Largest block, first to last: 1200 MiB (report 7) to 998.0 MiB (report 3), 202.0 MiB less' out ||
+  fail "$(grep 'first to last' out)"
+end_case
+case_name="a run's first and last, a log whose lines go back"
+read_log --runs --format=json back.log
+grep -q '"first_room":1258291200,.*"last_room":1046478848' out ||
+  fail "$(grep -o '"first_room":[0-9]*,.*"last_room":[0-9]*' out)"
+end_case
+# Untimed, as read: day 20's first (1000 MiB) to day 18's last (1198 MiB).
+case_name="the summary's first to last, untimed logs as read"
+for day in 18 20; do write_log "${day}.log" "${day}" 3 no; done
+read_log 20.log 18.log
+grep -qx 'Largest block, first to last: 1000 MiB (report 1) to 1198 MiB (report 6), 198.0 MiB more' out ||
+  fail "$(grep 'first to last' out)"
+end_case
+cd .. || exit 1
 
 # Without times the reports stay in the order read: the page's first row
 # is the first report of the log named first, 1100 MiB (day 19's).

@@ -13,18 +13,7 @@ void Summary::add(const LogReport &report, const ReportFigures &figures) {
     // Its file named as the table lists the files (reportPlace).
     lowestAt_ = reportPlace(report);
   }
-  const End end{largest, report.number, figures.time};
-  if (reports_ == 1) first_ = end;
-  last_ = end;
-  // Rotated files are often named newest first: where the reports carry
-  // times, the ends go by them, the first read of equal times the earliest
-  // and the last read the latest.
-  if (!end.time) {
-    timed_ = false;
-  } else if (timed_) {
-    if (reports_ == 1 || end.time->before(*earliest_.time)) earliest_ = end;
-    if (reports_ == 1 || !end.time->before(*latest_.time)) latest_ = end;
-  }
+  ends_.add(End{largest, report.number}, figures.time);
   if (report.limits.room && (!limited_ || figures.mappable < lowestRoom_)) {
     limited_ = true;
     lowestRoom_ = figures.mappable;
@@ -37,8 +26,8 @@ std::string Summary::text() const {
   if (reports_ == 0) return "No reports.\n";
   std::string text =
       "Lowest largest block: " + sizeText(lowest_) + ", " + lowestAt_ + "\n";
-  const End &first = timed_ ? earliest_ : first_;
-  const End &last = timed_ ? latest_ : last_;
+  const End &first = ends_.first();
+  const End &last = ends_.last();
   text += "Largest block, first to last: " + sizeText(first.largest) +
           " (report " + std::to_string(first.report) + ") to " +
           sizeText(last.largest) + " (report " + std::to_string(last.report) +

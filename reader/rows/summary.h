@@ -4,12 +4,11 @@
 #define TARQUELLON_READER_ROWS_SUMMARY_H_
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "reader/figures/report_figures.h"
+#include "reader/figures/series_ends.h"
 #include "reader/log/report.h"
-#include "reader/time/log_time.h"
 
 class Summary {
  public:
@@ -21,17 +20,12 @@ class Summary {
   uint64_t reports_ = 0;
   uint64_t lowest_ = 0;
   std::string lowestAt_;
-  // A report at an end of the log: its largest block, its number, its time.
+  // A report at an end of the log: its largest block and its number.
   struct End {
     uint64_t largest = 0;
     uint64_t report = 0;
-    std::optional<LogTime> time;
   };
-  End first_;  // as read
-  End last_;
-  End earliest_;  // by time, where every report has one
-  End latest_;
-  bool timed_ = true;     // every report has a time
+  SeriesEnds<End> ends_;
   bool limited_ = false;  // a report whose room a limit bounds
   uint64_t lowestRoom_ = 0;
   std::string lowestRoomAt_;

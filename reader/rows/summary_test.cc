@@ -115,6 +115,21 @@ TEST(Summary, TellsTheLowestAndFirstToLast) {
        "Lowest largest block: 512.0 MiB, report 1 (log.txt:1)\n"
        "Largest block, first to last: 1024 MiB (report 2) to 512.0 MiB "
        "(report 1), 512.0 MiB less\n"},
+      {"by time where every report has one: in time order",
+       {at(1024, 9), at(256, 10), at(512, 11)},
+       "Lowest largest block: 256.0 MiB, report 2 (log.txt:5)\n"
+       "Largest block, first to last: 1024 MiB (report 1) to 512.0 MiB "
+       "(report 3), 512.0 MiB less\n"},
+      {"by time where every report has one: the ends in the middle",
+       {at(768, 11), at(1024, 9), at(512, 12), at(256, 10)},
+       "Lowest largest block: 256.0 MiB, report 4 (log.txt:13)\n"
+       "Largest block, first to last: 1024 MiB (report 2) to 512.0 MiB "
+       "(report 3), 512.0 MiB less\n"},
+      {"of equal earliest the first read, of equal latest the last read",
+       {at(512, 10), at(768, 11), at(256, 10), at(1024, 11)},
+       "Lowest largest block: 256.0 MiB, report 3 (log.txt:9)\n"
+       "Largest block, first to last: 512.0 MiB (report 1) to 1024 MiB "
+       "(report 4), 512.0 MiB more\n"},
       {"of equal times, the first read the earliest and the last the latest",
        {at(512, 10), at(768, 10), at(1024, 10)},
        "Lowest largest block: 512.0 MiB, report 1 (log.txt:1)\n"
@@ -122,6 +137,16 @@ TEST(Summary, TellsTheLowestAndFirstToLast) {
        "(report 3), 512.0 MiB more\n"},
       {"as read where a report has no time",
        {at(512, 11), at(1024), at(768, 10)},
+       "Lowest largest block: 512.0 MiB, report 1 (log.txt:1)\n"
+       "Largest block, first to last: 512.0 MiB (report 1) to 768.0 MiB "
+       "(report 3), 256.0 MiB more\n"},
+      {"as read where the last has no time, after timed reports out of order",
+       {at(512, 11), at(768, 10), at(1024)},
+       "Lowest largest block: 512.0 MiB, report 1 (log.txt:1)\n"
+       "Largest block, first to last: 512.0 MiB (report 1) to 1024 MiB "
+       "(report 3), 512.0 MiB more\n"},
+      {"as read where no report has a time",
+       {at(512), at(1024), at(768)},
        "Lowest largest block: 512.0 MiB, report 1 (log.txt:1)\n"
        "Largest block, first to last: 512.0 MiB (report 1) to 768.0 MiB "
        "(report 3), 256.0 MiB more\n"},

@@ -184,12 +184,17 @@ void addToRun(RunFigures *run, const LogReport &report,
     run->lowestReport = run->reports + 1;  // within its file
     run->lowestLine = report.line;
   }
-  if (run->reports == 0) run->firstRoom = room;
-  run->lastRoom = room;
-  run->lastLine = report.line;
-  run->lastLargest = figures.largestSize;
-  run->lastTotal = figures.total;
-  run->lastTime = figures.time;
+  run->ends.add(RunFigures::End{room, report.line, figures.largestSize,
+                                figures.total, figures.time},
+                figures.time);
+  const RunFigures::End &first = run->ends.first();
+  const RunFigures::End &last = run->ends.last();
+  run->firstRoom = first.room;
+  run->lastRoom = last.room;
+  run->lastLine = last.line;
+  run->lastLargest = last.largest;
+  run->lastTotal = last.total;
+  run->lastTime = last.time;
   ++run->reports;
   if (keepCurve) run->curve.add(run->reports, figures.time, room);
   if (report.status == ReportStatus::whole) ++run->whole;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reader/figures/report_figures.h"
+#include "reader/figures/series_ends.h"
 #include "reader/figures/trend.h"
 #include "reader/judge/scope_judge.h"
 #include "reader/judge/verdict.h"
@@ -56,13 +57,25 @@ struct RunFigures {
   uint64_t lowestRoom = 0;
   uint64_t lowestReport = 0;
   uint64_t lowestLine = 0;
+  // The first and last report's room left to map; the last's largest free
+  // block, total listed and time, if any. First and last by time where
+  // every report of the run has one, as read where any has none
+  // (series_ends.h).
   uint64_t firstRoom = 0;
   uint64_t lastRoom = 0;
   uint64_t lastLine = 0;
-  // The last report's largest free block, total listed and time, if any.
   uint64_t lastLargest = 0;
   uint64_t lastTotal = 0;
   std::optional<LogTime> lastTime;
+  // What a report at an end brings to the figures above.
+  struct End {
+    uint64_t room = 0;
+    uint64_t line = 0;
+    uint64_t largest = 0;
+    uint64_t total = 0;
+    std::optional<LogTime> time;
+  };
+  SeriesEnds<End> ends;
   Trend trend;  // over the run's whole reports alone
   Forecast forecast;
   // Each gate asked for, as the judge found it (scope_judge.h): below,

@@ -219,6 +219,93 @@ TEST(Runs, AnAmendedReportStandsInPlaceOfItself) {
   EXPECT_EQ(got[0].gates[0].line, 5u);
 }
 
+// A run's first and last report, whose figures the table, JSON, metrics
+// and baseline take: by time where every report has one (a log whose lines
+// go back, rotated files named newest first), of equal earliest the first
+// read and of equal latest the last read; as read where any has none.
+TEST(Runs, FirstAndLastByTimeWhereEveryReportHasOne) {
+  struct Added {
+    uint64_t roomMiB;
+    std::optional<int> minute;  // none: no time
+  };
+  struct Case {
+    const char *name;
+    std::vector<Added> added;
+    uint64_t firstMiB;
+    uint64_t lastMiB;
+    uint64_t lastLine;
+    std::optional<int> lastMinute;
+  };
+  const std::vector<Case> cases = {
+      {"in time order", {{900, 0}, {800, 1}, {700, 2}}, 900, 700, 9, 2},
+      {"the lines go back",
+       {{800, 5}, {700, 6}, {900, 1}, {850, 2}},
+       900,
+       700,
+       5,
+       6},
+      {"equal times at both ends",
+       {{900, 1}, {800, 2}, {950, 1}, {700, 2}},
+       900,
+       700,
+       13,
+       2},
+      {"one without a time, last",
+       {{800, 5}, {900, 1}, {700, std::nullopt}},
+       800,
+       700,
+       9,
+       std::nullopt},
+      {"one without a time, in the middle",
+       {{800, 5}, {750, std::nullopt}, {900, 1}},
+       800,
+       900,
+       9,
+       1},
+      {"none with a time",
+       {{800, std::nullopt}, {900, std::nullopt}},
+       800,
+       900,
+       5,
+       std::nullopt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    RunTracker tracker(ReadOptions{});
+    tracker.beginFile("run.log");
+    uint64_t number = 0;
+    for (const Added &a : c.added) {
+      LogReport report;
+      report.number = ++number;
+      report.file = "run.log";
+      report.line = 4 * number - 3;
+      ReportFigures figures;
+      figures.mappable = a.roomMiB * kMiB;
+      figures.largestSize = figures.mappable;
+      figures.total = figures.mappable + kMiB;
+      if (a.minute) {
+        LogTime time;
+        time.local = kStart + *a.minute * 60;
+        time.zone = LogTime::Zone::utc;
+        figures.time = time;
+      }
+      tracker.report(report, figures);
+    }
+    tracker.endFile(true);
+    ASSERT_EQ(tracker.runs().size(), 1u);
+    const RunFigures &run = tracker.runs()[0];
+    EXPECT_EQ(run.firstRoom, c.firstMiB * kMiB);
+    EXPECT_EQ(run.lastRoom, c.lastMiB * kMiB);
+    EXPECT_EQ(run.lastLargest, c.lastMiB * kMiB);
+    EXPECT_EQ(run.lastTotal, (c.lastMiB + 1) * kMiB);
+    EXPECT_EQ(run.lastLine, c.lastLine);
+    ASSERT_EQ(run.lastTime.has_value(), c.lastMinute.has_value());
+    if (c.lastMinute) {
+      EXPECT_EQ(run.lastTime->local, kStart + *c.lastMinute * 60);
+    }
+  }
+}
+
 TEST(Runs, TextCsvAndJsonCarryTheSameRun) {
   ReadOptions options;
   RunTracker tracker(options);
