@@ -46,11 +46,17 @@ class BlockSink : public LogSink {
     kept.label = report.label;
     kept.status = report.status;
     kept.reason = report.reason;
-    kept.regions = report.regions;
     kept.limits = report.limits;
     kept.lineTime = report.lineTime;
     if (kept.writer != report.writer) kept.writer = report.writer;
-    if (block.prepared != nullptr) block.prepared->add(kept);
+    // Worked out from the report as this thread made it; its regions are
+    // copied only for a sink that reads them where the block is handed
+    // on, so that thread reads a small record of each report.
+    if (block.prepared == nullptr || block.prepared->add(report)) {
+      kept.regions = report.regions;
+    } else {
+      kept.regions.clear();
+    }
     block.events.push_back({true, block.reportCount++});
   }
   void problem(const std::string &where, const std::string &what) override {
