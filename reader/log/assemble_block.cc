@@ -13,9 +13,14 @@ void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
     const ClassifiedBlock::Line &line = block.lines[i];
     lineNumber_ = first + line.number + 1;
     LineClass kind;
-    kind.kind = line.kind;
-    kind.at = line.at;
-    kind.parsed = RegionLine{line.milliMebibytes, line.region, 0};
+    if (line.kind == LineClass::badRegion) {
+      // Its figures, for its message.
+      kind = classifyLine(block.text.data() + line.begin, line.size);
+    } else {
+      kind.kind = line.kind;
+      kind.at = line.at;
+      kind.parsed = RegionLine{0, line.region, 0};
+    }
     if (opensReport(line.kind) && line.timeSize > 0) {
       // TIME [RS WRITER] US TEXT
       const char *separator = block.text.data() + line.begin - 1;

@@ -45,10 +45,11 @@ void classifyBlockLine(ClassifiedBlock *block, char *data, size_t length,
     block->lines.push_back(
         {static_cast<uint32_t>(number),
          static_cast<uint32_t>(data + framed.at - block->text.data()),
-         static_cast<uint32_t>(size - framed.at), kind.kind,
+         static_cast<uint32_t>(size - framed.at), kind.at, kind.parsed.region,
+         kind.kind,
          static_cast<uint8_t>(framed.timeSize < 256 ? framed.timeSize : 0),
-         static_cast<uint8_t>(framed.writerSize < 256 ? framed.writerSize : 0),
-         kind.at, kind.parsed.milliMebibytes, kind.parsed.region});
+         static_cast<uint8_t>(framed.writerSize < 256 ? framed.writerSize
+                                                      : 0)});
   }
 }
 
