@@ -14,7 +14,7 @@ namespace {
 class TeePrepared : public PreparedReports {
  public:
   struct Item {
-    ReportFigures figures;  // largest: none; see largest
+    ReportFigures figures;  // largest: only whether it is null (see largest)
     LabelTime found;
     // The largest region, kept here: the report may be handed on without
     // its regions.
