@@ -18,8 +18,11 @@ void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
       kind = classifyLine(block.text.data() + line.begin, line.size);
     } else {
       kind.kind = line.kind;
-      kind.at = line.at;
-      kind.parsed = RegionLine{0, line.region, 0};
+      if (line.kind == LineClass::region) {
+        kind.parsed = RegionLine{0, line.region, 0};
+      } else {
+        kind.at = line.at();
+      }
     }
     if (opensReport(line.kind) && line.timeSize > 0) {
       // TIME [RS WRITER] US TEXT
