@@ -392,8 +392,9 @@ struct ThrowingSink : ReadLog {
   struct Prepared : PreparedReports {
     explicit Prepared(const ThrowingSink *of) : sink(of) {}
     void clear() override {}
-    void add(const LogReport &) override {
+    bool add(const LogReport &) override {
       if (sink->added.fetch_add(1) >= sink->throwAt) throw std::bad_alloc();
+      return true;
     }
     const ThrowingSink *sink;
   };

@@ -13,9 +13,17 @@ void LogReader::applyLines(const ClassifiedBlock &block, size_t from, size_t to,
     const ClassifiedBlock::Line &line = block.lines[i];
     lineNumber_ = first + line.number + 1;
     LineClass kind;
-    kind.kind = line.kind;
-    kind.at = line.at;
-    kind.parsed = RegionLine{line.milliMebibytes, line.region, 0};
+    if (line.kind == LineClass::badRegion) {
+      // Its figures, for its message.
+      kind = classifyLine(block.text.data() + line.begin, line.size);
+    } else {
+      kind.kind = line.kind;
+      if (line.kind == LineClass::region) {
+        kind.parsed = RegionLine{0, line.region, 0};
+      } else {
+        kind.at = line.at();
+      }
+    }
     if (opensReport(line.kind) && line.timeSize > 0) {
       // TIME [RS WRITER] US TEXT
       const char *separator = block.text.data() + line.begin - 1;
@@ -46,11 +54,17 @@ class BlockSink : public LogSink {
     kept.label = report.label;
     kept.status = report.status;
     kept.reason = report.reason;
-    kept.regions = report.regions;
     kept.limits = report.limits;
     kept.lineTime = report.lineTime;
     if (kept.writer != report.writer) kept.writer = report.writer;
-    if (block.prepared != nullptr) block.prepared->add(kept);
+    // Worked out from the report as this thread made it; its regions are
+    // copied only for a sink that reads them where the block is handed
+    // on, so that thread reads a small record of each report.
+    if (block.prepared == nullptr || block.prepared->add(report)) {
+      kept.regions = report.regions;
+    } else {
+      kept.regions.clear();
+    }
     block.events.push_back({true, block.reportCount++});
   }
   void problem(const std::string &where, const std::string &what) override {

@@ -20,6 +20,10 @@
 // it (from 0), and how many lines the block holds. Blocks are smaller than
 // 4 GiB.
 struct ClassifiedBlock {
+  // 32 bytes: a region line's figure in MiB is not kept, only whether it
+  // agrees (kind), and a line whose figure does not is read again for its
+  // message; a line that is not a region line keeps its LineClass::at in
+  // its region's place.
   struct Line {
     uint32_t number;
     uint32_t begin;
@@ -29,10 +33,11 @@ struct ClassifiedBlock {
     // A framed line's writer, just before its text's separator (after the
     // time and the writer's own separator); 0: none.
     uint8_t writerSize;
-    uint32_t at;
-    uint64_t milliMebibytes;
-    Region region;
+    Region region;  // a region line's; else {at, 0}
+
+    uint32_t at() const { return static_cast<uint32_t>(region.start); }
   };
+  static_assert(sizeof(Line) == 32);
   TextBuffer text;
   std::vector<Line> lines;
   uint64_t lineCount = 0;

@@ -42,13 +42,15 @@ void classifyBlockLine(ClassifiedBlock *block, char *data, size_t length,
     }
   }
   if (kind.kind != LineClass::other) {
+    const bool region =
+        kind.kind == LineClass::region || kind.kind == LineClass::badRegion;
     block->lines.push_back(
         {static_cast<uint32_t>(number),
          static_cast<uint32_t>(data + framed.at - block->text.data()),
          static_cast<uint32_t>(size - framed.at), kind.kind,
          static_cast<uint8_t>(framed.timeSize < 256 ? framed.timeSize : 0),
          static_cast<uint8_t>(framed.writerSize < 256 ? framed.writerSize : 0),
-         kind.at, kind.parsed.milliMebibytes, kind.parsed.region});
+         region ? kind.parsed.region : Region{kind.at, 0}});
   }
 }
 

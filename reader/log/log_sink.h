@@ -17,7 +17,11 @@ class PreparedReports {
   // Before a block's reports are added again.
   virtual void clear() = 0;
   // The block's next report; any thread may call it, one at a time.
-  virtual void add(const LogReport &report) = 0;
+  // Answers whether report(report, prepared, index) reads its regions:
+  // where it does not, the report is handed on without them, so that the
+  // thread that hands it on reads no more of it than its place, label and
+  // status.
+  virtual bool add(const LogReport &report) = 0;
 };
 
 // Receives what a LogReader finds.
@@ -42,7 +46,9 @@ class LogSink {
     return nullptr;
   }
   // A report whose own figures were worked out ahead: the index-th that
-  // prepared was given since it was cleared. The same as report(report).
+  // prepared was given since it was cleared; its regions left out where
+  // prepared's add answered that they are not read. The same as
+  // report(report).
   virtual void report(const LogReport &report, const PreparedReports &,
                       size_t) {
     this->report(report);

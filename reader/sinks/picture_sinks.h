@@ -25,6 +25,7 @@ class MapSink : public ReportSink {
  public:
   MapSink();
 
+  bool readsRegions(bool) const override { return true; }
   void report(const SunkReport &report) override;
   // The picture, with title (the logs read) at its top.
   std::string svg(const std::string &title) const;
@@ -38,6 +39,7 @@ class PageSink : public ReportSink {
   // threshold: the size the trend's forecast is of, drawn on the page.
   explicit PageSink(uint64_t threshold);
 
+  bool readsRegions(bool) const override { return true; }
   void report(const SunkReport &report) override;
   void finish(const ReadEnd &end) override;
   // The page, with title (the logs read) at its top, once finished.

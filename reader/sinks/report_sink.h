@@ -54,6 +54,8 @@ class SinkAhead {
 
 // A report as the tee hands it to a sink.
 struct SunkReport {
+  // Its regions left out where it was worked out ahead and readsRegions
+  // answered false.
   const LogReport &report;
   const ReportFigures &figures;  // its time worked out
   Weighing weighing;
@@ -80,6 +82,10 @@ class ReportSink {
   // A store for what report() takes worked out ahead, one for each block
   // in flight; null where the sink works nothing out ahead.
   virtual std::unique_ptr<SinkAhead> ahead() const { return nullptr; }
+  // Whether report() reads the regions of a report whose figures were
+  // worked out ahead (timed as SinkAhead::add is told); where no sink
+  // does, such a report is handed on without them.
+  virtual bool readsRegions(bool /*timed*/) const { return false; }
   virtual void report(const SunkReport &report) = 0;
   // After the last report.
   virtual void finish(const ReadEnd &) {}

@@ -14,12 +14,20 @@ namespace {
 class TeePrepared : public PreparedReports {
  public:
   struct Item {
-    ReportFigures figures;
+    ReportFigures figures;  // largest: only whether it is null (see largest)
     LabelTime found;
+    // The largest region, kept here: the report may be handed on without
+    // its regions.
+    Region largest;
   };
 
-  TeePrepared(uint64_t fits, std::vector<std::unique_ptr<SinkAhead>> aheads)
-      : fits_(fits), aheads_(std::move(aheads)) {}
+  // readsRegions: by timed (SinkAhead::add), whether any sink reads a
+  // report's regions.
+  TeePrepared(uint64_t fits, std::vector<std::unique_ptr<SinkAhead>> aheads,
+              const bool readsRegions[2])
+      : fits_(fits),
+        aheads_(std::move(aheads)),
+        readsRegions_{readsRegions[0], readsRegions[1]} {}
 
   void clear() override {
     items_.clear();
@@ -27,7 +35,7 @@ class TeePrepared : public PreparedReports {
       if (ahead != nullptr) ahead->clear();
     }
   }
-  void add(const LogReport &report) override {
+  bool add(const LogReport &report) override {
     Item item;
     item.figures = figuresOf(report, fits_);
     item.found = foundTime(report);
@@ -39,16 +47,27 @@ class TeePrepared : public PreparedReports {
     for (const auto &ahead : aheads_) {
       if (ahead != nullptr) ahead->add(report, item.figures, timed);
     }
+    if (item.figures.largest != nullptr) item.largest = *item.figures.largest;
     items_.push_back(item);
+    return readsRegions_[timed];
   }
 
-  const Item &item(size_t index) const { return items_[index]; }
+  // The index-th report's figures, its time the label's where it tells one
+  // whole.
+  ReportFigures figures(size_t index) const {
+    const Item &item = items_[index];
+    ReportFigures figures = item.figures;
+    if (figures.largest != nullptr) figures.largest = &item.largest;
+    return figures;
+  }
+  const LabelTime &found(size_t index) const { return items_[index].found; }
   const SinkAhead *ahead(size_t sink) const { return aheads_[sink].get(); }
 
  private:
   uint64_t fits_;
   std::vector<std::unique_ptr<SinkAhead>> aheads_;  // each sink's, or null
   std::vector<Item> items_;
+  bool readsRegions_[2];
 };
 
 }  // namespace
@@ -72,16 +91,21 @@ void ReportTee::beginFile(int64_t latest, bool modified) {
 
 std::unique_ptr<PreparedReports> ReportTee::preparedReports() const {
   std::vector<std::unique_ptr<SinkAhead>> aheads;
-  for (const ReportSink *sink : sinks_) aheads.push_back(sink->ahead());
-  return std::make_unique<TeePrepared>(fits_, std::move(aheads));
+  bool readsRegions[2] = {false, false};
+  for (const ReportSink *sink : sinks_) {
+    aheads.push_back(sink->ahead());
+    for (const bool timed : {false, true}) {
+      readsRegions[timed] = readsRegions[timed] || sink->readsRegions(timed);
+    }
+  }
+  return std::make_unique<TeePrepared>(fits_, std::move(aheads), readsRegions);
 }
 
 void ReportTee::report(const LogReport &report, const PreparedReports &prepared,
                        size_t index) {
   const auto &kept = static_cast<const TeePrepared &>(prepared);
-  const TeePrepared::Item &item = kept.item(index);
-  ReportFigures figures = item.figures;
-  figures.time = times_.timeOf(report, item.found);
+  ReportFigures figures = kept.figures(index);
+  figures.time = times_.timeOf(report, kept.found(index));
   hand(report, figures, Weighing::once, &prepared, index);
 }
 

@@ -26,6 +26,8 @@ class RowSink : public ReportSink {
   void writeHeldTo(HeldOut held) { held_ = std::move(held); }
 
   std::unique_ptr<SinkAhead> ahead() const override;
+  // A row written ahead reads nothing more of its report.
+  bool readsRegions(bool timed) const override { return !timed; }
   void report(const SunkReport &report) override;
 
  private:
@@ -48,6 +50,8 @@ class ChangesSink : public ReportSink {
   void writeHeldTo(HeldOut held) { held_ = std::move(held); }
 
   std::unique_ptr<SinkAhead> ahead() const override;
+  // Each report is kept for the changes of the one after it.
+  bool readsRegions(bool) const override { return true; }
   void report(const SunkReport &report) override;
 
  private:
