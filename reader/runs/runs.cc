@@ -111,14 +111,6 @@ Json runJson(const RunFigures &run) {
 
 }  // namespace
 
-ReadOptions optionsBesideRuns(const ReadOptions &options) {
-  ReadOptions beside = options;
-  beside.forecast = gatesOf(options).forecastSize;
-  beside.failBelow = 0;
-  beside.failTrend.reset();
-  return beside;
-}
-
 bool RunFigures::failed() const { return anyVerdict(gates, Verdict::fail); }
 
 bool RunFigures::unjudged() const {

@@ -143,10 +143,6 @@ class RunTracker {
   std::optional<Kept> beforeAhead_;
 };
 
-// The options for the presenter of every report where the runs are each
-// judged on their own: no gate of its own, the forecast's size kept.
-ReadOptions optionsBesideRuns(const ReadOptions &options);
-
 // The runs as the format asks: a table with a header, CSV with a header
 // row, or one JSON object a run with "run": true.
 std::string runsText(const std::vector<RunFigures> &runs, OutputFormat format);

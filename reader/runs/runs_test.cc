@@ -596,8 +596,9 @@ TEST(Runs, GatesAtTheirEdges) {
   }
 }
 
-// The forecast's size is --forecast's, else --fail-below's, else --fits'.
-TEST(Runs, TheForecastSizeBesideRuns) {
+// The size each run's forecast is made for: --forecast's, else
+// --fail-below's, else --fits'.
+TEST(Runs, TheForecastSizeOfEachRun) {
   struct Case {
     uint64_t forecast, failBelow, fits, expected;
   };
@@ -609,8 +610,7 @@ TEST(Runs, TheForecastSizeBesideRuns) {
     options.forecast = c.forecast;
     options.failBelow = c.failBelow;
     options.fits = c.fits;
-    EXPECT_EQ(optionsBesideRuns(options).forecast, c.expected);
-    EXPECT_EQ(optionsBesideRuns(options).failBelow, 0u);
+    EXPECT_EQ(gatesOf(options).forecastSize, c.expected);
   }
 }
 
