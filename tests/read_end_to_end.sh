@@ -730,12 +730,23 @@ if [[ ${platform} == linux && ${as_other[*]:-} != none ]]; then
   mkdir -p locked && chmod 777 locked
   cp fixture.log locked/ && chmod 644 locked/fixture.log
   printf 'a log\n' >locked/map.svg && chmod 000 locked/map.svg
-  (cd locked && "${as_other[@]}" "${runner[@]}" "${reader}" --svg=map.svg fixture.log >../out 2>../err </dev/null)
+  # The checkout may lie in a folder only its owner enters (mktemp -d's):
+  # the other user runs copies of the reader and its runner's script. (The
+  # kernel finds the first program with root's rights still; an emulator
+  # or a script's shell opens the next path as the other user.)
+  mkdir -p shared && chmod 755 shared
+  cp "${reader}" shared/ && chmod 755 "shared/$(basename "${reader}")"
+  other_runner=("${runner[@]}")
+  if ((${#runner[@]} > 0)) && [[ -f ${runner[0]} ]]; then
+    cp "${runner[0]}" shared/runner && chmod 755 shared/runner
+    other_runner[0]=${work}/shared/runner
+  fi
+  (cd locked && "${as_other[@]}" "${other_runner[@]}" "${work}/shared/$(basename "${reader}")" --svg=map.svg fixture.log >../out 2>../err </dev/null)
   status=$?
   [[ ${status} == 2 && ! -s out && $(cat err) == "tarquellon-read: map.svg exists and cannot be read to tell it is a picture (Permission denied): name another" ]] &&
     [[ $(stat -c %a locked/map.svg) == 0 && $(cat locked/map.svg) == "a log" ]] ||
     fail "a file that cannot be read: status ${status}: $(cat err)"
-  rm -rf locked
+  rm -rf locked shared
 else
   skip "a file that cannot be read: no user to run as"
 fi
